@@ -1,0 +1,92 @@
+// The control side of GSRoot: what the emulated host and the tests use to
+// configure the library and to see what an add-on did with it. The add-on
+// never includes this header.
+#ifndef ZARIK_GSROOT_CONTROL_H
+#define ZARIK_GSROOT_CONTROL_H
+
+#include "GSRoot.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gsroot {
+
+// ---- trace ---------------------------------------------------------------
+
+// Receives every byte DebugPrint writes, in order, exactly as formatted.
+using TraceSink = std::function<void(const char* bytes, size_t count)>;
+GSROOT_API void SetTraceSink(TraceSink sink);   // empty: the trace is dropped
+
+// ---- problems ------------------------------------------------------------
+
+// Misuse of the library that a real host would survive but must be reported:
+// freeing a handle twice, freeing or sizing something that is not a handle,
+// closing a resource module that is not open. The library never crashes on
+// these; it reports them here and does nothing else.
+using ProblemSink = std::function<void(const std::string& problem)>;
+GSROOT_API void SetProblemSink(ProblemSink sink);  // empty: problems go to stderr
+
+// ---- handles -------------------------------------------------------------
+
+struct HandleInfo {
+    GSHandle    handle;
+    GSSize      size;
+    uint64_t    serial;   // allocation number, from 1, in allocation order
+    std::string tag;      // what the allocator said the block is for
+};
+
+// Live handles, in allocation order.
+GSROOT_API size_t                  LiveHandleCount();
+GSROOT_API std::vector<HandleInfo> LiveHandles();
+// Describes a live handle, for leak reports. Unknown handles are ignored.
+GSROOT_API void                    TagHandle(GSHandle handle, const std::string& tag);
+GSROOT_API std::optional<HandleInfo> FindHandle(GSHandle handle);
+// Called with each handle that FreeHandle releases, before it is released.
+using FreeObserver = std::function<void(const HandleInfo& released)>;
+GSROOT_API void SetFreeObserver(FreeObserver observer);
+// Allocates a handle holding a copy of bytes, tagged.
+GSROOT_API GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag);
+
+// ---- resources -----------------------------------------------------------
+
+// A resource type: a four-character code as the resource source names it
+// ('STRS', 'MDID', 'GSDG', 'GSDH'), or one of the standard numbered types.
+constexpr GSResType ResType_Icon      = 3;    // one icon image
+constexpr GSResType ResType_IconGroup = 14;   // an icon and its images
+constexpr GSResType ResType_Version   = 16;   // the version resource
+
+struct Resource {
+    GSResType            type;
+    int32_t              id;
+    uint16_t             language;
+    std::vector<uint8_t> bytes;
+};
+
+// Resources of the module loaded at instance, read straight from the module
+// (its resource section), whether or not a resource module is open for it.
+// An empty list when the module has no resources.
+GSROOT_API std::vector<Resource>   ModuleResources(GSResModule instance);
+GSROOT_API std::optional<Resource> FindModuleResource(GSResModule instance, GSResType type, int32_t id);
+
+// The same, from a compiled resource file (.res) in memory, so that tests can
+// compare a build's resources with what a module carries. Throws
+// std::runtime_error, naming the offset, when the file is malformed.
+GSROOT_API std::vector<Resource> ParseResFile(const std::vector<uint8_t>& resFile);
+
+// The string lists ('STRS') of a resource: its strings in stored order.
+// Throws std::runtime_error when the resource is malformed.
+GSROOT_API std::vector<std::string> SplitStringList(const std::vector<uint8_t>& bytes);
+
+// How many times the resources of instance are open (OpenResModule minus
+// CloseResModule), for tests of the module's attach and detach.
+GSROOT_API int OpenCount(GSResModule instance);
+
+// The module the host keeps current for itself.
+constexpr GSResModule HostResModule = 0;
+
+}  // namespace gsroot
+
+#endif

@@ -1,0 +1,192 @@
+// Records the add-on exchanges with the host, each declared once in the
+// host's byte layout (little-endian, packed) with its size and the offset of
+// every field the add-on or the host relies on checked at compile time.
+#ifndef ZARIK_HOST_RECORDS_H
+#define ZARIK_HOST_RECORDS_H
+
+#include "GSRoot.h"
+#include "HostTypes.h"
+
+// Element types.
+constexpr Int32 API_ZombieElemID = 0;   // no type: the host could give none
+constexpr Int32 API_WallID       = 1;
+constexpr Int32 API_ColumnID     = 2;
+constexpr Int32 API_BeamID       = 3;
+constexpr Int32 API_WindowID     = 4;
+constexpr Int32 API_DoorID       = 5;
+constexpr Int32 API_ObjectID     = 6;
+constexpr Int32 API_SlabID       = 8;
+constexpr Int32 API_TextID       = 15;
+constexpr Int32 API_LabelID      = 16;
+constexpr Int32 API_ZoneID       = 17;
+constexpr Int32 API_HatchID      = 18;
+constexpr Int32 API_LineID       = 19;
+
+// Label kind of a label that carries a text.
+constexpr Int32 API_LabelKind_Text = FourCC("TEXT");
+
+HOST_RECORDS_BEGIN
+
+// Environment record handed to DescribeAddOn.
+struct API_EnvirParams {
+    Int32 hostCode;               // filled by the host; the add-on describes itself only when 0
+    char  reserved[124];
+    char  addOnName[256];         // NUL-terminated
+    char  addOnDescription[256];  // NUL-terminated
+};
+HOST_RECORD_SIZE(API_EnvirParams, 640);
+HOST_FIELD_AT(API_EnvirParams, hostCode, 0);
+HOST_FIELD_AT(API_EnvirParams, addOnName, 128);
+HOST_FIELD_AT(API_EnvirParams, addOnDescription, 384);
+
+// Menu registration (host entry 10).
+struct API_MenuRegistration {
+    Int16 menuStrResID;           // string list of the menu: title, then the items
+    Int16 promptStrResID;         // second string list of the menu
+    Int32 menuPlacement;          // 5: an add-on menu of its own
+    Int32 menuFlags;              // 0
+    char  reserved[20];
+};
+HOST_RECORD_SIZE(API_MenuRegistration, 32);
+HOST_FIELD_AT(API_MenuRegistration, menuStrResID, 0);
+HOST_FIELD_AT(API_MenuRegistration, promptStrResID, 2);
+HOST_FIELD_AT(API_MenuRegistration, menuPlacement, 4);
+HOST_FIELD_AT(API_MenuRegistration, menuFlags, 8);
+
+// Menu command record handed to the menu handler.
+struct API_MenuParams {
+    Int16 menuResID;              // string list id of the menu picked from
+    Int16 reserved;
+    Int32 itemIndex;              // item number, from 1 in menu order
+    char  reserved2[8];
+};
+HOST_RECORD_SIZE(API_MenuParams, 16);
+HOST_FIELD_AT(API_MenuParams, menuResID, 0);
+HOST_FIELD_AT(API_MenuParams, itemIndex, 4);
+
+// One selection entry; the selection is a handle holding an array of them.
+struct API_Neig {
+    Int32 neigKind;               // the host's entry kind; selector 'NTOE' gives its element type
+    Int32 elemIndex;              // the element's index
+    Int16 subIndex;               // part of the element the entry is for
+    char  unused[6];
+};
+HOST_RECORD_SIZE(API_Neig, 16);
+HOST_FIELD_AT(API_Neig, neigKind, 0);
+HOST_FIELD_AT(API_Neig, elemIndex, 4);
+HOST_FIELD_AT(API_Neig, subIndex, 8);
+
+// Selection info record filled with the selection (host entry 190).
+struct API_SelectionInfo {
+    Int32    typeID;              // kind of selection
+    Int32    sel_nElem;           // number of selected elements
+    Int32    sel_nElemEdit;       // number of editable selected elements
+    char     reserved[28];
+    GSHandle marquee;             // released by every caller at once, unread
+    char     reserved2[20];
+};
+HOST_RECORD_SIZE(API_SelectionInfo, 64);
+HOST_FIELD_AT(API_SelectionInfo, sel_nElemEdit, 8);
+HOST_FIELD_AT(API_SelectionInfo, marquee, 40);
+
+// Header of every element record.
+struct API_Elem_Head {
+    Int32 typeID;                 // element type
+    Int32 variation;
+    Int32 index;                  // element index
+    Int16 layer;
+    Int16 floorInd;
+    Int32 groupId;
+    Int32 drawIndex;
+    Int32 lockOwner;              // 0 when no other user holds the element
+    Int32 reserved;
+};
+HOST_RECORD_SIZE(API_Elem_Head, 32);
+HOST_FIELD_AT(API_Elem_Head, typeID, 0);
+HOST_FIELD_AT(API_Elem_Head, index, 8);
+HOST_FIELD_AT(API_Elem_Head, lockOwner, 24);
+
+// Body of a label's element record, from byte 32 of the record.
+struct API_LabelType {
+    char  reserved1[232];
+    Int32 labelKind;              // API_LabelKind_Text for a text label
+    char  reserved2[8];
+    Int32 testField;              // a text label is converted only when 0
+    char  reserved3[320];
+};
+HOST_RECORD_SIZE(API_LabelType, 568);
+
+// Body of a text's element record: where the host keeps its placement.
+struct API_TextType {
+    double locX;
+    double locY;
+    double width;
+    double height;
+    char   reserved[536];
+};
+HOST_RECORD_SIZE(API_TextType, 568);
+
+// Element record: 600 bytes, the header then the body of the element's type.
+struct API_Element {
+    API_Elem_Head header;
+    union {
+        API_LabelType label;
+        API_TextType  text;
+        char          raw[568];
+    };
+};
+HOST_RECORD_SIZE(API_Element, 600);
+HOST_FIELD_AT(API_Element, header.typeID, 0);
+HOST_FIELD_AT(API_Element, header.index, 8);
+HOST_FIELD_AT(API_Element, label.labelKind, 264);
+HOST_FIELD_AT(API_Element, label.testField, 276);
+
+// One record of a memo's nested record list (568 bytes each).
+constexpr Int16 API_AddParOwnsArray = 2;  // typeMod value: the record owns arrayValue
+struct API_AddParType {
+    Int16    index;
+    Int16    typeID;
+    Int16    reserved;
+    Int16    typeMod;             // API_AddParOwnsArray: arrayValue is the record's own handle
+    char     name[32];
+    char     reserved2[272];
+    GSHandle arrayValue;          // owned when typeMod is API_AddParOwnsArray
+    char     reserved3[252];
+};
+HOST_RECORD_SIZE(API_AddParType, 568);
+HOST_FIELD_AT(API_AddParType, typeMod, 6);
+HOST_FIELD_AT(API_AddParType, arrayValue, 312);
+
+// Memo record: the variable-length data of an element, as handles that the
+// caller owns once the host has filled them.
+struct API_ElementMemo {
+    GSHandle polyCoords;          // 0
+    GSHandle polyEnds;            // 4
+    GSHandle polyArcs;            // 8
+    GSHandle vertexIDs;           // 12
+    GSHandle params;              // 16: nested record list of API_AddParType
+    GSHandle edgeIDs;             // 20
+    GSHandle contourIDs;          // 24
+    GSHandle meshPolyZ;           // 28
+    GSHandle meshLevelCoords;     // 32
+    GSHandle meshLevelEnds;       // 36
+    GSHandle gables;              // 40
+    GSHandle sectionData;         // 44
+    GSHandle textContent;         // 48: the element's text, NUL-terminated 8-bit characters
+    GSHandle linkedData;          // 52
+    GSHandle customData;          // 56
+    GSHandle pictureData;         // 60
+    GSHandle styleData;           // 64
+    GSHandle auxData;             // 68
+    char     otherData[56];       // 72..127: not handles
+};
+HOST_RECORD_SIZE(API_ElementMemo, 128);
+HOST_FIELD_AT(API_ElementMemo, params, 16);
+HOST_FIELD_AT(API_ElementMemo, edgeIDs, 20);
+HOST_FIELD_AT(API_ElementMemo, textContent, 48);
+HOST_FIELD_AT(API_ElementMemo, auxData, 68);
+HOST_FIELD_AT(API_ElementMemo, otherData, 72);
+
+HOST_RECORDS_END
+
+#endif

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian packages the build needs, only those that are missing.
+# Runs apt-get as root, or through sudo otherwise.
+set -eu
+
+packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev
+g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3"
+
+missing=""
+for p in $packages; do
+    status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+    case "$status" in
+        *"install ok installed"*) ;;
+        *) missing="$missing $p" ;;
+    esac
+done
+
+[ -n "$missing" ] || exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=""
+elif command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+else
+    echo "install-deps: missing packages:$missing; run as root or install sudo" >&2
+    exit 1
+fi
+
+echo "install-deps: installing$missing" >&2
+$as_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing >/dev/null
