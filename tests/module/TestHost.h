@@ -4,6 +4,7 @@
 #define ZARIK_TEST_HOST_H
 
 #include "HostTable.h"
+#include "shell/Lifecycle.h"
 
 #include <string>
 
