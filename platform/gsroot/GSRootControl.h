@@ -87,6 +87,22 @@ GSROOT_API int OpenCount(GSResModule instance);
 // The module the host keeps current for itself.
 constexpr GSResModule HostResModule = 0;
 
+// ---- resources, without exceptions ---------------------------------------
+
+// On Windows every binary carries its own copy of the compiler runtime, so a
+// C++ exception thrown inside GSRoot.dll cannot be caught in another binary:
+// it ends the program. Code outside GSRoot that must survive malformed
+// resources uses these forms. Each answers true and fills its result, or
+// answers false with error set to the message the throwing form would give.
+GSROOT_API bool TryParseResFile(const std::vector<uint8_t>& resFile, std::vector<Resource>& resources,
+                                std::string& error);
+GSROOT_API bool TrySplitStringList(const std::vector<uint8_t>& bytes, std::vector<std::string>& strings,
+                                   std::string& error);
+// Like ModuleResources, but says why when the module's resources are
+// malformed (ModuleResources and FindModuleResource report that through the
+// problem sink and answer none). A module without resources is not an error.
+GSROOT_API bool TryModuleResources(GSResModule instance, std::vector<Resource>& resources, std::string& error);
+
 }  // namespace gsroot
 
 #endif

@@ -1,0 +1,101 @@
+// Windows: a module's resources are those of its image's resource section,
+// listed through the system's resource functions.
+#include "GSRootState.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace {
+
+struct Listing {
+    std::vector<gsroot::Resource> resources;
+    std::string                   error;   // the first problem met, if any
+};
+
+bool FourAscii(const char* name)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (name[i] < 0x20 || name[i] >= 0x7F)
+            return false;
+    }
+    return name[4] == 0;
+}
+
+BOOL CALLBACK ListLanguage(HMODULE module, LPCSTR type, LPCSTR name, WORD language, LONG_PTR data)
+{
+    Listing& listing = *reinterpret_cast<Listing*>(data);
+    GSResType resType;
+    if (IS_INTRESOURCE(type)) {
+        resType = (GSResType)(uintptr_t)type;
+    } else {
+        resType = (GSResType)(((UInt32)(UInt8)type[0] << 24) | ((UInt32)(UInt8)type[1] << 16) |
+                              ((UInt32)(UInt8)type[2] << 8) | (UInt32)(UInt8)type[3]);
+    }
+    HRSRC found = FindResourceExA(module, type, name, language);
+    HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+    const UInt8* bytes = loaded != nullptr ? static_cast<const UInt8*>(LockResource(loaded)) : nullptr;
+    DWORD size = found != nullptr ? SizeofResource(module, found) : 0;
+    if (bytes == nullptr && size != 0) {
+        listing.error = "resource " + std::to_string((uintptr_t)name) + " cannot be loaded";
+        return FALSE;
+    }
+    listing.resources.push_back(
+        gsroot::Resource{resType, (int32_t)(uintptr_t)name, language, std::vector<uint8_t>(bytes, bytes + size)});
+    return TRUE;
+}
+
+BOOL CALLBACK ListName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR data)
+{
+    Listing& listing = *reinterpret_cast<Listing*>(data);
+    if (!IS_INTRESOURCE(name)) {
+        listing.error = std::string("resource \"") + name + "\" is named; resources are numbered here";
+        return FALSE;
+    }
+    EnumResourceLanguagesA(module, type, name, &ListLanguage, data);
+    return listing.error.empty();
+}
+
+BOOL CALLBACK ListType(HMODULE module, LPSTR type, LONG_PTR data)
+{
+    Listing& listing = *reinterpret_cast<Listing*>(data);
+    if (!IS_INTRESOURCE(type) && !FourAscii(type)) {
+        listing.error = std::string("resource type \"") + type + "\" is not four ASCII characters";
+        return FALSE;
+    }
+    EnumResourceNamesA(module, type, &ListName, data);
+    return listing.error.empty();
+}
+
+}  // namespace
+
+namespace gsroot {
+namespace detail {
+
+std::vector<Resource> ReadModuleImage(GSResModule instance)
+{
+    if (instance == HostResModule || instance == InvalidResModule)
+        return {};
+    // Only the base address of a loaded module names one; anything else has
+    // no resources (and is never read through).
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>((uintptr_t)(UInt32)instance), &module) ||
+        (uintptr_t)module != (uintptr_t)(UInt32)instance)
+        return {};
+    Listing listing;
+    EnumResourceTypesA(module, &ListType, reinterpret_cast<LONG_PTR>(&listing));
+    if (!listing.error.empty()) {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(module, path, sizeof path);
+        throw std::runtime_error(std::string("the resources of ") + path + ": " + listing.error);
+    }
+    SortResources(listing.resources);
+    return listing.resources;
+}
+
+}  // namespace detail
+}  // namespace gsroot

@@ -1,0 +1,204 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+
+std::string ProgramFolder()
+{
+    char path[4096] = "";
+#if defined(_WIN32)
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string program(path, length);
+    return program.substr(0, program.find_last_of("\\/") + 1);
+#else
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string program(path, length > 0 ? (size_t)length : 0);
+    return program.substr(0, program.find_last_of('/') + 1);
+#endif
+}
+
+namespace {
+
+const GSResType STRS = FourCC("STRS");
+
+// Loads a module from the program's folder and answers its instance.
+GSResModule LoadModule(const char* fileName)
+{
+    std::string path = ProgramFolder() + fileName;
+#if defined(_WIN32)
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr)
+        throw std::runtime_error("cannot load " + path);
+    return (GSResModule)(uintptr_t)module;
+#else
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* marker = module != nullptr ? dlsym(module, "gsroot_fixture_marker") : nullptr;
+    Dl_info info;
+    if (marker == nullptr || dladdr(marker, &info) == 0)
+        throw std::runtime_error("cannot load " + path + ": " + dlerror());
+    return (GSResModule)(uintptr_t)info.dli_fbase;
+#endif
+}
+
+// The test program's own instance: it carries no resources.
+GSResModule ProgramInstance()
+{
+#if defined(_WIN32)
+    return (GSResModule)(uintptr_t)GetModuleHandleA(nullptr);
+#else
+    Dl_info info;
+    dladdr(reinterpret_cast<void*>(&ProgramInstance), &info);
+    return (GSResModule)(uintptr_t)info.dli_fbase;
+#endif
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ResModules : public ProblemLog {
+protected:
+    static void SetUpTestSuite() { fixture = LoadModule(FIXTURE_MODULE); }
+
+    void TearDown() override
+    {
+        rsManager.SetResModule(gsroot::HostResModule);
+        ProblemLog::TearDown();
+    }
+
+    // GetIndexedString's answer: the string, or "<none>" (with the buffer
+    // checked to be emptied).
+    static std::string Indexed(Int32 listId, Int32 index)
+    {
+        char buffer[256];
+        std::memset(buffer, 'x', sizeof buffer);
+        if (rsManager.GetIndexedString(buffer, listId, index, GSRes_CurrentModule, 0))
+            return buffer;
+        return buffer[0] == 0 ? "<none>" : "<none, buffer not emptied>";
+    }
+
+    static GSResModule fixture;
+};
+
+GSResModule ResModules::fixture = InvalidResModule;
+
+}  // namespace
+
+TEST_F(ResModules, ALoadedModuleCarriesExactlyItsCompiledResources)
+{
+    std::vector<gsroot::Resource> fromFile = gsroot::ParseResFile(ReadFile(ProgramFolder() + FIXTURE_RES));
+    std::vector<gsroot::Resource> fromModule = gsroot::ModuleResources(fixture);
+    ASSERT_EQ(fromModule.size(), fromFile.size());
+    ASSERT_EQ(fromModule.size(), 5u);   // STRS 100, 101, 102, MDID 1, version 1
+    for (size_t i = 0; i < fromFile.size(); ++i) {
+        EXPECT_EQ(fromModule[i].type, fromFile[i].type) << i;
+        EXPECT_EQ(fromModule[i].id, fromFile[i].id) << i;
+        EXPECT_EQ(fromModule[i].language, fromFile[i].language) << i;
+        EXPECT_EQ(fromModule[i].bytes, fromFile[i].bytes) << i;
+    }
+
+    std::optional<gsroot::Resource> german = gsroot::FindModuleResource(fixture, STRS, 101);
+    ASSERT_TRUE(german.has_value());
+    EXPECT_EQ(german->language, 0x0407);
+    EXPECT_EQ(gsroot::SplitStringList(german->bytes), std::vector<std::string>{"Eins"});
+    EXPECT_TRUE(gsroot::FindModuleResource(fixture, gsroot::ResType_Version, 1).has_value());
+    EXPECT_FALSE(gsroot::FindModuleResource(fixture, STRS, 1).has_value());
+
+    // Read straight from the image: nothing was opened for it.
+    EXPECT_EQ(gsroot::OpenCount(fixture), 0);
+    EXPECT_TRUE(gsroot::ModuleResources(ProgramInstance()).empty());
+    EXPECT_TRUE(gsroot::ModuleResources(gsroot::HostResModule).empty());
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(ResModules, StringsComeFromTheCurrentModuleWhileItIsOpen)
+{
+    EXPECT_EQ(rsManager.SetResModule(fixture), gsroot::HostResModule);
+    EXPECT_EQ(rsManager.CurrentResModule(), fixture);
+    EXPECT_EQ(Indexed(100, 1), "<none>");   // current but not open
+
+    ASSERT_TRUE(rsManager.OpenResModule(fixture));
+    ASSERT_TRUE(rsManager.OpenResModule(fixture));
+    EXPECT_EQ(gsroot::OpenCount(fixture), 2);
+
+    struct Case {
+        Int32       list;
+        Int32       index;
+        std::string expected;
+    };
+    for (const Case& c : {Case{100, 1, "First"}, Case{100, 2, "Second"}, Case{100, 3, ""}, Case{100, 4, "Fourth"},
+                          Case{100, 5, "<none>"}, Case{100, 0, "<none>"}, Case{100, -1, "<none>"},
+                          Case{101, 1, "Eins"}, Case{7, 1, "<none>"}})
+        EXPECT_EQ(Indexed(c.list, c.index), c.expected) << "list " << c.list << " string " << c.index;
+    EXPECT_TRUE(Take().empty());
+
+    // A list whose byte count is wrong answers nothing, and says why.
+    EXPECT_EQ(Indexed(102, 1), "<none>");
+    std::vector<std::string> problems = Take();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("string list 102"), std::string::npos) << problems[0];
+
+    // The host's own module holds none of them.
+    EXPECT_EQ(rsManager.SetResModule(gsroot::HostResModule), fixture);
+    EXPECT_EQ(Indexed(100, 1), "<none>");
+    rsManager.SetResModule(fixture);
+
+    rsManager.CloseResModule(fixture);
+    EXPECT_EQ(Indexed(100, 1), "First");   // still open once
+    rsManager.CloseResModule(fixture);
+    EXPECT_EQ(gsroot::OpenCount(fixture), 0);
+    EXPECT_EQ(Indexed(100, 1), "<none>");
+    EXPECT_TRUE(Take().empty());
+
+    rsManager.CloseResModule(fixture);   // one close too many
+    problems = Take();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("CloseResModule"), std::string::npos);
+    EXPECT_NE(problems[0].find("is not open"), std::string::npos);
+    EXPECT_EQ(gsroot::OpenCount(fixture), 0);
+}
+
+TEST_F(ResModules, ModulesWithoutUsableResourcesDoNotOpen)
+{
+    int local = 0;
+    for (GSResModule none : {ProgramInstance(), gsroot::HostResModule, InvalidResModule,
+                             (GSResModule)(uintptr_t)&local}) {
+        EXPECT_FALSE(rsManager.OpenResModule(none)) << none;
+        EXPECT_EQ(gsroot::OpenCount(none), 0) << none;
+    }
+    EXPECT_TRUE(Take().empty());
+
+    // A module whose resources are malformed: the host learns what and where.
+    GSResModule badNames = LoadModule(BADNAMES_MODULE);
+    std::vector<gsroot::Resource> resources;
+    std::string error;
+    EXPECT_FALSE(gsroot::TryModuleResources(badNames, resources, error));
+    EXPECT_NE(error.find(BADNAMES_MODULE), std::string::npos) << error;
+    EXPECT_NE(error.find("numbered"), std::string::npos) << error;
+
+    EXPECT_TRUE(gsroot::ModuleResources(badNames).empty());
+    EXPECT_FALSE(gsroot::FindModuleResource(badNames, STRS, 1).has_value());
+    EXPECT_FALSE(rsManager.OpenResModule(badNames));
+    EXPECT_EQ(gsroot::OpenCount(badNames), 0);
+    std::vector<std::string> problems = Take();
+    ASSERT_EQ(problems.size(), 3u);
+    for (const char* caller : {"ModuleResources: ", "FindModuleResource: ", "OpenResModule: "}) {
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& problem) {
+            return problem.rfind(caller, 0) == 0 && problem.find(error) != std::string::npos;
+        })) << caller;
+    }
+}

@@ -1,0 +1,37 @@
+// What the GSRoot tests share: a record of the problems GSRoot reports, and
+// where the test program's companion files are.
+#ifndef ZARIK_GSROOT_TEST_SUPPORT_H
+#define ZARIK_GSROOT_TEST_SUPPORT_H
+
+#include "GSRootControl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Collects the problems GSRoot reports while a test runs.
+class ProblemLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gsroot::SetProblemSink([this](const std::string& problem) { problems.push_back(problem); });
+    }
+    void TearDown() override { gsroot::SetProblemSink(nullptr); }
+
+    // The problems so far, emptied.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(problems);
+        return taken;
+    }
+
+    std::vector<std::string> problems;
+};
+
+// The folder holding the test program (and the fixture modules), with a
+// trailing separator.
+std::string ProgramFolder();
+
+#endif

@@ -1,0 +1,12 @@
+/* A module that carries only resources: the tests load it, find its
+ * instance from this function's address, and read its resources. */
+#if defined(_WIN32)
+#define FIXTURE_EXPORT __declspec(dllexport)
+#else
+#define FIXTURE_EXPORT __attribute__((visibility("default")))
+#endif
+
+FIXTURE_EXPORT int gsroot_fixture_marker(void)
+{
+    return 42;
+}
