@@ -1,0 +1,164 @@
+#include "Cli.h"
+
+#include "ModuleLoader.h"
+#include "Report.h"
+#include "Runner.h"
+#include "Scenario.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace host {
+
+namespace {
+
+constexpr const char* ModuleFileName = "Zarik Accessories 8.0.apx";
+
+struct Options {
+    std::string                scenario;
+    std::string                module;
+    std::optional<std::string> out;
+    std::optional<std::string> trace;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+Options ParseOptions(const std::vector<std::string>& args)
+{
+    if (args.empty() || args[0] != "run")
+        throw UsageError(args.empty() ? "no command given" : "unknown command \"" + args[0] + "\"");
+    Options options;
+    std::optional<std::string> module;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            name = arg.substr(0, arg.find('='));
+            value = arg.substr(arg.find('=') + 1);
+            hasValue = true;
+        }
+        if (name == "--module" || name == "--out" || name == "--trace") {
+            if (!hasValue) {
+                if (i + 1 >= args.size())
+                    throw UsageError(name + " needs a value");
+                value = args[++i];
+            }
+            if (value.empty())
+                throw UsageError(name + " needs a value");
+            std::optional<std::string>& slot = name == "--module" ? module : name == "--out" ? options.out : options.trace;
+            if (slot)
+                throw UsageError(name + " is given twice");
+            slot = value;
+        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+            throw UsageError("unknown option \"" + arg + "\"");
+        } else if (options.scenario.empty()) {
+            options.scenario = arg;
+        } else {
+            throw UsageError("more than one scenario file given");
+        }
+    }
+    if (options.scenario.empty())
+        throw UsageError("no scenario file given");
+    options.module = module ? *module : ExecutableFolder() + ModuleFileName;
+    return options;
+}
+
+}  // namespace
+
+std::string HelpText()
+{
+    return R"(zarik-host: the emulated host that loads the Zarik Accessories module and
+lets a scripted user work a plan with it.
+
+Usage:
+  zarik-host run SCENARIO.json [--module PATH] [--out DIR] [--trace FILE]
+  zarik-host --help
+
+  run SCENARIO.json  Reads and checks the scenario, loads the module, takes it
+                     through its lifecycle (DescribeAddOn, RegisterInterface,
+                     Initialize), works the scenario's steps (menu picks,
+                     selections, expectations), calls ReleaseAddOn, unloads the
+                     module and checks for leaked handles and open changes.
+  --module PATH      The module file. Default: "Zarik Accessories 8.0.apx" in
+                     the folder of this program.
+  --out DIR          Where the results go. Default: a folder named after the
+                     scenario file (without ".json") in the current folder.
+                     It holds result.json (plans before and after, undo
+                     history, lifecycle results, menu, module ids, calls per
+                     host entry, problems, leaks, expectations) and
+                     plan-before.svg, plan-after.svg.
+  --trace FILE       Write the module's trace (every byte it printed) to FILE
+                     instead of standard output.
+
+Output:
+  standard output    the module's trace, byte for byte (unless --trace)
+  standard error     a summary: what was loaded, each step, named changes with
+                     texts before and after, failed expectations, problems,
+                     leaks, and a final line "scenario NAME: N expectations held"
+  The out folder and the trace file are written only after the run, each file
+  whole or not at all; a bad scenario or module writes nothing.
+
+Exit status:
+  0  every expectation held
+  1  an expectation failed, or there were unexpected problems or leaks
+  2  bad input: bad command line, bad scenario file (the message names the
+     place as a JSON pointer or line:column), or a file that is not a usable
+     module for this host
+
+The scenario format is described in docs/scenarios.md.
+)";
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut, std::ostream& summary)
+{
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
+        traceOut << HelpText();
+        return ExitHeld;
+    }
+    Options options;
+    try {
+        options = ParseOptions(args);
+    } catch (const UsageError& error) {
+        summary << "zarik-host: " << error.what() << " (see zarik-host --help)\n";
+        return ExitBadInput;
+    }
+
+    Scenario scenario;
+    try {
+        scenario = LoadScenarioFile(options.scenario);
+    } catch (const std::exception& error) {
+        summary << error.what() << "\n";
+        return ExitBadInput;
+    }
+
+    // With --trace the trace is kept for the file; without, it goes out as it comes.
+    const bool toFile = options.trace.has_value();
+    TraceCapture trace(toFile ? std::function<void(const std::string&)>()
+                              : [&traceOut](const std::string& bytes) { traceOut << bytes << std::flush; });
+    RunRecord record;
+    try {
+        Runner runner(scenario, options.module, summary, trace);
+        record = runner.Run();
+    } catch (const BadModule& error) {
+        summary << error.what() << "\n";
+        return ExitBadInput;
+    }
+
+    const std::string folder = options.out ? *options.out : (std::filesystem::current_path() /
+                                                             std::filesystem::u8path(scenario.name)).u8string();
+    try {
+        if (toFile)
+            WriteFileAtomically(*options.trace, record.trace);
+        WriteResults(record, folder);
+    } catch (const std::exception& error) {
+        summary << "zarik-host: " << error.what() << "\n";
+        return ExitBadInput;
+    }
+    summary << "results in " << folder << "\n";
+    return record.FailedCount() == 0 ? ExitHeld : ExitFailed;
+}
+
+}  // namespace host

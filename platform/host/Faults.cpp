@@ -1,0 +1,30 @@
+#include "Faults.h"
+
+#include "HostTable.h"
+
+#include <algorithm>
+
+namespace host {
+
+GSErr Faults::AnswerFor(int entry, const std::string& elementId)
+{
+    GSErr answer = 0;
+    for (FaultRule& rule : rules) {
+        if (rule.entry != entry)
+            continue;
+        if (!rule.elements.empty() &&
+            std::find(rule.elements.begin(), rule.elements.end(), elementId) == rule.elements.end())
+            continue;
+        ++rule.matched;
+        if (answer == 0 && (rule.call == 0 || rule.call == rule.matched))
+            answer = rule.answer;
+    }
+    return answer;
+}
+
+bool Faults::EntryKnowsElement(int entry)
+{
+    return entry == API_ElementGetEntry || entry == API_ElementGetMemoEntry || entry == API_ElementChangeEntry;
+}
+
+}  // namespace host

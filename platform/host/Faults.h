@@ -1,0 +1,47 @@
+// Faults a scenario injects into the host: entries left out of the table, and
+// entries that answer an error code instead of doing their work -- for every
+// call, for calls about given elements only, and optionally only the n-th of
+// those calls.
+#ifndef ZARIK_HOST_FAULTS_H
+#define ZARIK_HOST_FAULTS_H
+
+#include "HostTypes.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct FaultRule {
+    int                      entry = 0;
+    GSErr                    answer = 0;
+    std::vector<std::string> elements;   // empty: every call
+    int                      call = 0;   // 0: every matching call; n: only the n-th matching call
+    int                      matched = 0;  // matching calls so far (kept by Faults)
+};
+
+class Faults {
+public:
+    void NullEntry(int entry) { nulled.insert(entry); }
+    bool IsNulled(int entry) const { return nulled.count(entry) != 0; }
+    const std::set<int>& Nulled() const { return nulled; }
+
+    void Add(FaultRule rule) { rules.push_back(std::move(rule)); }
+
+    // The code a call of entry about element elementId (empty: none known)
+    // must answer instead of doing its work; 0 when the call runs normally.
+    // Every rule the call matches counts it, whether or not it fires.
+    GSErr AnswerFor(int entry, const std::string& elementId);
+
+    // The entries that know which element a call is about.
+    static bool EntryKnowsElement(int entry);
+
+private:
+    std::set<int>          nulled;
+    std::vector<FaultRule> rules;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,460 @@
+// The host entries a module can call, each working on the current session.
+// Every call is counted and logged; entries that take a token check it first.
+// Then the arguments, then the injected fault, then the work: a faulted call
+// answers its code and does nothing else.
+//
+// Adding an entry: write its function here and add one line to
+// ImplementedEntries().
+#include "HostSession.h"
+
+#include "GSRootControl.h"
+#include "Text.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace host {
+
+namespace {
+
+// One call of an entry, logged once whichever way it ends.
+class EntryCall {
+public:
+    EntryCall(int entry, const Int32* token) : host(HostSession::Current()), entry(entry)
+    {
+        tokenError = host != nullptr ? host->BeginCall(entry, token) : APIERR_GENERAL;
+    }
+
+    HostSession& Host() { return *host; }
+    bool         HasSession() const { return host != nullptr; }
+    GSErr        TokenError() const { return tokenError; }
+    void         About(const Element* element) { elementId = element != nullptr ? element->id : ""; }
+
+    // The code an injected fault makes this call answer, or 0.
+    GSErr Fault()
+    {
+        GSErr code = host->faults().AnswerFor(entry, elementId);
+        faulted = code != NoError;
+        return code;
+    }
+
+    void Problem(const std::string& text) { host->problems().Add(text); }
+    GSErr BadParameter(const std::string& what)
+    {
+        Problem("entry " + std::to_string(entry) + ": " + what);
+        return Answer(APIERR_BADPARS);
+    }
+    GSErr Answer(GSErr result)
+    {
+        return host != nullptr ? host->EndCall(entry, result, elementId, faulted) : result;
+    }
+
+    // "... of t1 (step 3)", for handle tags.
+    std::string TagSuffix(const std::string& what) const
+    {
+        const int step = host->problems().Step();
+        std::string when = step > 0 ? " (step " + std::to_string(step) + ")" : step == 0 ? " (start-up)" : " (shut-down)";
+        return what + when;
+    }
+
+private:
+    HostSession* host;
+    int          entry;
+    GSErr        tokenError = NoError;
+    std::string  elementId;
+    bool         faulted = false;
+};
+
+#define BEGIN_ENTRY(call, entry, token)                      \
+    EntryCall call(entry, token);                            \
+    if (!call.HasSession())                                  \
+        return APIERR_GENERAL;                               \
+    if (call.TokenError() != NoError)                        \
+        return call.Answer(call.TokenError())
+
+GSHandle NewTaggedHandle(const void* bytes, size_t size, const std::string& tag)
+{
+    GSHandle handle = bmManager.AllocateHandle((GSSize)size, 0, 0);
+    if (handle != nullptr) {
+        if (size > 0 && bytes != nullptr)
+            std::memcpy(*handle, bytes, size);
+        gsroot::TagHandle(handle, tag);
+    }
+    return handle;
+}
+
+// A host block a non-owning parameter record points at: readable, never a handle.
+char  notAHandleBlock[16];
+char* notAHandleSlot = notAHandleBlock;
+
+// ---- entry 10 -------------------------------------------------------------
+
+GSErr ACAPI_CALL HostRegisterMenu(const API_MenuRegistration* registration)
+{
+    BEGIN_ENTRY(call, API_RegisterMenuEntry, nullptr);
+    if (registration == nullptr)
+        return call.BadParameter("no menu registration record");
+    HostSession& host = call.Host();
+    if (host.CurrentPhase() != Phase::RegisterInterface) {
+        call.Problem("entry 10: menu registered outside RegisterInterface");
+        return call.Answer(APIERR_REFUSEDCMD);
+    }
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+
+    const Int16 menuId = registration->menuStrResID;
+    if (host.FindMenu(menuId) != nullptr) {
+        call.Problem("entry 10: menu " + std::to_string(menuId) + " registered twice");
+        return call.Answer(APIERR_BADPARS);
+    }
+    std::vector<std::string> strings;
+    try {
+        std::optional<gsroot::Resource> list =
+            gsroot::FindModuleResource(host.ModuleInstance(), FourCC("STRS"), menuId);
+        if (!list) {
+            call.Problem("entry 10: the module has no string list 'STRS' " + std::to_string(menuId) + " for its menu");
+            return call.Answer(APIERR_BADPARS);
+        }
+        strings = gsroot::SplitStringList(list->bytes);
+    } catch (const std::exception& error) {
+        call.Problem("entry 10: string list 'STRS' " + std::to_string(menuId) + " is malformed: " + error.what());
+        return call.Answer(APIERR_BADPARS);
+    }
+    if (strings.empty()) {
+        call.Problem("entry 10: string list 'STRS' " + std::to_string(menuId) + " has no menu title");
+        return call.Answer(APIERR_BADPARS);
+    }
+
+    RegisteredMenu menu;
+    menu.menuId = menuId;
+    menu.promptId = registration->promptStrResID;
+    menu.placement = registration->menuPlacement;
+    menu.flags = registration->menuFlags;
+    menu.title = strings.front();
+    menu.items.assign(strings.begin() + 1, strings.end());
+    host.Menus().push_back(menu);
+    return call.Answer(NoError);
+}
+
+// ---- entry 31 -------------------------------------------------------------
+
+GSErr ACAPI_CALL HostInstallMenuHandler(Int32 token, Int32 menuStrResID, APIMenuCommandProc handler)
+{
+    BEGIN_ENTRY(call, API_InstallMenuHandlerEntry, &token);
+    if (handler == nullptr)
+        return call.BadParameter("no menu handler");
+    HostSession& host = call.Host();
+    if (host.CurrentPhase() != Phase::Initialize) {
+        call.Problem("entry 31: menu handler installed outside Initialize");
+        return call.Answer(APIERR_REFUSEDCMD);
+    }
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    RegisteredMenu* menu = host.FindMenu(menuStrResID);
+    if (menu == nullptr)
+        return call.Answer(APIERR_BADPARS);
+    menu->handler = handler;
+    return call.Answer(NoError);
+}
+
+// ---- entries 55 and 56 ----------------------------------------------------
+
+GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title)
+{
+    BEGIN_ENTRY(call, API_OpenUndoableEntry, &token);
+    if (title == nullptr)
+        return call.BadParameter("no title for the named change");
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    UndoHistory& undo = call.Host().undo();
+    if (undo.IsOpen()) {
+        call.Problem("named change " + Quoted(title) + " opened while " + Quoted(undo.Open()->title) + " is open");
+        return call.Answer(APIERR_NESTING);
+    }
+    undo.OpenChange(title);
+    return call.Answer(NoError);
+}
+
+GSErr ACAPI_CALL HostCloseUndoable(Int32 token)
+{
+    BEGIN_ENTRY(call, API_CloseUndoableEntry, &token);
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    if (!call.Host().undo().CloseChange()) {
+        call.Problem("named change closed while none is open");
+        return call.Answer(APIERR_GENERAL);
+    }
+    return call.Answer(NoError);
+}
+
+// ---- entry 73 -------------------------------------------------------------
+
+GSErr ACAPI_CALL HostNeigSelector(Int32 token, Int32 code, void* input, void* output)
+{
+    BEGIN_ENTRY(call, API_NeigSelectorEntry, &token);
+    if (code != APISel_NeigToElem)
+        return call.Answer(APIERR_BADPARS);
+    if (input == nullptr || output == nullptr)
+        return call.BadParameter("selector 'NTOE' needs an entry kind and a place for the element type");
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    std::optional<Int32> typeID = TypeOfEntryKind(*static_cast<const Int32*>(input));
+    if (!typeID)
+        return call.Answer(APIERR_BADID);
+    *static_cast<Int32*>(output) = *typeID;
+    return call.Answer(NoError);
+}
+
+// ---- entry 143 ------------------------------------------------------------
+
+void FillElementRecord(const Element& element, API_Element* record)
+{
+    API_Element filled;
+    std::memset(&filled, 0, sizeof filled);
+    filled.header.typeID = element.typeID;
+    filled.header.variation = 0;
+    filled.header.index = element.index;
+    filled.header.layer = 1;
+    filled.header.floorInd = 0;
+    filled.header.groupId = 0;
+    filled.header.drawIndex = element.index;
+    filled.header.lockOwner = 0;
+    if (element.typeID == API_LabelID) {
+        filled.label.labelKind = element.labelKind;
+        filled.label.testField = element.testField;
+    } else if (element.typeID == API_TextID) {
+        filled.text.locX = element.box.xMin;
+        filled.text.locY = element.box.yMin;
+        filled.text.width = element.box.xMax - element.box.xMin;
+        filled.text.height = element.box.yMax - element.box.yMin;
+    }
+    std::memcpy(record, &filled, sizeof filled);
+}
+
+GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record)
+{
+    BEGIN_ENTRY(call, API_ElementGetEntry, &token);
+    if (record == nullptr)
+        return call.BadParameter("no element record");
+    Element* element = nullptr;
+    GSErr found = call.Host().LookUp(record->header.typeID, record->header.index, &element);
+    call.About(element);
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    if (found != NoError)
+        return call.Answer(found);
+    FillElementRecord(*element, record);
+    return call.Answer(NoError);
+}
+
+// ---- entry 144 ------------------------------------------------------------
+
+struct PlainMemoField {
+    GSHandle API_ElementMemo::*field;
+    const char*                name;
+    size_t                     size;
+};
+
+// The plain handle fields but the text, each with a plausible small block.
+const PlainMemoField plainMemoFields[] = {
+    {&API_ElementMemo::polyCoords, "polyCoords", 32},       {&API_ElementMemo::polyEnds, "polyEnds", 8},
+    {&API_ElementMemo::polyArcs, "polyArcs", 12},           {&API_ElementMemo::vertexIDs, "vertexIDs", 12},
+    {&API_ElementMemo::edgeIDs, "edgeIDs", 12},             {&API_ElementMemo::contourIDs, "contourIDs", 8},
+    {&API_ElementMemo::meshPolyZ, "meshPolyZ", 16},         {&API_ElementMemo::meshLevelCoords, "meshLevelCoords", 24},
+    {&API_ElementMemo::meshLevelEnds, "meshLevelEnds", 8},  {&API_ElementMemo::gables, "gables", 40},
+    {&API_ElementMemo::sectionData, "sectionData", 16},     {&API_ElementMemo::linkedData, "linkedData", 8},
+    {&API_ElementMemo::customData, "customData", 16},       {&API_ElementMemo::pictureData, "pictureData", 64},
+    {&API_ElementMemo::styleData, "styleData", 20},         {&API_ElementMemo::auxData, "auxData", 4},
+};
+
+// Parameter records: owning ones hold a handle of their own; the others
+// point at host memory that is no handle, so freeing it is caught.
+struct ParamRecordForm {
+    const char* name;
+    Int16       typeMod;
+    size_t      arraySize;
+};
+const ParamRecordForm paramRecordForms[] = {
+    {"A", API_AddParOwnsArray, 24},
+    {"B", 0, 0},
+    {"penTable", API_AddParOwnsArray, 48},
+    {"style", 1, 0},
+};
+
+void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
+{
+    API_ElementMemo filled;
+    std::memset(&filled, 0, sizeof filled);
+
+    unsigned char pattern[64];
+    for (size_t i = 0; i < sizeof pattern; ++i)
+        pattern[i] = (unsigned char)(element.index + i);
+    for (const PlainMemoField& field : plainMemoFields)
+        filled.*field.field =
+            NewTaggedHandle(pattern, field.size, call.TagSuffix("memo " + std::string(field.name) + " of " + element.id));
+
+    if (TypeHasText(element.typeID) && element.text) {
+        std::string bytes = *element.text;
+        if (!element.unterminated)
+            bytes.push_back('\0');
+        filled.textContent = NewTaggedHandle(bytes.data(), bytes.size(), call.TagSuffix("memo textContent of " + element.id));
+    }
+
+    const size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
+    std::vector<API_AddParType> records(count);
+    std::memset(records.data(), 0, count * sizeof(API_AddParType));
+    for (size_t i = 0; i < count; ++i) {
+        const ParamRecordForm& form = paramRecordForms[i];
+        API_AddParType& record = records[i];
+        record.index = (Int16)(i + 1);
+        record.typeID = 1;
+        record.typeMod = form.typeMod;
+        std::strncpy(record.name, form.name, sizeof record.name - 1);
+        if (form.typeMod == API_AddParOwnsArray)
+            record.arrayValue = NewTaggedHandle(pattern, form.arraySize,
+                                                call.TagSuffix("memo params[" + std::to_string(i + 1) +
+                                                               "].arrayValue of " + element.id));
+        else
+            record.arrayValue = &notAHandleSlot;
+    }
+    filled.params = NewTaggedHandle(records.data(), count * sizeof(API_AddParType),
+                                    call.TagSuffix("memo params of " + element.id));
+    std::memcpy(memo, &filled, sizeof filled);
+}
+
+GSErr ACAPI_CALL HostElementGetMemo(Int32 token, Int32 typeID, Int32 index, API_ElementMemo* memo)
+{
+    BEGIN_ENTRY(call, API_ElementGetMemoEntry, &token);
+    if (memo == nullptr)
+        return call.BadParameter("no memo record");
+    Element* element = nullptr;
+    GSErr found = call.Host().LookUp(typeID, index, &element);
+    call.About(element);
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    if (found != NoError)
+        return call.Answer(found);
+    FillMemo(call, *element, memo);
+    return call.Answer(NoError);
+}
+
+// ---- entry 152 ------------------------------------------------------------
+
+GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_Element* /*mask*/,
+                               const API_ElementMemo* memo, Int32 reserved, Int32 withDel)
+{
+    BEGIN_ENTRY(call, API_ElementChangeEntry, &token);
+    if (record == nullptr)
+        return call.BadParameter("no element record");
+    if (reserved != 0 || withDel != 1)
+        return call.BadParameter("the last two arguments are " + std::to_string(reserved) + " and " +
+                                 std::to_string(withDel) + ", not 0 and 1");
+    HostSession& host = call.Host();
+    Element* element = nullptr;
+    GSErr found = host.LookUp(record->header.typeID, record->header.index, &element);
+    call.About(element);
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    if (found != NoError)
+        return call.Answer(found);
+    if (!element->editable) {
+        ++element->refusedWrites;
+        return call.Answer(APIERR_NOTEDITABLE);
+    }
+
+    std::optional<std::string> text = element->text;
+    if (TypeHasText(element->typeID) && memo != nullptr && memo->textContent != nullptr) {
+        std::optional<gsroot::HandleInfo> block = gsroot::FindHandle(memo->textContent);
+        if (!block)
+            return call.BadParameter("memo textContent of " + element->id + " is not a live handle");
+        const char* bytes = *memo->textContent;
+        const size_t size = block->size > 0 ? (size_t)block->size : 0;
+        const void* nul = size > 0 ? std::memchr(bytes, '\0', size) : nullptr;
+        text = std::string(bytes, nul != nullptr ? (size_t)(static_cast<const char*>(nul) - bytes) : size);
+    }
+
+    UndoHistory& undo = host.undo();
+    if (!undo.IsOpen())
+        call.Problem("element " + element->id + " changed outside a named change");
+    undo.Record({element->id, element->text, text});
+    element->text = text;
+    ++element->writeBacks;
+    return call.Answer(NoError);
+}
+
+// ---- entry 190 ------------------------------------------------------------
+
+GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle* entries, Int32 /*onlyEditable*/)
+{
+    BEGIN_ENTRY(call, API_SelectionGetEntry, &token);
+    if (info == nullptr || entries == nullptr)
+        return call.BadParameter("no selection record or no place for the entries");
+    HostSession& host = call.Host();
+
+    API_SelectionInfo filled;
+    std::memset(&filled, 0, sizeof filled);
+    if (GSErr fault = call.Fault()) {
+        std::memcpy(info, &filled, sizeof filled);
+        *entries = nullptr;
+        return call.Answer(fault);
+    }
+    const std::vector<std::string>& selection = host.plan().Selection();
+    if (selection.empty()) {
+        std::memcpy(info, &filled, sizeof filled);
+        *entries = nullptr;
+        return call.Answer(APIERR_NOSEL);
+    }
+
+    std::vector<API_Neig> neigs(selection.size());
+    std::memset(neigs.data(), 0, neigs.size() * sizeof(API_Neig));
+    Int32 editable = 0;
+    for (size_t i = 0; i < selection.size(); ++i) {
+        const Element* element = host.plan().FindById(selection[i]);
+        neigs[i].neigKind = EntryKindOfType(element->typeID);
+        neigs[i].elemIndex = element->index;
+        neigs[i].subIndex = 0;
+        editable += element->editable ? 1 : 0;
+    }
+    filled.typeID = 1;  // a selection of elements
+    filled.sel_nElem = (Int32)selection.size();
+    filled.sel_nElemEdit = editable;
+    unsigned char marquee[32] = {};
+    filled.marquee = NewTaggedHandle(marquee, sizeof marquee, call.TagSuffix("selection marquee"));
+    std::memcpy(info, &filled, sizeof filled);
+    *entries = NewTaggedHandle(neigs.data(), neigs.size() * sizeof(API_Neig), call.TagSuffix("selection entries"));
+    return call.Answer(NoError);
+}
+
+template <typename Proc>
+API_HostEntry EntryAddress(Proc proc)
+{
+    return reinterpret_cast<API_HostEntry>(proc);
+}
+
+}  // namespace
+
+const std::vector<HostEntryImpl>& ImplementedEntries()
+{
+    static const std::vector<HostEntryImpl> entries = {
+        {API_RegisterMenuEntry, EntryAddress<API_RegisterMenuProc>(HostRegisterMenu)},
+        {API_InstallMenuHandlerEntry, EntryAddress<API_InstallMenuHandlerProc>(HostInstallMenuHandler)},
+        {API_OpenUndoableEntry, EntryAddress<API_OpenUndoableProc>(HostOpenUndoable)},
+        {API_CloseUndoableEntry, EntryAddress<API_CloseUndoableProc>(HostCloseUndoable)},
+        {API_NeigSelectorEntry, EntryAddress<API_SelectorProc>(HostNeigSelector)},
+        {API_ElementGetEntry, EntryAddress<API_ElementGetProc>(HostElementGet)},
+        {API_ElementGetMemoEntry, EntryAddress<API_ElementGetMemoProc>(HostElementGetMemo)},
+        {API_ElementChangeEntry, EntryAddress<API_ElementChangeProc>(HostElementChange)},
+        {API_SelectionGetEntry, EntryAddress<API_SelectionGetProc>(HostSelectionGet)},
+    };
+    return entries;
+}
+
+bool IsImplementedEntry(int number)
+{
+    for (const HostEntryImpl& entry : ImplementedEntries())
+        if (entry.number == number)
+            return true;
+    return false;
+}
+
+}  // namespace host

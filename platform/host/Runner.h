@@ -1,0 +1,79 @@
+// Runs a scenario against a module file: loads the module, takes it through
+// its lifecycle, works the steps, checks the expectations, unloads it and
+// checks what it left behind. Everything the report needs ends up in a
+// RunRecord; a line per step goes to the summary stream as the run goes.
+#ifndef ZARIK_HOST_RUNNER_H
+#define ZARIK_HOST_RUNNER_H
+
+#include "GSRootControl.h"
+#include "HostSession.h"
+#include "Scenario.h"
+#include "Trace.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The module file is not one this host can use: exit status 2, nothing written.
+struct BadModule : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ExpectationResult {
+    std::string where;   // "/steps/4/expect/texts"
+    int         step;    // from 1; 0 for the checks at the end
+    bool        held;
+    std::string detail;  // why it failed
+};
+
+struct LifecycleResult {
+    std::string          name;
+    std::optional<Int32> result;  // nothing: not called
+};
+
+struct RunRecord {
+    std::string                    scenarioName;
+    std::string                    description;
+    std::string                    modulePath;
+    std::vector<Element>           planBefore;
+    std::vector<Element>           planAfter;
+    std::vector<std::string>       selectionBefore;
+    std::vector<std::string>       selectionAfter;
+    std::vector<NamedChange>       undo;
+    std::vector<LifecycleResult>   lifecycle;
+    std::string                    addOnName;
+    std::string                    addOnDescription;
+    std::vector<RegisteredMenu>    menus;
+    std::optional<std::pair<UInt32, UInt32>> mdid;
+    std::map<int, int>             callCounts;
+    std::vector<CallRecord>        calls;
+    std::vector<Problem>           problems;
+    std::vector<gsroot::HandleInfo> leaks;
+    std::vector<ExpectationResult> expectations;
+    std::string                    trace;
+
+    int FailedCount() const;
+};
+
+class Runner {
+public:
+    Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace);
+    ~Runner();
+
+    // Runs the whole scenario. Throws BadModule when the module cannot be used.
+    RunRecord Run();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace host
+
+#endif

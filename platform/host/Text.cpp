@@ -1,0 +1,110 @@
+#include "Text.h"
+
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+const char replacementCharacter[] = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence starting at text[at], or 0.
+size_t Utf8SequenceLength(const std::string& text, size_t at)
+{
+    const unsigned char lead = (unsigned char)text[at];
+    size_t length;
+    unsigned minimum;
+    unsigned value;
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2; minimum = 0x80; value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3; minimum = 0x800; value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4; minimum = 0x10000; value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char next = (unsigned char)text[at + i];
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+}  // namespace
+
+std::string Quoted(const std::string& bytes)
+{
+    std::string out = "\"";
+    for (unsigned char c : bytes) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '"':  out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        default:
+            if (c < 0x20 || c >= 0x7F) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\x%02X", c);
+                out += escape;
+            } else {
+                out += (char)c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string ValidUtf8(const std::string& bytes)
+{
+    std::string out;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) {
+            out += replacementCharacter;
+            ++at;
+        } else {
+            out.append(bytes, at, length);
+            at += length;
+        }
+    }
+    return out;
+}
+
+std::string XmlEscaped(const std::string& bytes)
+{
+    std::string out;
+    for (char c : ValidUtf8(bytes)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if ((unsigned char)c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                out += replacementCharacter;
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Hex32(unsigned long value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", value & 0xFFFFFFFFul);
+    return text;
+}
+
+}  // namespace host

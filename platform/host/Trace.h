@@ -1,0 +1,37 @@
+// The module's trace: every byte DebugPrint wrote, and its comparison with a
+// scenario's expected trace. Comparison is byte for byte, except that in the
+// menu handler's banner line the build date and time are matched by their
+// form only, on both sides.
+#ifndef ZARIK_HOST_TRACE_H
+#define ZARIK_HOST_TRACE_H
+
+#include <functional>
+#include <string>
+
+namespace host {
+
+class TraceCapture {
+public:
+    // echo receives every byte as it arrives (the host's stdout); may be empty.
+    explicit TraceCapture(std::function<void(const std::string&)> echo = {}) : echo(std::move(echo)) {}
+    void Append(const char* bytes, size_t count);
+
+    const std::string& All() const { return all; }
+    // What arrived since the last call (the previous expectation).
+    std::string TakeWindow();
+
+private:
+    std::function<void(const std::string&)> echo;
+    std::string all;
+    size_t      windowStart = 0;
+};
+
+// True when actual is expected, banner dates and times matched by form.
+bool TraceMatches(const std::string& expected, const std::string& actual);
+// A readable account of the first difference: line number, expected and
+// actual line with escapes visible. Empty when the traces match.
+std::string TraceDifference(const std::string& expected, const std::string& actual);
+
+}  // namespace host
+
+#endif

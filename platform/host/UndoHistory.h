@@ -1,0 +1,42 @@
+// Named changes: what the host's undo would take back, one entry per closed
+// change with the element changes made inside it.
+#ifndef ZARIK_HOST_UNDO_HISTORY_H
+#define ZARIK_HOST_UNDO_HISTORY_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ElementChange {
+    std::string                elementId;
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+};
+
+struct NamedChange {
+    std::string                title;
+    std::vector<ElementChange> changes;
+};
+
+class UndoHistory {
+public:
+    bool IsOpen() const { return open.has_value(); }
+    const NamedChange* Open() const { return open ? &*open : nullptr; }
+    // Both answer false, changing nothing, when a change is already open / none is open.
+    bool OpenChange(const std::string& title);
+    bool CloseChange();
+    // Records an element change in the open named change; false when none is open.
+    bool Record(ElementChange change);
+
+    const std::vector<NamedChange>& Closed() const { return closed; }
+
+private:
+    std::optional<NamedChange> open;
+    std::vector<NamedChange>   closed;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,65 @@
+#include "Trace.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char banner2003[] = "zarik accessories Add-On, built on Feb 10 2003, at 15:41:27\n";
+
+struct TraceCase {
+    const char* name;
+    std::string expected;
+    std::string actual;
+    bool        matches;
+};
+
+TEST(Trace, BannerDateAndTimeMatchByFormOnly)
+{
+    const TraceCase cases[] = {
+        {"same bytes", "a\nb\n", "a\nb\n", true},
+        {"other build date and time", std::string(banner2003) + "x\n",
+         "zarik accessories Add-On, built on Dec  1 2026, at 01:02:03\nx\n", true},
+        {"banner after text without a newline", std::string("tail") + banner2003,
+         "tailzarik accessories Add-On, built on Jan 31 1999, at 23:59:59\n", true},
+        {"day not space-padded", banner2003, "zarik accessories Add-On, built on Dec 1 2026, at 01:02:03\n", false},
+        {"no month name", banner2003, "zarik accessories Add-On, built on 12 01 2026, at 01:02:03\n", false},
+        {"hour 24", banner2003, "zarik accessories Add-On, built on Feb 10 2003, at 24:00:00\n", false},
+        {"expected side not of the form", "zarik accessories Add-On, built on <date>, at <time>\n", banner2003, false},
+        {"banner text differs", banner2003, "Zarik accessories Add-On, built on Feb 10 2003, at 15:41:27\n", false},
+        {"other text differs", "ROOM\n", "Room\n", false},
+        {"last newline missing", "a\nb\n", "a\nb", false},
+        {"a line more", "a\n", "a\nb\n", false},
+        {"a line less", "a\nb\n", "a\n", false},
+        {"both empty", "", "", true},
+    };
+    for (const TraceCase& c : cases)
+        EXPECT_EQ(host::TraceMatches(c.expected, c.actual), c.matches) << c.name;
+}
+
+TEST(Trace, DifferenceNamesTheLineAndShowsEscapes)
+{
+    std::string difference = host::TraceDifference("a\nAPI_TextID \"X\"\n", "a\nAPI_TextID \"x\"\t\n");
+    EXPECT_NE(difference.find("line 2"), std::string::npos) << difference;
+    EXPECT_NE(difference.find("expected: \"API_TextID \\\"X\\\"\\n\""), std::string::npos) << difference;
+    EXPECT_NE(difference.find("actual:   \"API_TextID \\\"x\\\"\\t\\n\""), std::string::npos) << difference;
+
+    std::string shorter = host::TraceDifference("a\nb\n", "a\n");
+    EXPECT_NE(shorter.find("actual:   (end of trace)"), std::string::npos) << shorter;
+    EXPECT_EQ(host::TraceDifference("a\n", "a\n"), "");
+}
+
+TEST(Trace, CaptureHandsOutWindowsAndEchoesEveryByte)
+{
+    std::string echoed;
+    host::TraceCapture capture([&](const std::string& bytes) { echoed += bytes; });
+    capture.Append("ab", 2);
+    capture.Append("c\0d", 3);
+    EXPECT_EQ(capture.TakeWindow(), std::string("abc\0d", 5));
+    capture.Append("e", 1);
+    EXPECT_EQ(capture.TakeWindow(), "e");
+    EXPECT_EQ(capture.TakeWindow(), "");
+    EXPECT_EQ(capture.All(), std::string("abc\0de", 6));
+    EXPECT_EQ(echoed, capture.All());
+}
+
+}  // namespace
