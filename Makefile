@@ -1,6 +1,7 @@
 # The project's two commands:
 #   make demo   builds the Linux target and runs the demo scenario in zarik-host
-#   make test   builds both targets and runs every test
+#   make test   builds both targets and runs every test, the Windows target's
+#               under Wine
 # Each installs what is missing on a fresh Debian machine first.
 
 BUILD         ?= build
@@ -24,4 +25,4 @@ test:
 	$(CMAKE_CONFIG) -B $(LINUX_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake \
 	    -DZARIK_WINDOWS_BUILD_DIR=$(abspath $(WINDOWS_BUILD))
 	cmake --build $(LINUX_BUILD) -j $(JOBS)
-	ctest --test-dir $(LINUX_BUILD) --output-on-failure -j $(JOBS)
+	@sh scripts/run-tests.sh $(JOBS) $(LINUX_BUILD) $(WINDOWS_BUILD)

@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev
-g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3"
+g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 wine wine32:i386"
 
 missing=""
 for p in $packages; do
@@ -27,5 +27,10 @@ else
 fi
 
 echo "install-deps: installing$missing" >&2
+# wine32 is an i386 package: its architecture must be known to dpkg first.
+case " $(dpkg --print-foreign-architectures | tr '\n' ' ') " in
+    *" i386 "*) ;;
+    *) $as_root dpkg --add-architecture i386 ;;
+esac
 $as_root apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing >/dev/null
