@@ -4,8 +4,11 @@
 #include "Report.h"
 #include "Runner.h"
 #include "Scenario.h"
+#include "Trace.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 
 namespace host {
@@ -19,6 +22,7 @@ struct Options {
     std::string                module;
     std::optional<std::string> out;
     std::optional<std::string> trace;
+    bool                       openUrls = false;
 };
 
 struct UsageError : std::runtime_error {
@@ -52,6 +56,8 @@ Options ParseOptions(const std::vector<std::string>& args)
             if (slot)
                 throw UsageError(name + " is given twice");
             slot = value;
+        } else if (arg == "--open-urls") {
+            options.openUrls = true;
         } else if (arg.rfind("-", 0) == 0 && arg != "-") {
             throw UsageError("unknown option \"" + arg + "\"");
         } else if (options.scenario.empty()) {
@@ -74,7 +80,8 @@ std::string HelpText()
 lets a scripted user work a plan with it.
 
 Usage:
-  zarik-host run SCENARIO.json [--module PATH] [--out DIR] [--trace FILE]
+  zarik-host run SCENARIO.json [--module PATH] [--out DIR] [--trace FILE] [--open-urls]
+  zarik-host compare-traces EXPECTED ACTUAL
   zarik-host --help
 
   run SCENARIO.json  Reads and checks the scenario, loads the module, takes it
@@ -88,10 +95,18 @@ Usage:
                      scenario file (without ".json") in the current folder.
                      It holds result.json (plans before and after, undo
                      history, lifecycle results, menu, module ids, calls per
-                     host entry, problems, leaks, expectations) and
+                     host entry, addresses the module opened, problems,
+                     leaks, expectations) and
                      plan-before.svg, plan-after.svg.
   --trace FILE       Write the module's trace (every byte it printed) to FILE
                      instead of standard output.
+  --open-urls        Start the browser for web addresses the module opens.
+                     Without it every ShellExecuteA call of the module is
+                     only recorded (result.json "opened", the summary) and
+                     answered as done; nothing is started. With it, "open" of
+                     an http:// or https:// address is handed on (xdg-open on
+                     Linux, the system's ShellExecuteA on Windows, no shell in
+                     between); anything else is still only recorded.
 
 Output:
   standard output    the module's trace, byte for byte (unless --trace)
@@ -108,9 +123,45 @@ Exit status:
      place as a JSON pointer or line:column), or a file that is not a usable
      module for this host
 
+  compare-traces EXPECTED ACTUAL
+                     Compares two trace files as a scenario's "trace"
+                     expectation does: byte for byte, but the date and time in
+                     the banner "zarik accessories Add-On, built on ..., at
+                     ...". Exit 0 when they match, else 1 with the first line
+                     that differs on standard error.
+
 The scenario format is described in docs/scenarios.md.
 )";
 }
+
+namespace {
+
+// zarik-host compare-traces A B: the traces' first difference, if any.
+int CompareTraces(const std::vector<std::string>& args, std::ostream& out)
+{
+    if (args.size() != 3) {
+        out << "zarik-host: compare-traces needs two trace files (see zarik-host --help)\n";
+        return ExitBadInput;
+    }
+    std::string texts[2];
+    for (int i = 0; i < 2; ++i) {
+        std::ifstream file(std::filesystem::u8path(args[(size_t)i + 1]), std::ios::binary);
+        if (!file.is_open()) {
+            out << args[(size_t)i + 1] << ": cannot be read\n";
+            return ExitBadInput;
+        }
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        texts[i] = bytes.str();
+    }
+    const std::string difference = TraceDifference(texts[0], texts[1]);
+    if (difference.empty())
+        return ExitHeld;
+    out << args[1] << " (expected) and " << args[2] << " (actual): " << difference << "\n";
+    return ExitFailed;
+}
+
+}  // namespace
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut, std::ostream& summary)
 {
@@ -118,6 +169,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut,
         traceOut << HelpText();
         return ExitHeld;
     }
+    if (!args.empty() && args[0] == "compare-traces")
+        return CompareTraces(args, summary);
     Options options;
     try {
         options = ParseOptions(args);
@@ -140,7 +193,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut,
                               : [&traceOut](const std::string& bytes) { traceOut << bytes << std::flush; });
     RunRecord record;
     try {
-        Runner runner(scenario, options.module, summary, trace);
+        Runner runner(scenario, options.module, summary, trace,
+                      options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher());
         record = runner.Run();
     } catch (const BadModule& error) {
         summary << error.what() << "\n";

@@ -107,17 +107,17 @@ GSErr ACAPI_CALL HostRegisterMenu(const API_MenuRegistration* registration)
         call.Problem("entry 10: menu " + std::to_string(menuId) + " registered twice");
         return call.Answer(APIERR_BADPARS);
     }
+    // GSRoot's non-throwing forms: on Windows an exception cannot cross
+    // from GSRoot.dll into the host (each binary has its own C++ runtime).
+    std::optional<gsroot::Resource> list = gsroot::FindModuleResource(host.ModuleInstance(), FourCC("STRS"), menuId);
+    if (!list) {
+        call.Problem("entry 10: the module has no string list 'STRS' " + std::to_string(menuId) + " for its menu");
+        return call.Answer(APIERR_BADPARS);
+    }
     std::vector<std::string> strings;
-    try {
-        std::optional<gsroot::Resource> list =
-            gsroot::FindModuleResource(host.ModuleInstance(), FourCC("STRS"), menuId);
-        if (!list) {
-            call.Problem("entry 10: the module has no string list 'STRS' " + std::to_string(menuId) + " for its menu");
-            return call.Answer(APIERR_BADPARS);
-        }
-        strings = gsroot::SplitStringList(list->bytes);
-    } catch (const std::exception& error) {
-        call.Problem("entry 10: string list 'STRS' " + std::to_string(menuId) + " is malformed: " + error.what());
+    std::string malformed;
+    if (!gsroot::TrySplitStringList(list->bytes, strings, malformed)) {
+        call.Problem("entry 10: string list 'STRS' " + std::to_string(menuId) + " is malformed: " + malformed);
         return call.Answer(APIERR_BADPARS);
     }
     if (strings.empty()) {

@@ -54,6 +54,13 @@ std::map<int, int> HostSession::TakeCallWindow()
     return counts;
 }
 
+std::vector<ShellOpen> HostSession::TakeOpenWindow()
+{
+    std::vector<ShellOpen> window(opens.begin() + (long)openWindowStart, opens.end());
+    openWindowStart = opens.size();
+    return window;
+}
+
 GSErr HostSession::BeginCall(int entry, const Int32* token)
 {
     if (token != nullptr && *token != HostToken) {

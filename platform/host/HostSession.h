@@ -9,6 +9,7 @@
 #include "HostTable.h"
 #include "Plan.h"
 #include "Problems.h"
+#include "ShellOpen.h"
 #include "UndoHistory.h"
 
 #include <map>
@@ -75,6 +76,16 @@ public:
     // Counts of the calls since the last call of this.
     std::map<int, int>             TakeCallWindow();
 
+    // The module's ShellExecuteA calls, and what the host did with each.
+    std::vector<ShellOpen>&       Opens() { return opens; }
+    const std::vector<ShellOpen>& Opens() const { return opens; }
+    // The calls since the last call of this.
+    std::vector<ShellOpen>        TakeOpenWindow();
+    // What starts a web address the module opens; empty (the default): nothing
+    // is ever started.
+    void               SetLauncher(UrlLauncher next) { launcher = std::move(next); }
+    const UrlLauncher& Launcher() const { return launcher; }
+
     // ---- used by the host entries ---------------------------------------
     // Counts the call; answers APIERR_NOTINIT (and notes a problem) when the
     // token is not the host's.
@@ -97,6 +108,9 @@ private:
     std::vector<RegisteredMenu> menus;
     std::vector<CallRecord>     calls;
     size_t                      callWindowStart = 0;
+    std::vector<ShellOpen>      opens;
+    size_t                      openWindowStart = 0;
+    UrlLauncher                 launcher;
     API_HostEntry               table[API_HostTableSize] = {};
     HostSession*                previous = nullptr;
 };

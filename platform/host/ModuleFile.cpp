@@ -103,7 +103,55 @@ std::string DescribeOther(const std::vector<uint8_t>& bytes)
     return text ? "text file" : "unknown file format";
 }
 
+// The end of the furthest part an ELF32 file's headers name: program and
+// section header tables and the file contents of each segment.
+uint64_t ElfExtent(const std::vector<uint8_t>& bytes)
+{
+    const uint64_t phoff = Le32(bytes, 28), shoff = Le32(bytes, 32);
+    const uint16_t phentsize = Le16(bytes, 42), phnum = Le16(bytes, 44);
+    const uint16_t shentsize = Le16(bytes, 46), shnum = Le16(bytes, 48);
+    uint64_t extent = 52;
+    if (phnum > 0)
+        extent = std::max(extent, phoff + (uint64_t)phnum * phentsize);
+    if (shnum > 0)
+        extent = std::max(extent, shoff + (uint64_t)shnum * shentsize);
+    for (uint32_t i = 0; i < phnum && phentsize >= 32; ++i) {
+        const uint64_t at = phoff + (uint64_t)i * phentsize;
+        if (at + 32 > bytes.size())
+            break;
+        extent = std::max(extent, (uint64_t)Le32(bytes, (size_t)at + 4) + Le32(bytes, (size_t)at + 16));
+    }
+    return extent;
+}
+
+// The same for a PE file: the headers and each section's raw data.
+uint64_t PeExtent(const std::vector<uint8_t>& bytes)
+{
+    const uint32_t peAt = Le32(bytes, 0x3C);
+    const uint16_t sections = Le16(bytes, peAt + 6);
+    const uint16_t optionalSize = Le16(bytes, peAt + 20);
+    const uint64_t table = (uint64_t)peAt + 24 + optionalSize;
+    uint64_t extent = table + (uint64_t)sections * 40;
+    for (uint32_t i = 0; i < sections; ++i) {
+        const uint64_t at = table + (uint64_t)i * 40;
+        if (at + 40 > bytes.size())
+            break;
+        const uint32_t rawSize = Le32(bytes, (size_t)at + 16), rawAt = Le32(bytes, (size_t)at + 20);
+        if (rawSize > 0)
+            extent = std::max(extent, (uint64_t)rawAt + rawSize);
+    }
+    return extent;
+}
+
 }  // namespace
+
+std::string ModuleFileTruncation(const std::vector<uint8_t>& bytes, uint64_t fileSize, ModuleFormat format)
+{
+    const uint64_t needed = format == ModuleFormat::Elf ? ElfExtent(bytes) : PeExtent(bytes);
+    if (needed <= fileSize)
+        return "";
+    return "cut short: the file has " + std::to_string(fileSize) + " bytes, its headers need " + std::to_string(needed);
+}
 
 ModuleFormat TargetModuleFormat()
 {
@@ -150,9 +198,13 @@ std::string CheckModuleFile(const std::string& path)
     file.read(reinterpret_cast<char*>(bytes.data()), (std::streamsize)bytes.size());
     bytes.resize((size_t)file.gcount());
     const std::string mismatch = ModuleFileMismatch(bytes, TargetModuleFormat());
-    if (mismatch.empty())
-        return "";
-    return path + ": not a " + ModuleFormatName(TargetModuleFormat()) + " (" + mismatch + ")";
+    if (!mismatch.empty())
+        return path + ": not a " + ModuleFormatName(TargetModuleFormat()) + " (" + mismatch + ")";
+    const uintmax_t size = fs::file_size(fs::u8path(path), error);
+    const std::string truncation = error ? "" : ModuleFileTruncation(bytes, size, TargetModuleFormat());
+    if (!truncation.empty())
+        return path + ": truncated " + ModuleFormatName(TargetModuleFormat()) + " (" + truncation + ")";
+    return "";
 }
 
 }  // namespace host

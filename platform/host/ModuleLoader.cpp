@@ -28,13 +28,20 @@ std::string LastErrorText()
         LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
-    return message;
+    // Some system messages have a place for the file name ("Bad EXE format
+    // for %1."); the message already starts with it.
+    for (size_t at = message.find("%1"); at != std::string::npos; at = message.find("%1"))
+        message.replace(at, 2, "the file");
+    return message + " (error " + std::to_string(code) + ")";
 }
 
 }  // namespace
 
 bool LoadedModule::Load(const std::string& path, std::string* error)
 {
+    // A file that is no usable DLL (or one whose dependencies are missing)
+    // must fail the call, never put up a box for a user who is not there.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) {
         *error = path + ": cannot be loaded: " + LastErrorText();
@@ -63,6 +70,65 @@ bool LoadedModule::Unload(std::string* error)
     return freed != 0;
 }
 
+bool LoadedModule::RebindImport(const char* dll, const char* function, void* replacement, std::string* error)
+{
+    if (handle == nullptr) {
+        *error = "no module is loaded";
+        return false;
+    }
+    BYTE* base = static_cast<BYTE*>(handle);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE || nt->Signature != IMAGE_NT_SIGNATURE ||
+        nt->OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+        *error = "the loaded module has no PE32 headers";
+        return false;
+    }
+    if (nt->OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_IMPORT)
+        return true;
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (imports.VirtualAddress == 0 || imports.Size == 0)
+        return true;
+
+    // Where a DLL's import has no name table, its slots are matched by the
+    // address the loader bound them to.
+    FARPROC bound = nullptr;
+    if (HMODULE system = GetModuleHandleA(dll))
+        bound = GetProcAddress(system, function);
+
+    for (auto* descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         descriptor->Name != 0; ++descriptor) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + descriptor->Name), dll) != 0)
+            continue;
+        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA32*>(base + descriptor->FirstThunk);
+        const auto* name = descriptor->OriginalFirstThunk != 0
+                               ? reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + descriptor->OriginalFirstThunk)
+                               : nullptr;
+        for (; slot->u1.Function != 0; ++slot) {
+            bool matches;
+            if (name != nullptr) {
+                matches = !IMAGE_SNAP_BY_ORDINAL32(name->u1.Ordinal) &&
+                          lstrcmpA(reinterpret_cast<const char*>(
+                                       reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData)->Name),
+                                   function) == 0;
+                ++name;
+            } else {
+                matches = bound != nullptr && slot->u1.Function == (DWORD)(uintptr_t)bound;
+            }
+            if (!matches)
+                continue;
+            DWORD protection = 0;
+            if (!VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection)) {
+                *error = std::string("the import of ") + dll + "!" + function + " cannot be rewritten: " + LastErrorText();
+                return false;
+            }
+            slot->u1.Function = (DWORD)(uintptr_t)replacement;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+        }
+    }
+    return true;
+}
+
 std::string ExecutableFolder()
 {
     char path[MAX_PATH + 1];
@@ -81,7 +147,11 @@ bool LoadedModule::Load(const std::string& path, std::string* error)
     void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         const char* reason = dlerror();
-        *error = path + ": cannot be loaded: " + (reason != nullptr ? reason : "unknown reason");
+        std::string text = reason != nullptr ? reason : "unknown reason";
+        // dlerror names the file first; the message already starts with it.
+        if (text.rfind(file + ": ", 0) == 0)
+            text.erase(0, file.size() + 2);
+        *error = path + ": cannot be loaded: " + text;
         return false;
     }
     handle = module;

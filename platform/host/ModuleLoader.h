@@ -26,6 +26,13 @@ public:
     bool IsLoaded() const { return handle != nullptr; }
     // Unloads the module; answers false with the reason in error on failure.
     bool Unload(std::string* error);
+#if defined(_WIN32)
+    // Points every slot of the module's import address table that imports
+    // function (by name) from dll (any case) at replacement. True when there
+    // was nothing to rewrite or every slot was; false with the reason in
+    // error otherwise.
+    bool RebindImport(const char* dll, const char* function, void* replacement, std::string* error);
+#endif
 
 private:
     void*       handle = nullptr;

@@ -137,6 +137,15 @@ std::string ResultJson(const RunRecord& record)
     }
     result["callLog"] = calls;
 
+    json opened = json::array();
+    for (const ShellOpen& open : record.opens)
+        opened.push_back({{"step", open.step},
+                          {"verb", open.verb ? json(*open.verb) : json(nullptr)},
+                          {"file", open.file},
+                          {"launched", open.launched},
+                          {"outcome", open.outcome}});
+    result["opened"] = opened;
+
     json problems = json::array();
     for (const Problem& problem : record.problems)
         problems.push_back({{"step", problem.step}, {"text", problem.text}});

@@ -49,13 +49,19 @@ struct Runner::Impl {
     std::string                  modulePath;
     std::ostream&                out;
     TraceCapture&                trace;
+    UrlLauncher                  launcher;
     std::unique_ptr<HostSession> session;
     LoadedModule                 module;
+    ShellHook                    shellHook;
+    size_t                       opensShown = 0;
     ExportedEntryRecord          exported{};
     RunRecord                    record;
 
-    Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace)
-        : scenario(scenario), modulePath(std::move(modulePath)), out(out), trace(trace) {}
+    Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
+         UrlLauncher launcher)
+        : scenario(scenario), modulePath(std::move(modulePath)), out(out), trace(trace), launcher(std::move(launcher))
+    {
+    }
 
     Problems& problems() { return session->problems(); }
 
@@ -114,6 +120,8 @@ struct Runner::Impl {
         if (!loaded)
             throw BadModule(error);
         session->SetModuleInstance(module.Instance());
+        if (!shellHook.Install(module, &error))
+            problems().Add(error);
 
         auto getExports = reinterpret_cast<API_GetExportedFuncAddrsProc>(module.Export(API_GetExportedFuncAddrsName));
         auto setImports = reinterpret_cast<API_SetImportedFuncAddrsProc>(module.Export(API_SetImportedFuncAddrsName));
@@ -232,6 +240,18 @@ struct Runner::Impl {
         }
         if (session->Menus().empty())
             out << "  no menu registered\n";
+        ShowOpens();
+    }
+
+    // The module's ShellExecuteA calls not shown yet, a line each.
+    void ShowOpens()
+    {
+        const std::vector<ShellOpen>& opens = session->Opens();
+        for (; opensShown < opens.size(); ++opensShown) {
+            const ShellOpen& open = opens[opensShown];
+            out << "  shell: " << (open.verb ? Quoted(*open.verb) : std::string("(no verb)")) << " "
+                << Quoted(open.file) << ": " << open.outcome << "\n";
+        }
     }
 
     // ---- steps -------------------------------------------------------------
@@ -304,6 +324,7 @@ struct Runner::Impl {
 
         APIMenuCommandProc handler = menu->handler;
         GSErr result = CallModule("the menu handler", [&] { return handler(&params); });
+        ShowOpens();
         UndoHistory& undo = session->undo();
         if (undo.IsOpen()) {
             problems().Add("named change " + Quoted(undo.Open()->title) + " left open by the menu command");
@@ -386,6 +407,7 @@ struct Runner::Impl {
         const std::string traceWindow = trace.TakeWindow();
         const std::map<int, int> callWindow = session->TakeCallWindow();
         const std::vector<Problem> problemWindow = problems().TakeWindow();
+        const std::vector<ShellOpen> openWindow = session->TakeOpenWindow();
         const std::string& at = expect.where;
 
         if (expect.trace)
@@ -410,6 +432,8 @@ struct Runner::Impl {
             }
             Note(step, at + "/texts", check);
         }
+        if (expect.opened)
+            CheckOpened(step, at + "/opened", *expect.opened, openWindow);
         if (expect.undo)
             CheckUndo(step, at + "/undo", *expect.undo);
         if (expect.menu)
@@ -465,6 +489,26 @@ struct Runner::Impl {
         Note(step, where, held,
              "the undo history is" + (actual.empty() ? std::string(" empty") : actual) + "\n    expected" +
                  (wanted.empty() ? std::string(" none") : wanted));
+    }
+
+    void CheckOpened(int step, const std::string& where, const std::vector<OpenExpectation>& expected,
+                     const std::vector<ShellOpen>& actual)
+    {
+        bool held = actual.size() == expected.size();
+        for (size_t i = 0; held && i < actual.size(); ++i)
+            held = actual[i].file == expected[i].file && (!expected[i].verb || actual[i].verb == *expected[i].verb) &&
+                   (!expected[i].launched || actual[i].launched == *expected[i].launched);
+        auto verbText = [](const std::optional<std::string>& verb) { return verb ? Quoted(*verb) : "no verb"; };
+        std::string shown, wanted;
+        for (const ShellOpen& open : actual)
+            shown += "\n      " + verbText(open.verb) + " " + Quoted(open.file) + (open.launched ? ", launched" : "");
+        for (const OpenExpectation& open : expected)
+            wanted += "\n      " + (open.verb ? verbText(*open.verb) : std::string("any verb")) + " " +
+                      Quoted(open.file) +
+                      (open.launched ? (*open.launched ? ", launched" : ", not launched") : std::string());
+        Note(step, where, held,
+             "the module opened" + (shown.empty() ? std::string(" nothing") : shown) + "\n    expected" +
+                 (wanted.empty() ? std::string(" nothing") : wanted));
     }
 
     void CheckMenu(int step, const std::string& where, const MenuExpectation& expected)
@@ -543,6 +587,7 @@ struct Runner::Impl {
         record.leaks = gsroot::LiveHandles();
         out << "shut down: ReleaseAddOn " << (released ? ErrorName(*released) : std::string("(not called)"))
             << ", module unloaded\n";
+        ShowOpens();
     }
 
     void Finish()
@@ -586,6 +631,7 @@ struct Runner::Impl {
                 faults.Add({fault.entry, fault.answer, fault.elements, fault.call, 0});
         }
         session = std::make_unique<HostSession>(std::move(plan), std::move(faults));
+        session->SetLauncher(launcher);
         record.planBefore = session->plan().Elements();
         record.selectionBefore = session->plan().Selection();
 
@@ -626,6 +672,7 @@ struct Runner::Impl {
         record.menus = session->Menus();
         record.callCounts = session->CallCounts();
         record.calls = session->Calls();
+        record.opens = session->Opens();
         record.problems = problems().All();
         record.trace = trace.All();
         Finish();
@@ -633,8 +680,9 @@ struct Runner::Impl {
     }
 };
 
-Runner::Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace)
-    : impl(std::make_unique<Impl>(scenario, std::move(modulePath), summary, trace))
+Runner::Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
+               UrlLauncher launcher)
+    : impl(std::make_unique<Impl>(scenario, std::move(modulePath), summary, trace, std::move(launcher)))
 {
 }
 

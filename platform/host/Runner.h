@@ -7,6 +7,7 @@
 
 #include "GSRootControl.h"
 #include "HostSession.h"
+#include "ShellOpen.h"
 #include "Scenario.h"
 #include "Trace.h"
 
@@ -53,6 +54,7 @@ struct RunRecord {
     std::optional<std::pair<UInt32, UInt32>> mdid;
     std::map<int, int>             callCounts;
     std::vector<CallRecord>        calls;
+    std::vector<ShellOpen>         opens;
     std::vector<Problem>           problems;
     std::vector<gsroot::HandleInfo> leaks;
     std::vector<ExpectationResult> expectations;
@@ -63,7 +65,10 @@ struct RunRecord {
 
 class Runner {
 public:
-    Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace);
+    // launcher starts the web addresses the module opens; empty: nothing is
+    // started (every ShellExecuteA call is only recorded).
+    Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
+           UrlLauncher launcher = {});
     ~Runner();
 
     // Runs the whole scenario. Throws BadModule when the module cannot be used.

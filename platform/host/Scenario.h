@@ -41,6 +41,13 @@ struct UndoExpectation {
     std::optional<std::vector<std::string>> changes;  // element ids, in order
 };
 
+// One ShellExecuteA call of the module.
+struct OpenExpectation {
+    std::optional<std::optional<std::string>> verb;      // not given: any; null: no verb passed
+    std::string                               file;
+    std::optional<bool>                       launched;  // not given: either
+};
+
 struct MenuExpectation {
     bool                                    registered = true;  // false: no menu expected
     std::optional<std::string>              title;
@@ -64,6 +71,7 @@ struct Expectations {
     std::optional<std::vector<ProblemPattern>>                           problems;
     std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> texts;
     std::optional<std::vector<UndoExpectation>>                          undo;
+    std::optional<std::vector<OpenExpectation>>                          opened;
     std::optional<MenuExpectation>                                       menu;
     std::optional<AddOnExpectation>                                      addOn;
     std::optional<LifecycleExpectation>                                  lifecycle;

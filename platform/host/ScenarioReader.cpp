@@ -459,7 +459,8 @@ private:
 
     Expectations ReadExpectations(const json& object, const std::string& where, bool atEnd)
     {
-        std::vector<std::string> keys = {"trace", "calls", "problems", "texts", "undo", "menu", "addOn", "lifecycle"};
+        std::vector<std::string> keys = {"trace", "calls", "problems", "texts", "undo", "opened", "menu", "addOn",
+                                         "lifecycle"};
         keys.push_back(atEnd ? "leaks" : "liveHandles");
         CheckObject(object, where, keys);
         Expectations expect;
@@ -474,6 +475,8 @@ private:
             expect.texts = ReadTexts(object["texts"], At(where, "texts"));
         if (object.contains("undo"))
             expect.undo = ReadUndo(object["undo"], At(where, "undo"));
+        if (object.contains("opened"))
+            expect.opened = ReadOpened(object["opened"], At(where, "opened"));
         if (object.contains("menu"))
             expect.menu = ReadMenu(object["menu"], At(where, "menu"));
         if (object.contains("addOn"))
@@ -485,6 +488,30 @@ private:
         if (object.contains("leaks"))
             expect.leaks = (int)Integer(object["leaks"], At(where, "leaks"), 0, INT32_MAX);
         return expect;
+    }
+
+    std::vector<OpenExpectation> ReadOpened(const json& value, const std::string& where)
+    {
+        RequireType(value, where, value.is_array(), "an array of {\"verb\": ..., \"file\": ...}");
+        std::vector<OpenExpectation> opened;
+        for (size_t i = 0; i < value.size(); ++i) {
+            const std::string at = At(where, i);
+            const json& item = value[i];
+            CheckObject(item, at, {"verb", "file", "launched"});
+            OpenExpectation open;
+            open.file = String(Required(item, at, "file"), At(at, "file"));
+            if (item.contains("verb")) {
+                const json& verb = item["verb"];
+                if (verb.is_null())
+                    open.verb = std::optional<std::string>();
+                else
+                    open.verb = std::optional<std::string>(String(verb, At(at, "verb")));
+            }
+            if (item.contains("launched"))
+                open.launched = Bool(item["launched"], At(at, "launched"));
+            opened.push_back(open);
+        }
+        return opened;
     }
 
     std::string ReadTrace(const json& value, const std::string& where)

@@ -79,6 +79,45 @@ TEST(ModuleFile, TellsModulesFromEverythingElse)
         EXPECT_EQ(host::ModuleFileMismatch(c.bytes, c.format), c.mismatch) << c.name;
 }
 
+void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + (size_t)i] = (uint8_t)(value >> (8 * i));
+}
+
+TEST(ModuleFile, TellsAModuleCutShortByWhatItsHeadersName)
+{
+    std::vector<uint8_t> segment = Elf(1, 3, 3);
+    Put32(segment, 52 + 16, 84);  // the segment's file bytes: the whole 84
+    std::vector<uint8_t> sections = Elf(1, 3, 3);
+    Put32(sections, 32, 1000);  // three 40-byte section headers at 1000
+    sections[46] = 40;
+    sections[48] = 3;
+    std::vector<uint8_t> pe = Pe(0x14c, 0x10b, true);
+    pe.resize(0xC0);
+    pe[0x86] = 1;                // one section, its raw data at 0x200, 0x100 bytes
+    Put32(pe, 0x98 + 16, 0x100);
+    Put32(pe, 0x98 + 20, 0x200);
+
+    const struct {
+        const char*          name;
+        std::vector<uint8_t> bytes;
+        uint64_t             fileSize;
+        ModuleFormat         format;
+        std::string          truncation;
+    } cases[] = {
+        {"ELF whole", segment, 84, ModuleFormat::Elf, ""},
+        {"ELF segment cut", segment, 60, ModuleFormat::Elf, "cut short: the file has 60 bytes, its headers need 84"},
+        {"ELF section headers cut", sections, 1119, ModuleFormat::Elf,
+         "cut short: the file has 1119 bytes, its headers need 1120"},
+        {"ELF section headers whole", sections, 1120, ModuleFormat::Elf, ""},
+        {"PE whole", pe, 0x300, ModuleFormat::Pe, ""},
+        {"PE section cut", pe, 0x2FF, ModuleFormat::Pe, "cut short: the file has 767 bytes, its headers need 768"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(host::ModuleFileTruncation(c.bytes, c.fileSize, c.format), c.truncation) << c.name;
+}
+
 TEST(ModuleFile, MessagesNameThePath)
 {
     EXPECT_EQ(host::CheckModuleFile("/nonexistent/x.apx"), "/nonexistent/x.apx: no such file");

@@ -1,13 +1,15 @@
 # One bad-input case: zarik-host must refuse it with exit status 2 and one
 # line on stderr containing MESSAGE, print no trace, and write nothing.
-#   cmake -DHOST=... -DSCENARIO=... [-DMODULE=...] -DMESSAGE=... -DOUT=... -P RunBadInput.cmake
+#   cmake -DHOST=... [-DEMULATOR=...] -DSCENARIO=... [-DMODULE=...] -DMESSAGE=... -DOUT=... -P RunBadInput.cmake
+# EMULATOR is the command (a list) the host runs under, e.g. the Windows
+# build's wine-run.sh and its prefix; empty for a native host.
 set(trace_file ${OUT}.trace)
 file(REMOVE_RECURSE ${OUT} ${trace_file})
 set(args run ${SCENARIO} --out ${OUT} --trace ${trace_file})
 if(MODULE)
   list(APPEND args --module ${MODULE})
 endif()
-execute_process(COMMAND ${HOST} ${args}
+execute_process(COMMAND ${EMULATOR} ${HOST} ${args}
                 RESULT_VARIABLE status OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 set(failures "")
 if(NOT status EQUAL 2)
