@@ -1,13 +1,6 @@
 #include "DGTestSupport.h"
 
-#include <stdexcept>
-
-#if defined(_WIN32)
-#  include <windows.h>
-#else
-#  include <dlfcn.h>
-#  include <unistd.h>
-#endif
+#include "LoadedModules.h"
 
 Handler DGTest::handler;
 
@@ -16,37 +9,9 @@ Int16 ACAPI_CALL TestCallback(Int16 message, Int16 dialogId, Int16 item, Int32 u
     return DGTest::handler ? DGTest::handler(message, dialogId, item, userData) : 0;
 }
 
-std::string ProgramFolder()
-{
-    char path[4096] = "";
-#if defined(_WIN32)
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string program(path, length);
-    return program.substr(0, program.find_last_of("\\/") + 1);
-#else
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string program(path, length > 0 ? (size_t)length : 0);
-    return program.substr(0, program.find_last_of('/') + 1);
-#endif
-}
-
 GSResModule FixtureModule()
 {
-    static GSResModule instance = [] {
-        std::string path = ProgramFolder() + FIXTURE_MODULE;
-#if defined(_WIN32)
-        HMODULE module = LoadLibraryA(path.c_str());
-        if (module == nullptr) throw std::runtime_error("cannot load " + path);
-        return (GSResModule)(uintptr_t)module;
-#else
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        void* marker = module != nullptr ? dlsym(module, "dg_fixture_marker") : nullptr;
-        Dl_info info;
-        if (marker == nullptr || dladdr(marker, &info) == 0)
-            throw std::runtime_error("cannot load " + path + ": " + dlerror());
-        return (GSResModule)(uintptr_t)info.dli_fbase;
-#endif
-    }();
+    static GSResModule instance = LoadModuleInstance(FIXTURE_MODULE);
     return instance;
 }
 

@@ -33,7 +33,6 @@ Int16 ACAPI_CALL TestCallback(Int16 message, Int16 dialogId, Int16 item, Int32 u
 // The instance of the fixture module, loaded once.
 GSResModule FixtureModule();
 
-std::string ProgramFolder();   // with a trailing separator
 
 class DGTest : public ::testing::Test {
 public:

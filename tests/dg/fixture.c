@@ -1,6 +1,6 @@
-/* A module that carries only the DG test resources: the tests load it, find
- * its instance from this function's address and make it the current
- * resource module. */
+/* A module that carries only the DG test resources: the tests load it and
+ * make its instance the current resource module. The function only gives
+ * the module some code of its own. */
 #if defined(_WIN32)
 #define FIXTURE_EXPORT __declspec(dllexport)
 #else

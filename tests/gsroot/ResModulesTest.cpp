@@ -1,3 +1,4 @@
+#include "LoadedModules.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -6,61 +7,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-#endif
-
-std::string ProgramFolder()
-{
-    char path[4096] = "";
-#if defined(_WIN32)
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string program(path, length);
-    return program.substr(0, program.find_last_of("\\/") + 1);
-#else
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string program(path, length > 0 ? (size_t)length : 0);
-    return program.substr(0, program.find_last_of('/') + 1);
-#endif
-}
-
 namespace {
 
 const GSResType STRS = FourCC("STRS");
-
-// Loads a module from the program's folder and answers its instance.
-GSResModule LoadModule(const char* fileName)
-{
-    std::string path = ProgramFolder() + fileName;
-#if defined(_WIN32)
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (module == nullptr)
-        throw std::runtime_error("cannot load " + path);
-    return (GSResModule)(uintptr_t)module;
-#else
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* marker = module != nullptr ? dlsym(module, "gsroot_fixture_marker") : nullptr;
-    Dl_info info;
-    if (marker == nullptr || dladdr(marker, &info) == 0)
-        throw std::runtime_error("cannot load " + path + ": " + dlerror());
-    return (GSResModule)(uintptr_t)info.dli_fbase;
-#endif
-}
-
-// The test program's own instance: it carries no resources.
-GSResModule ProgramInstance()
-{
-#if defined(_WIN32)
-    return (GSResModule)(uintptr_t)GetModuleHandleA(nullptr);
-#else
-    Dl_info info;
-    dladdr(reinterpret_cast<void*>(&ProgramInstance), &info);
-    return (GSResModule)(uintptr_t)info.dli_fbase;
-#endif
-}
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
@@ -72,7 +21,7 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 class ResModules : public ProblemLog {
 protected:
-    static void SetUpTestSuite() { fixture = LoadModule(FIXTURE_MODULE); }
+    static void SetUpTestSuite() { fixture = LoadModuleInstance(FIXTURE_MODULE); }
 
     void TearDown() override
     {
@@ -183,7 +132,7 @@ TEST_F(ResModules, ModulesWithoutUsableResourcesDoNotOpen)
     EXPECT_TRUE(Take().empty());
 
     // A module whose resources are malformed: the host learns what and where.
-    GSResModule badNames = LoadModule(BADNAMES_MODULE);
+    GSResModule badNames = LoadModuleInstance(BADNAMES_MODULE);
     std::vector<gsroot::Resource> resources;
     std::string error;
     EXPECT_FALSE(gsroot::TryModuleResources(badNames, resources, error));

@@ -1,5 +1,4 @@
-// What the GSRoot tests share: a record of the problems GSRoot reports, and
-// where the test program's companion files are.
+// What the GSRoot tests share: a record of the problems GSRoot reports.
 #ifndef ZARIK_GSROOT_TEST_SUPPORT_H
 #define ZARIK_GSROOT_TEST_SUPPORT_H
 
@@ -29,9 +28,5 @@ protected:
 
     std::vector<std::string> problems;
 };
-
-// The folder holding the test program (and the fixture modules), with a
-// trailing separator.
-std::string ProgramFolder();
 
 #endif

@@ -1,5 +1,6 @@
-/* A module that carries only resources: the tests load it, find its
- * instance from this function's address, and read its resources. */
+/* A module that carries only resources: the tests load it and read them
+ * from its instance. The function only gives the module some code of its
+ * own. */
 #if defined(_WIN32)
 #define FIXTURE_EXPORT __declspec(dllexport)
 #else

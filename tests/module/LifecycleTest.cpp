@@ -3,6 +3,7 @@
 #include "TestHost.h"
 
 #include "GSRootControl.h"
+#include "LoadedModules.h"
 #include "shell/HostCalls.h"
 #include "shell/Lifecycle.h"
 #include "shell/MenuDispatch.h"
@@ -13,11 +14,6 @@
 #include <cstring>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 namespace {
 
@@ -48,19 +44,6 @@ GSErr ACAPI_CALL RecordTitle(Int32 token, const char* title)
     receivedToken = token;
     receivedTitle = title;
     return NoError;
-}
-
-// The instance of the program these tests run in, whose resources are the
-// module's own (the tests link them in).
-HINSTANCE OwnInstance()
-{
-#if defined(_WIN32)
-    return GetModuleHandleA(nullptr);
-#else
-    Dl_info info;
-    dladdr(reinterpret_cast<void*>(&OwnInstance), &info);
-    return info.dli_fbase;
-#endif
 }
 
 }  // namespace
@@ -178,7 +161,8 @@ TEST(ModuleEntry, AttachOpensOwnResourcesAndDetachClosesThemOnce)
 {
     std::vector<std::string> problems;
     gsroot::SetProblemSink([&](const std::string& problem) { problems.push_back(problem); });
-    HINSTANCE instance = OwnInstance();
+    // The program carries the module's own resources: the tests link them in.
+    HINSTANCE instance = (HINSTANCE)(uintptr_t)ProgramInstance();
     GSResModule own = (GSResModule)(uintptr_t)instance;
     GSResModule before = rsManager.CurrentResModule();
 
@@ -203,7 +187,8 @@ TEST(ModuleEntry, AttachOpensOwnResourcesAndDetachClosesThemOnce)
 TEST(Lifecycle, DescribeAddOnWritesNameAndDescriptionFromOwnResources)
 {
     TestHost host;
-    HINSTANCE instance = OwnInstance();
+    // The program carries the module's own resources: the tests link them in.
+    HINSTANCE instance = (HINSTANCE)(uintptr_t)ProgramInstance();
     DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
     GSResModule before = rsManager.CurrentResModule();
 
