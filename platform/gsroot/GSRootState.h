@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -59,6 +60,24 @@ std::vector<Resource> ReadModuleImage(GSResModule instance);
 
 // Orders a resource list by type, id and language.
 void SortResources(std::vector<Resource>& resources);
+
+// Runs read() and stores its result in out; a thrown error empties out and
+// becomes error's text. For the non-throwing forms of the control interface:
+// an exception must not leave this library on the Windows build, where every
+// binary carries its own C++ runtime.
+template <typename Result, typename Read>
+bool CatchInto(Read read, Result& out, std::string& error)
+{
+    try {
+        out = read();
+        error.clear();
+        return true;
+    } catch (const std::exception& failure) {
+        out = Result();
+        error = failure.what();
+        return false;
+    }
+}
 
 }  // namespace detail
 }  // namespace gsroot

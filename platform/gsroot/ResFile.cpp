@@ -190,28 +190,12 @@ std::vector<std::string> SplitStringList(const std::vector<uint8_t>& bytes)
 
 bool TryParseResFile(const std::vector<uint8_t>& resFile, std::vector<Resource>& resources, std::string& error)
 {
-    try {
-        resources = ParseResFile(resFile);
-        error.clear();
-        return true;
-    } catch (const std::exception& failure) {
-        resources.clear();
-        error = failure.what();
-        return false;
-    }
+    return detail::CatchInto([&] { return ParseResFile(resFile); }, resources, error);
 }
 
 bool TrySplitStringList(const std::vector<uint8_t>& bytes, std::vector<std::string>& strings, std::string& error)
 {
-    try {
-        strings = SplitStringList(bytes);
-        error.clear();
-        return true;
-    } catch (const std::exception& failure) {
-        strings.clear();
-        error = failure.what();
-        return false;
-    }
+    return detail::CatchInto([&] { return SplitStringList(bytes); }, strings, error);
 }
 
 }  // namespace gsroot

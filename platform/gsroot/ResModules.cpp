@@ -113,15 +113,7 @@ namespace gsroot {
 
 bool TryModuleResources(GSResModule instance, std::vector<Resource>& resources, std::string& error)
 {
-    try {
-        resources = detail::ReadModuleImage(instance);
-        error.clear();
-        return true;
-    } catch (const std::exception& failure) {
-        resources.clear();
-        error = failure.what();
-        return false;
-    }
+    return detail::CatchInto([&] { return detail::ReadModuleImage(instance); }, resources, error);
 }
 
 std::vector<Resource> ModuleResources(GSResModule instance)
