@@ -37,6 +37,21 @@ GSErr ACAPI_Install_MenuHandler(Int32 menuStrResID, APIMenuCommandProc handler)
     return CallWithToken<API_InstallMenuHandlerProc>(API_InstallMenuHandlerEntry, menuStrResID, handler);
 }
 
+GSErr ACAPI_RegisterPalette(Int32 dialogId, APIPaletteControlCallBackProc callback, Int32 flags)
+{
+    API_PaletteRegistration registration;
+    bnManager.ClearMemory(&registration, sizeof registration, 0);
+    registration.dialogId        = dialogId;
+    registration.controlCallback = callback;
+    registration.flags           = flags;
+    return CallWithToken<API_RegisterPaletteProc>(API_RegisterPaletteEntry, &registration);
+}
+
+GSErr ACAPI_UnregisterPalette(Int32 dialogId)
+{
+    return CallWithToken<API_UnregisterPaletteProc>(API_UnregisterPaletteEntry, dialogId);
+}
+
 GSErr ACAPI_OpenUndoableSession(const char* title)
 {
     return CallWithToken<API_OpenUndoableProc>(API_OpenUndoableEntry, title);
@@ -45,6 +60,21 @@ GSErr ACAPI_OpenUndoableSession(const char* title)
 GSErr ACAPI_CloseUndoableSession(void)
 {
     return CallWithToken<API_CloseUndoableProc>(API_CloseUndoableEntry);
+}
+
+GSErr ACAPI_BoundsSelector(Int32 code, API_Element* element, API_Box3D* box)
+{
+    return CallWithToken<API_SelectorProc>(API_BoundsSelectorEntry, code, (void*)element, (void*)box);
+}
+
+GSErr ACAPI_FlagSelector(Int32 code, bool* flag, void* reserved)
+{
+    return CallWithToken<API_SelectorProc>(API_FlagSelectorEntry, code, (void*)flag, reserved);
+}
+
+GSErr ACAPI_Interface(Int32 code, void* par1, void* par2)
+{
+    return CallWithToken<API_SelectorProc>(API_InterfaceEntry, code, par1, par2);
 }
 
 GSErr ACAPI_NeigSelector(Int32 code, void* input, void* output)
@@ -70,6 +100,11 @@ GSErr ACAPI_Element_Change(API_Element* element, const API_Element* mask, const 
                            Int32 reserved, Int32 withDel)
 {
     return CallWithToken<API_ElementChangeProc>(API_ElementChangeEntry, element, mask, memo, reserved, withDel);
+}
+
+GSErr ACAPI_Element_Edit(GSHandle list, Int32 count, const API_EditPars* editPars)
+{
+    return CallWithToken<API_ElementEditProc>(API_ElementEditEntry, list, count, editPars);
 }
 
 GSErr ACAPI_Selection_Get(API_SelectionInfo* selectionInfo, GSHandle* entries, Int32 onlyEditable)

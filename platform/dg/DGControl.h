@@ -113,7 +113,8 @@ struct ActionResult {
 
 // A click on an item. A click on an enabled radio group member selects it
 // before the callback hears the click. Disabled items and items wholly
-// outside the inner area receive nothing.
+// outside the inner area receive nothing. None of these actions reaches a
+// dialog while one of its callback calls is under way ("dialog N is busy").
 DG_API ActionResult ClickItem(Int16 dialogId, Int16 item);
 // A click at (x, y) in the inner area: reaches the topmost item there, the
 // last in layout order whose rect holds the point.
@@ -145,7 +146,8 @@ struct Action {
 // user has nothing more to do: DG then closes the dialog as if the close box
 // were pressed, and says so through the notice sink. Without a driver, modal
 // dialogs close that way at once. The driver may use the rest of this
-// interface (snapshots, pictures) before it answers.
+// interface (snapshots, pictures, actions) before it answers; when its own
+// actions closed the dialog, the run is over and its answer is not used.
 //
 // A driver may throw: its exception counts as "no more actions" and its
 // message goes to the notice sink. (Exceptions never cross into DG itself:

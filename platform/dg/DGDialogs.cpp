@@ -6,6 +6,8 @@
 // A dialog asked to close while one of its callback calls is under way closes
 // once that call returns, so DG_MSG_CLOSE never arrives inside another
 // message of the same dialog, and the dialog's record outlives every call.
+// The user's actions on a dialog whose callback call is under way are not
+// delivered: the user cannot click into a dialog that has not answered yet.
 #include "DGState.h"
 
 #include "GSRootControl.h"
@@ -105,6 +107,18 @@ std::optional<ActionResult> CheckOpen(const std::shared_ptr<Dialog>& d, Int16 di
 {
     if (!d) return NotDelivered(0, "no dialog " + std::to_string(dialogId));
     if (!d->IsOpen()) return NotDelivered(0, DialogName(*d) + " is closing");
+    return std::nullopt;
+}
+
+// The user's actions wait for the dialog's callback: while one of its calls
+// is under way (the callback runs a command that waits for the user, say),
+// nothing the user does to that dialog reaches it. Requests to close are not
+// actions: they wait for the call to return.
+std::optional<ActionResult> CheckIdle(const std::shared_ptr<Dialog>& d, Int16 dialogId, Int16 item)
+{
+    if (auto refused = CheckOpen(d, dialogId)) return refused;
+    if (d->depth > 0)
+        return NotDelivered(item, "dialog " + std::to_string(d->id) + " is busy: its callback has not returned");
     return std::nullopt;
 }
 
@@ -304,6 +318,9 @@ Int32 ACAPI_CALL RunModalDialog(Int32 dialogResId, DGDialCallBack callback, Int3
             why = "no scripted user";
         } else if (std::optional<DialogSnapshot> snapshot = Snapshot(d->id)) {
             DriverAnswer answer = driver(*snapshot);
+            // A driver may act on the dialog itself; when that closed it,
+            // the run is over and there is nothing left to apply.
+            if (d->gone) break;
             action = answer.action;
             if (!answer.failure.empty()) why = "the scripted user failed (" + answer.failure + ")";
         }
@@ -538,7 +555,7 @@ std::optional<DialogSnapshot> Snapshot(Int16 dialogId)
 ActionResult ClickItem(Int16 dialogId, Int16 item)
 {
     std::shared_ptr<Dialog> d = FindDialog(dialogId);
-    if (auto refused = CheckOpen(d, dialogId)) return *refused;
+    if (auto refused = CheckIdle(d, dialogId, item)) return *refused;
     if (item == DG_CLOSEBOX) return CloseBox(d);
     ItemState* state = d->Find(item);
     if (!state) return NotDelivered(item, DialogName(*d) + " has no item " + std::to_string(item));
@@ -548,7 +565,7 @@ ActionResult ClickItem(Int16 dialogId, Int16 item)
 ActionResult ClickPoint(Int16 dialogId, int x, int y)
 {
     std::shared_ptr<Dialog> d = FindDialog(dialogId);
-    if (auto refused = CheckOpen(d, dialogId)) return *refused;
+    if (auto refused = CheckIdle(d, dialogId, 0)) return *refused;
     std::string where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
     if (x < 0 || y < 0 || x >= d->layout.width || y >= d->layout.height)
         return NotDelivered(0, where + " is outside " + DialogName(*d));
@@ -560,7 +577,7 @@ ActionResult ClickPoint(Int16 dialogId, int x, int y)
 ActionResult ClickCloseBox(Int16 dialogId)
 {
     std::shared_ptr<Dialog> d = FindDialog(dialogId);
-    if (auto refused = CheckOpen(d, dialogId)) return *refused;
+    if (auto refused = CheckIdle(d, dialogId, DG_CLOSEBOX)) return *refused;
     return CloseBox(d);
 }
 
@@ -568,7 +585,7 @@ ActionResult SendDialogMessage(Int16 dialogId, Int16 message, Int16 item, Int32 
 {
     if (message == DG_MSG_CLICK) return ClickItem(dialogId, item);
     std::shared_ptr<Dialog> d = FindDialog(dialogId);
-    if (auto refused = CheckOpen(d, dialogId)) return *refused;
+    if (auto refused = CheckIdle(d, dialogId, item)) return *refused;
     if (message == DG_MSG_INIT || message == DG_MSG_CLOSE)
         return NotDelivered(item, MessageName(message) + " is sent by DG itself");
     if (message < DG_MSG_NULL || message > DG_MSG_DOUBLECLICK)

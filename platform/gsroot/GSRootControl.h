@@ -49,6 +49,10 @@ using FreeObserver = std::function<void(const HandleInfo& released)>;
 GSROOT_API void SetFreeObserver(FreeObserver observer);
 // Allocates a handle holding a copy of bytes, tagged.
 GSROOT_API GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag);
+// Makes the next count AllocateHandle calls answer null, as when memory has
+// run out, for tests of what an add-on does then; 0 ends it. NewHandle is not
+// affected.
+GSROOT_API void FailAllocations(int count);
 
 // ---- resources -----------------------------------------------------------
 

@@ -19,6 +19,10 @@ using gsroot::detail::TheState;
 
 namespace {
 
+// AllocateHandle calls still to fail (FailAllocations). A plain integer,
+// zero before any code runs, so module load hooks may allocate at any time.
+int allocationsToFail = 0;
+
 HandleInfo Describe(GSHandle handle, const HandleEntry& entry)
 {
     return HandleInfo{handle, entry.size, entry.serial, entry.tag};
@@ -53,6 +57,10 @@ GSHandle ACAPI_CALL AllocateHandle(GSSize size, Int32 /*flags*/, Int32 /*reserve
 {
     if (size < 0) {
         Report("AllocateHandle: negative size " + std::to_string(size));
+        return nullptr;
+    }
+    if (allocationsToFail > 0) {
+        --allocationsToFail;
         return nullptr;
     }
     return Allocate("AllocateHandle", (size_t)size, std::string());
@@ -147,6 +155,11 @@ std::optional<HandleInfo> FindHandle(GSHandle handle)
 void SetFreeObserver(FreeObserver observer)
 {
     detail::TheState().freeObserver = std::move(observer);
+}
+
+void FailAllocations(int count)
+{
+    allocationsToFail = count > 0 ? count : 0;
 }
 
 GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag)

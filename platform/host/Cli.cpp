@@ -87,8 +87,10 @@ Usage:
   run SCENARIO.json  Reads and checks the scenario, loads the module, takes it
                      through its lifecycle (DescribeAddOn, RegisterInterface,
                      Initialize), works the scenario's steps (menu picks,
-                     selections, expectations), calls ReleaseAddOn, unloads the
-                     module and checks for leaked handles and open changes.
+                     selections, clicks, points, pictures, expectations),
+                     closes the dialogs left open, calls ReleaseAddOn, unloads
+                     the module and checks for leaked handles, open changes
+                     and palettes left registered.
   --module PATH      The module file. Default: "Zarik Accessories 8.0.apx" in
                      the folder of this program.
   --out DIR          Where the results go. Default: a folder named after the
@@ -96,8 +98,9 @@ Usage:
                      It holds result.json (plans before and after, undo
                      history, lifecycle results, menu, module ids, calls per
                      host entry, addresses the module opened, problems,
-                     leaks, expectations) and
-                     plan-before.svg, plan-after.svg.
+                     leaks, expectations),
+                     plan-before.svg, plan-after.svg and the pictures the
+                     steps asked for.
   --trace FILE       Write the module's trace (every byte it printed) to FILE
                      instead of standard output.
   --open-urls        Start the browser for web addresses the module opens.
@@ -111,10 +114,13 @@ Usage:
 Output:
   standard output    the module's trace, byte for byte (unless --trace)
   standard error     a summary: what was loaded, each step, named changes with
-                     texts before and after, failed expectations, problems,
-                     leaks, and a final line "scenario NAME: N expectations held"
-  The out folder and the trace file are written only after the run, each file
-  whole or not at all; a bad scenario or module writes nothing.
+                     texts before and after, inputs, dialogs and alerts,
+                     failed expectations, problems, leaks, and a final line
+                     "scenario NAME: N expectations held"
+  Both are given once the run is over; the out folder and the trace file are
+  written after the run, each file whole or not at all. A bad scenario or
+  module writes nothing, also when a step turns out wrong while the module
+  runs (a point nobody asked for, a click on a dialog that is not open).
 
 Exit status:
   0  every expectation held
@@ -187,19 +193,30 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut,
         return ExitBadInput;
     }
 
-    // With --trace the trace is kept for the file; without, it goes out as it comes.
+    // The trace and the summary are held back until the run is over: a step
+    // that finds the scenario wrong while the module runs ends it like a file
+    // the reader refuses, with one message and nothing else.
     const bool toFile = options.trace.has_value();
-    TraceCapture trace(toFile ? std::function<void(const std::string&)>()
-                              : [&traceOut](const std::string& bytes) { traceOut << bytes << std::flush; });
+    TraceCapture trace;
+    std::ostringstream runSummary;
     RunRecord record;
     try {
-        Runner runner(scenario, options.module, summary, trace,
+        Runner runner(scenario, options.module, runSummary, trace,
                       options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher());
         record = runner.Run();
     } catch (const BadModule& error) {
         summary << error.what() << "\n";
         return ExitBadInput;
+    } catch (const ScenarioError& error) {
+        summary << options.scenario << ": " << error.where << ": " << error.what() << "\n";
+        return ExitBadInput;
+    } catch (const std::exception& error) {
+        summary << "zarik-host: " << error.what() << "\n";
+        return ExitBadInput;
     }
+    if (!toFile)
+        traceOut << record.trace << std::flush;
+    summary << runSummary.str();
 
     const std::string folder = options.out ? *options.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();

@@ -24,7 +24,9 @@ GSErr Faults::AnswerFor(int entry, const std::string& elementId)
 
 bool Faults::EntryKnowsElement(int entry)
 {
-    return entry == API_ElementGetEntry || entry == API_ElementGetMemoEntry || entry == API_ElementChangeEntry;
+    // 156 is about the first element of its list.
+    return entry == API_BoundsSelectorEntry || entry == API_ElementGetEntry || entry == API_ElementGetMemoEntry ||
+           entry == API_ElementChangeEntry || entry == API_ElementEditEntry;
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include "GSRootControl.h"
 #include "Text.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -87,6 +88,24 @@ GSHandle NewTaggedHandle(const void* bytes, size_t size, const std::string& tag)
 char  notAHandleBlock[16];
 char* notAHandleSlot = notAHandleBlock;
 
+// "'DRAG'" for a four-character code, its bytes made visible.
+std::string CodeText(Int32 code)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += (char)(((UInt32)code >> shift) & 0xFF);
+    const std::string quoted = Quoted(text);
+    return "'" + quoted.substr(1, quoted.size() - 2) + "'";
+}
+
+// "(1, 2.5, 0)": every digit a double holds, so two points that differ never read alike.
+std::string PointText(const API_Coord3D& point)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%.17g, %.17g, %.17g)", point.x, point.y, point.z);
+    return text;
+}
+
 // ---- entry 10 -------------------------------------------------------------
 
 GSErr ACAPI_CALL HostRegisterMenu(const API_MenuRegistration* registration)
@@ -157,6 +176,54 @@ GSErr ACAPI_CALL HostInstallMenuHandler(Int32 token, Int32 menuStrResID, APIMenu
     return call.Answer(NoError);
 }
 
+// ---- entries 53 and 54 ----------------------------------------------------
+
+GSErr ACAPI_CALL HostRegisterPalette(Int32 token, const API_PaletteRegistration* registration)
+{
+    BEGIN_ENTRY(call, API_RegisterPaletteEntry, &token);
+    if (registration == nullptr)
+        return call.BadParameter("no palette registration record");
+    if (registration->controlCallback == nullptr)
+        return call.BadParameter("no control callback for dialog " + std::to_string(registration->dialogId));
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+
+    const Int32 dialogId = registration->dialogId;
+    std::vector<PaletteRegistration>& palettes = call.Host().Palettes();
+    for (const PaletteRegistration& palette : palettes) {
+        if (palette.dialogId == dialogId) {
+            call.Problem("entry 53: dialog " + std::to_string(dialogId) + " registered as a palette twice");
+            return call.Answer(APIERR_BADPARS);
+        }
+    }
+    // The caller clears the record; stray bytes mean it did not.
+    for (char byte : registration->reserved) {
+        if (byte != 0) {
+            call.Problem("entry 53: bytes 12-67 of the registration record of dialog " + std::to_string(dialogId) +
+                         " are not all 0");
+            break;
+        }
+    }
+    palettes.push_back({dialogId, registration->controlCallback, registration->flags});
+    return call.Answer(NoError);
+}
+
+GSErr ACAPI_CALL HostUnregisterPalette(Int32 token, Int32 dialogId)
+{
+    BEGIN_ENTRY(call, API_UnregisterPaletteEntry, &token);
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    std::vector<PaletteRegistration>& palettes = call.Host().Palettes();
+    for (auto palette = palettes.begin(); palette != palettes.end(); ++palette) {
+        if (palette->dialogId == dialogId) {
+            palettes.erase(palette);
+            return call.Answer(NoError);
+        }
+    }
+    call.Problem("entry 54: dialog " + std::to_string(dialogId) + " is not registered as a palette");
+    return call.Answer(APIERR_BADID);
+}
+
 // ---- entries 55 and 56 ----------------------------------------------------
 
 GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title)
@@ -184,6 +251,115 @@ GSErr ACAPI_CALL HostCloseUndoable(Int32 token)
         call.Problem("named change closed while none is open");
         return call.Answer(APIERR_GENERAL);
     }
+    return call.Answer(NoError);
+}
+
+// ---- entries 70, 71 and 72 -----------------------------------------------
+
+// The z extent the host gives every element: a storey's, not the plan's.
+constexpr double BoxZMin = 50;
+constexpr double BoxZMax = 300;
+
+GSErr ACAPI_CALL HostBoundsSelector(Int32 token, Int32 code, void* par1, void* par2)
+{
+    BEGIN_ENTRY(call, API_BoundsSelectorEntry, &token);
+    if (code != APISel_BoundingBox)
+        return call.Answer(APIERR_BADPARS);
+    if (par1 == nullptr || par2 == nullptr)
+        return call.BadParameter("selector 'CABO' needs an element record and a box record");
+    const auto* record = static_cast<const API_Element*>(par1);
+    Element* element = nullptr;
+    GSErr found = call.Host().LookUp(record->header.typeID, record->header.index, &element);
+    call.About(element);
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    if (found != NoError)
+        return call.Answer(found);
+    const API_Box3D box = {element->box.xMin, element->box.yMin, BoxZMin,
+                           element->box.xMax, element->box.yMax, BoxZMax};
+    std::memcpy(par2, &box, sizeof box);
+    return call.Answer(NoError);
+}
+
+GSErr ACAPI_CALL HostFlagSelector(Int32 token, Int32 code, void* par1, void* par2)
+{
+    BEGIN_ENTRY(call, API_FlagSelectorEntry, &token);
+    if (code != APISel_Flag)
+        return call.Answer(APIERR_BADPARS);
+    if (par1 == nullptr)
+        return call.BadParameter("selector 'ISSG' needs a place for its flag");
+    if (par2 != nullptr)
+        return call.BadParameter("selector 'ISSG' takes no second parameter");
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    *static_cast<UInt8*>(par1) = 1;
+    return call.Answer(NoError);
+}
+
+// The prompt and the two flags, which both input records keep alike; each
+// thing wrong with them is a problem, and the input goes on.
+template <typename InputRecord>
+std::string ReadPromptAndFlags(EntryCall& call, const char* input, const InputRecord& record)
+{
+    const void* nul = std::memchr(record.prompt, '\0', sizeof record.prompt);
+    if (nul == nullptr)
+        call.Problem(std::string("entry 72: the prompt of ") + input + " has no NUL in its " +
+                     std::to_string(sizeof record.prompt) + " bytes");
+    const struct {
+        UInt8       value;
+        const char* name;
+    } flags[] = {{record.changeFilter, "changeFilter (byte 257)"}, {record.changePlane, "changePlane (byte 258)"}};
+    for (const auto& flag : flags)
+        if (flag.value > 1)
+            call.Problem(std::string("entry 72: ") + input + ": " + flag.name + " is " + std::to_string(flag.value) +
+                         ", not 0 or 1");
+    const size_t length = nul != nullptr ? (size_t)(static_cast<const char*>(nul) - record.prompt) : sizeof record.prompt;
+    return std::string(record.prompt, length);
+}
+
+GSErr ACAPI_CALL HostInterface(Int32 token, Int32 code, void* par1, void* par2)
+{
+    BEGIN_ENTRY(call, API_InterfaceEntry, &token);
+    if (code != APIIo_GetPointID && code != APIIo_GetLineID)
+        return call.Answer(APIERR_BADPARS);
+    const bool isLine = code == APIIo_GetLineID;
+    const char* input = isLine ? "APIIo_GetLineID" : "APIIo_GetPointID";
+    if (par1 == nullptr)
+        return call.BadParameter(std::string(input) + " needs an input record");
+    if (par2 != nullptr)
+        return call.BadParameter(std::string(input) + " takes no second parameter");
+    HostSession& host = call.Host();
+    std::optional<API_Coord3D>& lastPoint = host.LastPointEntered();
+
+    InputRequest request;
+    API_Coord3D* pos = nullptr;
+    if (isLine) {
+        auto* record = static_cast<API_GetLineType*>(par1);
+        request.kind = InputRequest::Kind::Line;
+        request.prompt = ReadPromptAndFlags(call, input, *record);
+        request.lineStart = record->startCoord;
+        if (lastPoint && std::memcmp(&request.lineStart, &*lastPoint, sizeof(API_Coord3D)) != 0)
+            call.Problem("entry 72: the line starts at " + PointText(request.lineStart) +
+                         ", not at the point entered last " + PointText(*lastPoint));
+        pos = &record->pos;
+    } else {
+        auto* record = static_cast<API_GetPointType*>(par1);
+        request.kind = InputRequest::Kind::Point;
+        request.prompt = ReadPromptAndFlags(call, input, *record);
+        pos = &record->pos;
+        lastPoint.reset();  // until this input answers one
+    }
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+
+    const InputAnswer answer = host.AskUser(request);
+    if (answer.cancelled)
+        return call.Answer(APIERR_CANCEL);
+    std::memcpy(pos, &answer.point, sizeof answer.point);
+    if (isLine)
+        host.Lines().push_back({request.lineStart, answer.point, host.problems().Step()});
+    else
+        lastPoint = answer.point;
     return call.Answer(NoError);
 }
 
@@ -376,15 +552,84 @@ GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_E
     UndoHistory& undo = host.undo();
     if (!undo.IsOpen())
         call.Problem("element " + element->id + " changed outside a named change");
-    undo.Record({element->id, element->text, text});
+    undo.Record({element->id, element->text, text, std::nullopt, std::nullopt});
     element->text = text;
     ++element->writeBacks;
     return call.Answer(NoError);
 }
 
+// ---- entry 156 ------------------------------------------------------------
+
+GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const API_EditPars* editPars)
+{
+    BEGIN_ENTRY(call, API_ElementEditEntry, &token);
+    if (editPars == nullptr)
+        return call.BadParameter("no edit record");
+    std::vector<std::string> wrong;
+    if (editPars->editKind != APIEdit_Drag)
+        wrong.push_back("edit kind " + CodeText(editPars->editKind) + " is not 'DRAG'");
+    if (count <= 0)
+        wrong.push_back("element count " + std::to_string(count) + " is not positive");
+    const std::optional<gsroot::HandleInfo> block =
+        list != nullptr ? gsroot::FindHandle(list) : std::optional<gsroot::HandleInfo>();
+    if (!block)
+        wrong.push_back("the element list is not a live handle");
+    else if (count > 0 && (long long)block->size < (long long)count * (long long)sizeof(API_Neig))
+        wrong.push_back("the element list holds " + std::to_string(block->size) + " bytes, fewer than the " +
+                        std::to_string((long long)count * (long long)sizeof(API_Neig)) + " of " +
+                        std::to_string(count) + " entries");
+    if (!wrong.empty()) {
+        for (const std::string& what : wrong)
+            call.Problem("entry 156: " + what);
+        return call.Answer(APIERR_BADPARS);
+    }
+
+    // Every listed element must exist before any of them moves.
+    HostSession& host = call.Host();
+    const auto* neigs = reinterpret_cast<const API_Neig*>(*list);
+    std::vector<Element*> elements((size_t)count, nullptr);
+    GSErr found = NoError;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        std::optional<Int32> typeID = TypeOfEntryKind(neigs[i].neigKind);
+        GSErr lookUp = typeID ? host.LookUp(*typeID, neigs[i].elemIndex, &elements[i]) : APIERR_BADID;
+        if (found == NoError)
+            found = lookUp;
+    }
+    call.About(elements.front());  // the call is about its first element
+    if (GSErr fault = call.Fault())
+        return call.Answer(fault);
+    if (found != NoError)
+        return call.Answer(found);
+
+    const double dx = editPars->toPoint.x - editPars->fromPoint.x;
+    const double dy = editPars->toPoint.y - editPars->fromPoint.y;
+    UndoHistory& undo = host.undo();
+    GSErr result = NoError;
+    for (Element* element : elements) {
+        if (!element->editable) {
+            ++element->refusedWrites;
+            result = APIERR_NOTEDITABLE;
+            continue;
+        }
+        if (!undo.IsOpen())
+            call.Problem("element " + element->id + " moved outside a named change");
+        const Box before = element->box;
+        element->box.xMin += dx;
+        element->box.xMax += dx;
+        element->box.yMin += dy;
+        element->box.yMax += dy;
+        undo.Record({element->id, std::nullopt, std::nullopt, before, element->box});
+    }
+    return call.Answer(result);
+}
+
 // ---- entry 190 ------------------------------------------------------------
 
-GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle* entries, Int32 /*onlyEditable*/)
+// With onlyEditable 1 the entries are the editable selected elements, else
+// every selected one, in selection order either way; sel_nElem counts the
+// selected elements, sel_nElemEdit the editable ones. Nothing to hand out is
+// APIERR_NOSEL, with no entries handle.
+GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle* entries, Int32 onlyEditable)
 {
     BEGIN_ENTRY(call, API_SelectionGetEntry, &token);
     if (info == nullptr || entries == nullptr)
@@ -393,31 +638,40 @@ GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle
 
     API_SelectionInfo filled;
     std::memset(&filled, 0, sizeof filled);
-    if (GSErr fault = call.Fault()) {
+    auto answerEmpty = [&](GSErr result) {
         std::memcpy(info, &filled, sizeof filled);
         *entries = nullptr;
-        return call.Answer(fault);
+        return call.Answer(result);
+    };
+    if (onlyEditable != 0 && onlyEditable != 1) {
+        call.Problem("entry 190: the last argument is " + std::to_string(onlyEditable) +
+                     ", not 0 (every selected element) or 1 (the editable ones)");
+        return answerEmpty(APIERR_BADPARS);
     }
-    const std::vector<std::string>& selection = host.plan().Selection();
-    if (selection.empty()) {
-        std::memcpy(info, &filled, sizeof filled);
-        *entries = nullptr;
-        return call.Answer(APIERR_NOSEL);
-    }
+    if (GSErr fault = call.Fault())
+        return answerEmpty(fault);
 
-    std::vector<API_Neig> neigs(selection.size());
-    std::memset(neigs.data(), 0, neigs.size() * sizeof(API_Neig));
+    const std::vector<std::string>& selection = host.plan().Selection();
+    std::vector<API_Neig> neigs;
     Int32 editable = 0;
-    for (size_t i = 0; i < selection.size(); ++i) {
-        const Element* element = host.plan().FindById(selection[i]);
-        neigs[i].neigKind = EntryKindOfType(element->typeID);
-        neigs[i].elemIndex = element->index;
-        neigs[i].subIndex = 0;
+    for (const std::string& id : selection) {
+        const Element* element = host.plan().FindById(id);
         editable += element->editable ? 1 : 0;
+        if (onlyEditable == 1 && !element->editable)
+            continue;
+        API_Neig neig;
+        std::memset(&neig, 0, sizeof neig);
+        neig.neigKind = EntryKindOfType(element->typeID);
+        neig.elemIndex = element->index;
+        neig.subIndex = 0;
+        neigs.push_back(neig);
     }
-    filled.typeID = 1;  // a selection of elements
     filled.sel_nElem = (Int32)selection.size();
     filled.sel_nElemEdit = editable;
+    if (neigs.empty())
+        return answerEmpty(APIERR_NOSEL);
+
+    filled.typeID = 1;  // a selection of elements
     unsigned char marquee[32] = {};
     filled.marquee = NewTaggedHandle(marquee, sizeof marquee, call.TagSuffix("selection marquee"));
     std::memcpy(info, &filled, sizeof filled);
@@ -438,12 +692,18 @@ const std::vector<HostEntryImpl>& ImplementedEntries()
     static const std::vector<HostEntryImpl> entries = {
         {API_RegisterMenuEntry, EntryAddress<API_RegisterMenuProc>(HostRegisterMenu)},
         {API_InstallMenuHandlerEntry, EntryAddress<API_InstallMenuHandlerProc>(HostInstallMenuHandler)},
+        {API_RegisterPaletteEntry, EntryAddress<API_RegisterPaletteProc>(HostRegisterPalette)},
+        {API_UnregisterPaletteEntry, EntryAddress<API_UnregisterPaletteProc>(HostUnregisterPalette)},
         {API_OpenUndoableEntry, EntryAddress<API_OpenUndoableProc>(HostOpenUndoable)},
         {API_CloseUndoableEntry, EntryAddress<API_CloseUndoableProc>(HostCloseUndoable)},
+        {API_BoundsSelectorEntry, EntryAddress<API_SelectorProc>(HostBoundsSelector)},
+        {API_FlagSelectorEntry, EntryAddress<API_SelectorProc>(HostFlagSelector)},
+        {API_InterfaceEntry, EntryAddress<API_SelectorProc>(HostInterface)},
         {API_NeigSelectorEntry, EntryAddress<API_SelectorProc>(HostNeigSelector)},
         {API_ElementGetEntry, EntryAddress<API_ElementGetProc>(HostElementGet)},
         {API_ElementGetMemoEntry, EntryAddress<API_ElementGetMemoProc>(HostElementGetMemo)},
         {API_ElementChangeEntry, EntryAddress<API_ElementChangeProc>(HostElementChange)},
+        {API_ElementEditEntry, EntryAddress<API_ElementEditProc>(HostElementEdit)},
         {API_SelectionGetEntry, EntryAddress<API_SelectionGetProc>(HostSelectionGet)},
     };
     return entries;

@@ -61,6 +61,16 @@ std::vector<ShellOpen> HostSession::TakeOpenWindow()
     return window;
 }
 
+InputAnswer HostSession::AskUser(const InputRequest& request)
+{
+    inputs.push_back(request);
+    inputs.back().step = problems_.Step();
+    if (!inputProvider)
+        return InputAnswer{};
+    InputProvider provider = inputProvider;  // a copy: the provider may replace itself
+    return provider(inputs.back());
+}
+
 GSErr HostSession::BeginCall(int entry, const Int32* token)
 {
     if (token != nullptr && *token != HostToken) {

@@ -12,7 +12,9 @@
 #include "ShellOpen.h"
 #include "UndoHistory.h"
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,42 @@ struct CallRecord {
     std::string elementId;  // the element the call was about, when it names one
     bool        faulted;    // answered by an injected fault
     int         step;
+};
+
+// An interactive input the module asks for through ACAPI_Interface (entry 72):
+// a point, or the other end of a line drawn from lineStart.
+struct InputRequest {
+    enum class Kind { Point, Line };
+    Kind        kind = Kind::Point;
+    std::string prompt;
+    API_Coord3D lineStart{};  // Line only: where the line starts, as the module gave it
+    int         step = 0;     // the step running when the module asked
+};
+
+// The scripted user's answer to an input: the point entered (for a line, its
+// other end), or a cancel.
+struct InputAnswer {
+    bool        cancelled = true;
+    API_Coord3D point{};
+};
+
+// Answers the module's inputs; set by the runner, which takes the scenario's
+// next steps until one of them answers.
+using InputProvider = std::function<InputAnswer(const InputRequest&)>;
+
+// A palette registered with the host (entry 53) and not unregistered yet
+// (entry 54): the host calls its control callback with dialogId.
+struct PaletteRegistration {
+    Int32                         dialogId = 0;
+    APIPaletteControlCallBackProc callback = nullptr;
+    Int32                         flags = 0;
+};
+
+// An align line as the user drew it: the point entered and the line's other end.
+struct DrawnLine {
+    API_Coord3D from{};
+    API_Coord3D to{};
+    int         step = 0;
 };
 
 // Where the session is in the module's life; some entries may be called only
@@ -86,6 +124,20 @@ public:
     void               SetLauncher(UrlLauncher next) { launcher = std::move(next); }
     const UrlLauncher& Launcher() const { return launcher; }
 
+    // The module's interactive inputs: who answers them, and every one asked.
+    void                             SetInputProvider(InputProvider provider) { inputProvider = std::move(provider); }
+    // Asks the scripted user; with no provider the input is cancelled.
+    InputAnswer                      AskUser(const InputRequest& request);
+    const std::vector<InputRequest>& Inputs() const { return inputs; }
+    // Align lines drawn: a point input followed by a line input from it.
+    std::vector<DrawnLine>&          Lines() { return lines; }
+    // The point the last point input answered; none before the first, or when
+    // the last one was cancelled or faulted. A line input must start there.
+    std::optional<API_Coord3D>&      LastPointEntered() { return lastPoint; }
+
+    // Palettes registered now, in registration order.
+    std::vector<PaletteRegistration>& Palettes() { return palettes; }
+
     // ---- used by the host entries ---------------------------------------
     // Counts the call; answers APIERR_NOTINIT (and notes a problem) when the
     // token is not the host's.
@@ -111,6 +163,11 @@ private:
     std::vector<ShellOpen>      opens;
     size_t                      openWindowStart = 0;
     UrlLauncher                 launcher;
+    InputProvider               inputProvider;
+    std::vector<InputRequest>   inputs;
+    std::vector<DrawnLine>      lines;
+    std::optional<API_Coord3D>  lastPoint;
+    std::vector<PaletteRegistration> palettes;
     API_HostEntry               table[API_HostTableSize] = {};
     HostSession*                previous = nullptr;
 };

@@ -27,7 +27,7 @@ struct Element {
     Box                        box;
     bool                       editable = true;
     int                        writeBacks = 0;     // accepted changes (entry 152)
-    int                        refusedWrites = 0;  // changes refused: not editable
+    int                        refusedWrites = 0;  // changes and drags refused: not editable
 };
 
 // The element type names scenario files use, with their type ids.

@@ -1,7 +1,8 @@
-// What a run leaves behind: result.json, plan-before.svg and plan-after.svg in
-// the out folder, and the trace file. Every file is written whole to a
-// temporary name beside it and then renamed, so a reader never sees half of
-// one; nothing is written before the run is over.
+// What a run leaves behind: result.json, plan-before.svg, plan-after.svg and
+// the pictures the steps asked for in the out folder, and the trace file.
+// Every file is written whole to a temporary name beside it and then renamed,
+// so a reader never sees half of one; nothing is written before the run is
+// over.
 #ifndef ZARIK_HOST_REPORT_H
 #define ZARIK_HOST_REPORT_H
 
@@ -12,13 +13,33 @@
 namespace host {
 
 std::string ResultJson(const RunRecord& record);
-std::string PlanSvg(const std::vector<Element>& elements, const std::string& title);
+
+// An element's move, drawn as an arrow from where it was to where it went.
+struct ElementMove {
+    std::string elementId;
+    Box         before;
+    Box         after;
+};
+
+// What a picture of the plan shows.
+struct PlanView {
+    std::string              title;
+    std::vector<Element>     elements;
+    std::vector<std::string> selection;  // drawn highlighted
+    std::vector<DrawnLine>   lines;      // align lines drawn
+    std::vector<ElementMove> moves;      // an arrow for each
+};
+std::string PlanSvg(const PlanView& view);
+// The moves recorded in the named changes, in order (changes of place only).
+std::vector<ElementMove> MovesOf(const std::vector<NamedChange>& changes);
 
 // Writes bytes to path through a temporary file and a rename; creates the
 // folders on the way. Throws std::runtime_error naming the path on failure.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
 
-// result.json and the two plan pictures into folder.
+// result.json, the two plan pictures and record.pictures into folder. Throws
+// std::runtime_error, before writing anything, when a picture's file name is
+// not a plain name or names another output.
 void WriteResults(const RunRecord& record, const std::string& folder);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #ifndef ZARIK_HOST_RUNNER_H
 #define ZARIK_HOST_RUNNER_H
 
+#include "DGControl.h"
 #include "GSRootControl.h"
 #include "HostSession.h"
 #include "ShellOpen.h"
@@ -38,6 +39,13 @@ struct LifecycleResult {
     std::optional<Int32> result;  // nothing: not called
 };
 
+// A picture a step asked for ({"picture": ...}): written into the out folder
+// under fileName after the run.
+struct Picture {
+    std::string fileName;  // "step-7-palette.png", "step-7-plan.svg"
+    std::string bytes;
+};
+
 struct RunRecord {
     std::string                    scenarioName;
     std::string                    description;
@@ -58,6 +66,10 @@ struct RunRecord {
     std::vector<Problem>           problems;
     std::vector<gsroot::HandleInfo> leaks;
     std::vector<ExpectationResult> expectations;
+    std::vector<InputRequest>      inputs;    // every point or line the module asked for
+    std::vector<DrawnLine>         lines;     // align lines the user drew
+    std::vector<dg::Alert>         alerts;    // every alert the module showed
+    std::vector<Picture>           pictures;  // pictures the steps asked for
     std::string                    trace;
 
     int FailedCount() const;

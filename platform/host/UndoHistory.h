@@ -3,16 +3,22 @@
 #ifndef ZARIK_HOST_UNDO_HISTORY_H
 #define ZARIK_HOST_UNDO_HISTORY_H
 
+#include "Plan.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace host {
 
+// What one host call changed of one element: its text (entry 152) or its
+// place (entry 156, boxBefore and boxAfter set).
 struct ElementChange {
     std::string                elementId;
     std::optional<std::string> before;
     std::optional<std::string> after;
+    std::optional<Box>         boxBefore;
+    std::optional<Box>         boxAfter;
 };
 
 struct NamedChange {

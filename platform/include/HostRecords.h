@@ -187,6 +187,102 @@ HOST_FIELD_AT(API_ElementMemo, textContent, 48);
 HOST_FIELD_AT(API_ElementMemo, auxData, 68);
 HOST_FIELD_AT(API_ElementMemo, otherData, 72);
 
+// A point of the plan, in the host's length unit: x to the right, y upwards.
+struct API_Coord3D {
+    double x;
+    double y;
+    double z;
+};
+HOST_RECORD_SIZE(API_Coord3D, 24);
+
+// An element's extent in the plan (selector 'CABO', host entry 70).
+struct API_Box3D {
+    double xMin;
+    double yMin;
+    double zMin;                  // the host's own; the align command ignores it
+    double xMax;
+    double yMax;
+    double zMax;                  // the host's own; the align command ignores it
+};
+HOST_RECORD_SIZE(API_Box3D, 48);
+HOST_FIELD_AT(API_Box3D, xMin, 0);
+HOST_FIELD_AT(API_Box3D, yMin, 8);
+HOST_FIELD_AT(API_Box3D, xMax, 24);
+HOST_FIELD_AT(API_Box3D, yMax, 32);
+
+// Input record of the interactive point input (ACAPI_Interface,
+// APIIo_GetPointID): the caller clears it and writes the prompt, the host
+// writes the point the user entered.
+struct API_GetPointType {
+    char        prompt[256];      // NUL-terminated, shown while the host waits
+    char        reserved1;
+    UInt8       changeFilter;     // 0: the host keeps its input filter
+    UInt8       changePlane;      // 0: the host keeps its input plane
+    char        reserved2[101];
+    API_Coord3D pos;              // the point entered
+    char        reserved3[16];
+};
+HOST_RECORD_SIZE(API_GetPointType, 400);
+HOST_FIELD_AT(API_GetPointType, prompt, 0);
+HOST_FIELD_AT(API_GetPointType, changeFilter, 257);
+HOST_FIELD_AT(API_GetPointType, changePlane, 258);
+HOST_FIELD_AT(API_GetPointType, pos, 360);
+
+// Input record of the interactive line input (APIIo_GetLineID): the caller
+// gives the line's start, the host writes its other end.
+struct API_GetLineType {
+    char        prompt[256];      // NUL-terminated, shown while the host waits
+    char        reserved1;
+    UInt8       changeFilter;
+    UInt8       changePlane;
+    char        reserved2[77];
+    API_Coord3D startCoord;       // where the line starts: the point entered before
+    API_Coord3D pos;              // the other end, as the user entered it
+    char        reserved3[16];
+};
+HOST_RECORD_SIZE(API_GetLineType, 400);
+HOST_FIELD_AT(API_GetLineType, prompt, 0);
+HOST_FIELD_AT(API_GetLineType, changeFilter, 257);
+HOST_FIELD_AT(API_GetLineType, changePlane, 258);
+HOST_FIELD_AT(API_GetLineType, startCoord, 336);
+HOST_FIELD_AT(API_GetLineType, pos, 360);
+
+// Edit kinds of ACAPI_Element_Edit (host entry 156).
+constexpr Int32 APIEdit_Drag = FourCC("DRAG");
+
+// Edit record of ACAPI_Element_Edit: a drag moves each listed element by
+// toPoint - fromPoint.
+struct API_EditPars {
+    Int32       editKind;         // APIEdit_Drag
+    UInt8       withDelete;       // 1: the element itself moves (no copy is left behind)
+    char        reserved1[19];
+    API_Coord3D fromPoint;
+    API_Coord3D toPoint;
+    char        reserved2[88];
+};
+HOST_RECORD_SIZE(API_EditPars, 160);
+HOST_FIELD_AT(API_EditPars, editKind, 0);
+HOST_FIELD_AT(API_EditPars, withDelete, 4);
+HOST_FIELD_AT(API_EditPars, fromPoint, 24);
+HOST_FIELD_AT(API_EditPars, toPoint, 48);
+
+// What the host calls for a registered palette: referenceID is the id the
+// palette registered with, messageID what the host asks (1: close).
+typedef Int32 (ACAPI_CALL* APIPaletteControlCallBackProc)(Int32 referenceID, Int32 messageID);
+constexpr Int32 APIPalMsg_ClosePalette = 1;
+
+// Palette registration (host entry 53).
+struct API_PaletteRegistration {
+    Int32                         dialogId;        // the palette's dialog id, widened with its sign
+    APIPaletteControlCallBackProc controlCallback;
+    Int32                         flags;           // 3
+    char                          reserved[56];
+};
+HOST_RECORD_SIZE(API_PaletteRegistration, 68);
+HOST_FIELD_AT(API_PaletteRegistration, dialogId, 0);
+HOST_FIELD_AT(API_PaletteRegistration, controlCallback, 4);
+HOST_FIELD_AT(API_PaletteRegistration, flags, 8);
+
 HOST_RECORDS_END
 
 #endif

@@ -48,7 +48,7 @@ typedef GSErr (ACAPI_CALL* APIMenuCommandProc)(const API_MenuParams* params);
 // Signatures of the host entries.
 typedef GSErr (ACAPI_CALL* API_RegisterMenuProc)(const API_MenuRegistration* menu);
 typedef GSErr (ACAPI_CALL* API_InstallMenuHandlerProc)(Int32 token, Int32 menuStrResID, APIMenuCommandProc handler);
-typedef GSErr (ACAPI_CALL* API_RegisterPaletteProc)(Int32 token, const void* registration);
+typedef GSErr (ACAPI_CALL* API_RegisterPaletteProc)(Int32 token, const API_PaletteRegistration* registration);
 typedef GSErr (ACAPI_CALL* API_UnregisterPaletteProc)(Int32 token, Int32 dialogId);
 typedef GSErr (ACAPI_CALL* API_OpenUndoableProc)(Int32 token, const char* title);
 typedef GSErr (ACAPI_CALL* API_CloseUndoableProc)(Int32 token);
@@ -57,7 +57,7 @@ typedef GSErr (ACAPI_CALL* API_ElementGetProc)(Int32 token, API_Element* element
 typedef GSErr (ACAPI_CALL* API_ElementGetMemoProc)(Int32 token, Int32 typeID, Int32 index, API_ElementMemo* memo);
 typedef GSErr (ACAPI_CALL* API_ElementChangeProc)(Int32 token, API_Element* element, const API_Element* mask,
                                                   const API_ElementMemo* memo, Int32 reserved, Int32 withDel);
-typedef GSErr (ACAPI_CALL* API_ElementEditProc)(Int32 token, GSHandle list, Int32 count, const void* editPars);
+typedef GSErr (ACAPI_CALL* API_ElementEditProc)(Int32 token, GSHandle list, Int32 count, const API_EditPars* editPars);
 typedef GSErr (ACAPI_CALL* API_SelectionGetProc)(Int32 token, API_SelectionInfo* info, GSHandle* entries,
                                                  Int32 onlyEditable);
 

@@ -189,6 +189,51 @@ TEST_F(Modeless, ClosingFromItsOwnCallbackWaitsForTheCallToReturn)
     EXPECT_FALSE(dgFt.IsDialogOpen(other));
 }
 
+// While its callback runs (a command inside it waits for the user), the
+// dialog takes none of the user's actions; asking it to close waits for the
+// call to return, and afterwards it takes clicks again.
+TEST_F(Modeless, ABusyDialogTakesNoActionsUntilItsCallbackReturns)
+{
+    Int16 id = Open();
+    const std::string busy = "not delivered: dialog " + std::to_string(id) + " is busy: its callback has not returned";
+    std::vector<dg::ActionResult> inside;
+    bool closeAsked = false;
+    handler = [&](Int16 message, Int16 dialogId, Int16 item, Int32) -> Int16 {
+        if (message != DG_MSG_CLICK || item != 5) return 0;
+        inside.push_back(dg::ClickItem(dialogId, 5));   // the same button, still enabled
+        inside.push_back(dg::ClickItem(dialogId, 1));
+        inside.push_back(dg::ClickPoint(dialogId, 13, 2));
+        inside.push_back(dg::ClickCloseBox(dialogId));
+        inside.push_back(dg::SendDialogMessage(dialogId, DG_MSG_DOUBLECLICK, 5));
+        inside.push_back(dg::SendDialogMessage(dialogId, DG_MSG_CLICK, 2));
+        if (closeAsked) {
+            dg::ActionResult closing = dg::CloseDialog(dialogId);
+            EXPECT_TRUE(closing.delivered);
+            EXPECT_FALSE(closing.closed);   // not inside the call
+        }
+        return 0;
+    };
+    EXPECT_TRUE(dg::ClickItem(id, 5).delivered);
+    ASSERT_EQ(inside.size(), 6u);
+    for (const dg::ActionResult& r : inside) {
+        EXPECT_FALSE(r.delivered);
+        EXPECT_EQ(r.note, busy);
+    }
+    EXPECT_EQ(inside[1].item, 1);
+    EXPECT_EQ(inside[3].item, DG_CLOSEBOX);
+    EXPECT_EQ(dgFt.GetRadioSelection(id, 1), 0);   // the refused click selected nothing
+    EXPECT_EQ(Calls(), Strings({"click:5"}));
+
+    EXPECT_TRUE(dg::ClickItem(id, 1).delivered);   // idle again
+    EXPECT_TRUE(dg::ClickCloseBox(id).delivered);
+
+    closeAsked = true;
+    inside.clear();
+    dg::ActionResult r = dg::ClickItem(id, 5);
+    EXPECT_TRUE(r.closed);
+    EXPECT_EQ(Calls(), Strings({"click:5", "click:1", "click:-1", "click:5", "close:0"}));
+}
+
 TEST_F(Modeless, ClickAtAPointReachesTheTopmostItem)
 {
     Int16 id = Open(kAbout);

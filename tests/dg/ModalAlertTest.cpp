@@ -130,6 +130,27 @@ TEST_F(Modal, AFailingDriverEndsTheRun)
     EXPECT_TRUE(dg::OpenDialogs().empty());
 }
 
+// A driver may act on the dialog itself instead of answering an action; once
+// its own click closed the dialog, the run ends without a word.
+TEST_F(Modal, ADriverThatClosesTheDialogItselfEndsTheRun)
+{
+    handler = [](Int16 message, Int16 dialogId, Int16 item, Int32) -> Int16 {
+        if (message == DG_MSG_CLICK && item == 1) dgFt.CloseModalDialog(dialogId);
+        return 0;
+    };
+    int asked = 0;
+    dg::SetModalDriver([&](const dg::DialogSnapshot& dialog) -> std::optional<dg::Action> {
+        ++asked;
+        EXPECT_TRUE(dg::ClickItem(dialog.id, 3).delivered);   // stays open
+        EXPECT_TRUE(dg::ClickItem(dialog.id, 1).delivered);   // closes it
+        return ClickOn(3);   // never applied: the dialog is gone
+    });
+    EXPECT_EQ(dgFt.RunModalDialog(kAbout, TestCallback, 0), 1);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Calls(), Strings({"init:0", "click:3", "click:1", "close:0"}));
+    EXPECT_TRUE(TakeNotices().empty());
+}
+
 // A modal dialog run from a palette's click: the palette stays usable after.
 TEST_F(Modal, RunsFromInsideAModelessCallback)
 {
@@ -141,7 +162,7 @@ TEST_F(Modal, RunsFromInsideAModelessCallback)
     };
     palette = dgFt.CreateModelessDialog(kPalette, TestCallback, 0, DG_MODELESS_DEFAULT);
     dg::SetModalDriver([&](const dg::DialogSnapshot&) -> std::optional<dg::Action> {
-        dg::ClickCloseBox(palette);   // the palette answers 0: stays open
+        EXPECT_FALSE(dg::ClickCloseBox(palette).delivered);   // the palette is busy with its click
         return std::nullopt;
     });
     EXPECT_TRUE(dg::ClickItem(palette, 5).delivered);

@@ -147,3 +147,26 @@ TEST_F(Handles, AReleasedHandleIsNeverGivenOutAgain)
     bmManager.FreeHandle(&stale);
     ASSERT_EQ(Take().size(), 1u);
 }
+
+TEST_F(Handles, FailAllocationsFailsOnlyTheNextAllocateCalls)
+{
+    const size_t before = gsroot::LiveHandleCount();
+    gsroot::FailAllocations(2);
+    GSHandle copied = gsroot::NewHandle("ab", 2, "copy");   // not an AllocateHandle call
+    EXPECT_NE(copied, nullptr);
+    EXPECT_EQ(bmManager.AllocateHandle(16, 0, 0), nullptr);
+    EXPECT_EQ(bmManager.AllocateHandle(16, 0, 0), nullptr);
+    GSHandle third = bmManager.AllocateHandle(16, 0, 0);
+    EXPECT_NE(third, nullptr);
+    bmManager.FreeHandle(&third);
+    bmManager.FreeHandle(&copied);
+
+    gsroot::FailAllocations(5);
+    gsroot::FailAllocations(0);
+    GSHandle again = bmManager.AllocateHandle(4, 0, 0);
+    EXPECT_NE(again, nullptr);
+    bmManager.FreeHandle(&again);
+
+    EXPECT_EQ(gsroot::LiveHandleCount(), before);
+    EXPECT_TRUE(Take().empty());   // a chosen failure is no misuse
+}

@@ -204,43 +204,59 @@ TEST_F(HostEntries, ChangeReadsTheTextUpToItsNulAndNeverPastTheBlock)
     EXPECT_EQ(problems[2], "element t1 changed outside a named change");
 }
 
-TEST_F(HostEntries, SelectionGivesEntriesInSelectionOrder)
+TEST_F(HostEntries, SelectionHandsOutTheEditableElementsOrAllInSelectionOrder)
 {
     Element locked = Make("l1", API_LabelID, "x");
     locked.editable = false;
-    Start({Make("t1", API_TextID, "a"), locked, Make("w1", API_WallID)}, {"w1", "l1", "t1"});
+    Start({Make("t1", API_TextID, "a"), locked, Make("w1", API_WallID)}, {});
     auto get = Entry<API_SelectionGetProc>(API_SelectionGetEntry);
     auto selector = Entry<API_SelectorProc>(API_NeigSelectorEntry);
 
-    API_SelectionInfo info;
-    std::memset(&info, 0xA5, sizeof info);
-    GSHandle entries = nullptr;
-    ASSERT_EQ(get(token, &info, &entries, 1), NoError);
-    EXPECT_EQ(info.sel_nElem, 3);
-    EXPECT_EQ(info.sel_nElemEdit, 2);
-    EXPECT_EQ(bmManager.HandleSize(info.marquee), 32);
-    ASSERT_EQ(bmManager.HandleSize(entries), (GSSize)(3 * sizeof(API_Neig)));
-    const auto* neigs = reinterpret_cast<const API_Neig*>(*entries);
-    const Int32 types[] = {API_WallID, API_LabelID, API_TextID};
-    const Int32 indexes[] = {3, 2, 1};
-    for (int i = 0; i < 3; ++i) {
-        Int32 kind = neigs[i].neigKind, type = 0;
-        ASSERT_EQ(selector(token, APISel_NeigToElem, &kind, &type), NoError);
-        EXPECT_EQ(type, types[i]);
-        EXPECT_EQ(neigs[i].elemIndex, indexes[i]);
-        EXPECT_EQ(neigs[i].subIndex, 0);
+    struct Case {
+        std::vector<std::string> selection;
+        Int32                    onlyEditable;
+        GSErr                    result;
+        Int32                    nElem, nElemEdit;
+        std::vector<Int32>       types, indexes;  // the entries handed out
+    };
+    const Case cases[] = {
+        {{"w1", "l1", "t1"}, 1, NoError, 3, 2, {API_WallID, API_TextID}, {3, 1}},
+        {{"w1", "l1", "t1"}, 0, NoError, 3, 2, {API_WallID, API_LabelID, API_TextID}, {3, 2, 1}},
+        {{"l1"}, 1, APIERR_NOSEL, 1, 0, {}, {}},
+        {{"l1"}, 0, NoError, 1, 0, {API_LabelID}, {2}},
+        {{}, 1, APIERR_NOSEL, 0, 0, {}, {}},
+        {{"t1"}, 2, APIERR_BADPARS, 0, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.selection.size() << " selected, flag " << c.onlyEditable);
+        session->plan().SetSelection(c.selection);
+        API_SelectionInfo info;
+        std::memset(&info, 0xA5, sizeof info);
+        GSHandle entries = reinterpret_cast<GSHandle>(&info);  // a stale value the host must replace
+        ASSERT_EQ(get(token, &info, &entries, c.onlyEditable), c.result);
+        EXPECT_EQ(info.sel_nElem, c.nElem);
+        EXPECT_EQ(info.sel_nElemEdit, c.nElemEdit);
+        if (c.types.empty()) {
+            EXPECT_EQ(entries, nullptr);
+            EXPECT_EQ(info.marquee, nullptr);
+            continue;
+        }
+        EXPECT_EQ(bmManager.HandleSize(info.marquee), 32);
+        ASSERT_EQ(bmManager.HandleSize(entries), (GSSize)(c.types.size() * sizeof(API_Neig)));
+        const auto* neigs = reinterpret_cast<const API_Neig*>(*entries);
+        for (size_t i = 0; i < c.types.size(); ++i) {
+            Int32 kind = neigs[i].neigKind, type = 0;
+            ASSERT_EQ(selector(token, APISel_NeigToElem, &kind, &type), NoError);
+            EXPECT_EQ(type, c.types[i]) << "entry " << i;
+            EXPECT_EQ(neigs[i].elemIndex, c.indexes[i]) << "entry " << i;
+            EXPECT_EQ(neigs[i].subIndex, 0);
+        }
+        bmManager.FreeHandle(&info.marquee);
+        bmManager.FreeHandle(&entries);
     }
-    bmManager.FreeHandle(&info.marquee);
-    bmManager.FreeHandle(&entries);
-
-    session->plan().SetSelection({});
-    std::memset(&info, 0xA5, sizeof info);
-    entries = reinterpret_cast<GSHandle>(&info);  // stale value the host must clear
-    EXPECT_EQ(get(token, &info, &entries, 1), APIERR_NOSEL);
-    EXPECT_EQ(entries, nullptr);
-    API_SelectionInfo zero;
-    std::memset(&zero, 0, sizeof zero);
-    EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0);
+    const std::vector<std::string> problems = ProblemTexts();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("entry 190: the last argument is 2"), std::string::npos) << problems[0];
 }
 
 TEST_F(HostEntries, LookUpsAndSelectorsLeaveTheRecordAloneOnError)
@@ -296,7 +312,7 @@ TEST_F(HostEntries, WrongTokensNestingAndFaults)
     faults.Add({API_SelectionGetEntry, APIERR_GENERAL, {}, 0, 0});
     Start({Make("t1", API_TextID, "a")}, {"t1"}, faults);
     EXPECT_EQ(session->Table()[API_ElementGetEntry], nullptr);
-    EXPECT_EQ(session->Table()[API_RegisterPaletteEntry], nullptr);
+    EXPECT_EQ(session->Table()[57], nullptr) << "an entry the host does not implement";
 
     auto open = Entry<API_OpenUndoableProc>(API_OpenUndoableEntry);
     auto close = Entry<API_CloseUndoableProc>(API_CloseUndoableEntry);
@@ -329,6 +345,318 @@ TEST_F(HostEntries, WrongTokensNestingAndFaults)
     const std::map<int, int> counts = session->CallCounts();
     EXPECT_EQ(counts.at(API_OpenUndoableEntry), 3);
     EXPECT_EQ(counts.at(API_CloseUndoableEntry), 2);
+}
+
+TEST_F(HostEntries, BoundsAndFlagSelectors)
+{
+    host::Faults faults;
+    faults.Add({API_BoundsSelectorEntry, APIERR_MEMFULL, {"t2"}, 0, 0});
+    Start({Make("t1", API_TextID, "a"), Make("t2", API_TextID, "b")}, {}, faults);
+    auto bounds = Entry<API_SelectorProc>(API_BoundsSelectorEntry);
+    auto flag = Entry<API_SelectorProc>(API_FlagSelectorEntry);
+
+    API_Element element;
+    std::memset(&element, 0, sizeof element);
+    element.header.typeID = API_TextID;
+    element.header.index = 1;
+    API_Box3D box;
+    std::memset(&box, 0xA5, sizeof box);
+    ASSERT_EQ(bounds(token, APISel_BoundingBox, &element, &box), NoError);
+    EXPECT_EQ(box.xMin, 1);
+    EXPECT_EQ(box.yMin, 2);
+    EXPECT_EQ(box.xMax, 11);
+    EXPECT_EQ(box.yMax, 7);
+    // The z extent is the host's own, never 0, so a reader that takes it for x or y shows.
+    EXPECT_NE(box.zMin, 0);
+    EXPECT_NE(box.zMax, 0);
+
+    // Each failure leaves the box as it was.
+    struct Case {
+        Int32       code;
+        Int32       typeID, index;
+        GSErr       result;
+        const char* why;
+    };
+    const Case cases[] = {
+        {APISel_Flag, API_TextID, 1, APIERR_BADPARS, "another selector code"},
+        {APISel_BoundingBox, API_TextID, 7, APIERR_BADINDEX, "no such element"},
+        {APISel_BoundingBox, API_LabelID, 1, APIERR_BADID, "another type"},
+        {APISel_BoundingBox, API_TextID, 2, APIERR_MEMFULL, "faulted for t2"},
+    };
+    for (const Case& c : cases) {
+        element.header.typeID = c.typeID;
+        element.header.index = c.index;
+        std::memset(&box, 0x5A, sizeof box);
+        API_Box3D copy = box;
+        EXPECT_EQ(bounds(token, c.code, &element, &box), c.result) << c.why;
+        EXPECT_EQ(std::memcmp(&box, &copy, sizeof box), 0) << c.why;
+    }
+    EXPECT_EQ(bounds(token, APISel_BoundingBox, &element, nullptr), APIERR_BADPARS);
+
+    UInt8 isSet[2] = {0, 0x77};
+    ASSERT_EQ(flag(token, APISel_Flag, isSet, nullptr), NoError);
+    EXPECT_EQ(isSet[0], 1);
+    EXPECT_EQ(isSet[1], 0x77) << "one byte only";
+    EXPECT_EQ(flag(token, APISel_Flag, isSet, isSet), APIERR_BADPARS);
+    EXPECT_EQ(flag(token, APISel_BoundingBox, isSet, nullptr), APIERR_BADPARS);
+
+    const std::vector<std::string> problems = ProblemTexts();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("entry 70:"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("entry 71: selector 'ISSG' takes no second parameter"), std::string::npos)
+        << problems[1];
+}
+
+API_Coord3D Point(double x, double y, double z = 0)
+{
+    return API_Coord3D{x, y, z};
+}
+
+bool SamePoint(const API_Coord3D& a, const API_Coord3D& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+TEST_F(HostEntries, PointAndLineInputsAskTheUserAndCheckTheRecord)
+{
+    host::Faults faults;
+    faults.Add({API_InterfaceEntry, APIERR_GENERAL, {}, 6, 0});  // the 6th input
+    Start({}, {}, faults);
+    auto input = Entry<API_SelectorProc>(API_InterfaceEntry);
+
+    std::vector<host::InputRequest> asked;
+    std::vector<host::InputAnswer> answers;
+    session->SetInputProvider([&](const host::InputRequest& request) {
+        asked.push_back(request);
+        host::InputAnswer answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    auto pointRecord = [](const char* prompt) {
+        API_GetPointType record;
+        std::memset(&record, 0, sizeof record);
+        std::strcpy(record.prompt, prompt);
+        return record;
+    };
+    auto lineRecord = [](const char* prompt, const API_Coord3D& start) {
+        API_GetLineType record;
+        std::memset(&record, 0, sizeof record);
+        std::strcpy(record.prompt, prompt);
+        record.startCoord = start;
+        return record;
+    };
+
+    // 1, 2: a point, then the line from it.
+    answers = {{false, Point(1, 3)}, {false, Point(4, 9, 0.5)}};
+    API_GetPointType point = pointRecord("Enter First Point on the align line.");
+    ASSERT_EQ(input(token, APIIo_GetPointID, &point, nullptr), NoError);
+    EXPECT_TRUE(SamePoint(point.pos, Point(1, 3)));
+    API_GetLineType line = lineRecord("Complete align line.", point.pos);
+    ASSERT_EQ(input(token, APIIo_GetLineID, &line, nullptr), NoError);
+    EXPECT_TRUE(SamePoint(line.pos, Point(4, 9, 0.5)));
+    EXPECT_TRUE(SamePoint(line.startCoord, Point(1, 3))) << "the start is the module's";
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].kind, host::InputRequest::Kind::Point);
+    EXPECT_EQ(asked[0].prompt, "Enter First Point on the align line.");
+    EXPECT_EQ(asked[1].kind, host::InputRequest::Kind::Line);
+    EXPECT_EQ(asked[1].prompt, "Complete align line.");
+    EXPECT_TRUE(SamePoint(asked[1].lineStart, Point(1, 3)));
+    ASSERT_EQ(session->Lines().size(), 1u);
+    EXPECT_TRUE(SamePoint(session->Lines()[0].from, Point(1, 3)));
+    EXPECT_TRUE(SamePoint(session->Lines()[0].to, Point(4, 9, 0.5)));
+    EXPECT_TRUE(ProblemTexts().empty());
+
+    // 3, 4: a cancelled point and a cancelled line leave their records as they were
+    // and draw no line.
+    answers = {{true, Point(7, 7)}, {true, Point(8, 8)}};
+    API_GetPointType cancelled = pointRecord("P");
+    API_GetPointType copy = cancelled;
+    EXPECT_EQ(input(token, APIIo_GetPointID, &cancelled, nullptr), APIERR_CANCEL);
+    EXPECT_EQ(std::memcmp(&cancelled, &copy, sizeof copy), 0);
+    API_GetLineType cancelledLine = lineRecord("L", Point(0, 0));
+    API_GetLineType lineCopy = cancelledLine;
+    EXPECT_EQ(input(token, APIIo_GetLineID, &cancelledLine, nullptr), APIERR_CANCEL);
+    EXPECT_EQ(std::memcmp(&cancelledLine, &lineCopy, sizeof lineCopy), 0);
+    EXPECT_EQ(session->Lines().size(), 1u);
+    EXPECT_TRUE(ProblemTexts().empty()) << "no point was entered last, so any start will do";
+
+    // 5: a record with every fault a careless module could make: still asked.
+    answers = {{false, Point(2, 2)}};
+    API_GetPointType careless;
+    std::memset(&careless, 'x', sizeof careless);
+    careless.changeFilter = 2;
+    careless.changePlane = 1;
+    ASSERT_EQ(input(token, APIIo_GetPointID, &careless, nullptr), NoError);
+    EXPECT_EQ(asked.back().prompt, std::string(256, 'x'));
+
+    // 6: faulted: nobody is asked and nothing is written.
+    const size_t askedBefore = asked.size();
+    API_GetLineType faulted = lineRecord("L", Point(2, 2));
+    API_GetLineType faultedCopy = faulted;
+    EXPECT_EQ(input(token, APIIo_GetLineID, &faulted, nullptr), APIERR_GENERAL);
+    EXPECT_EQ(asked.size(), askedBefore);
+    EXPECT_EQ(std::memcmp(&faulted, &faultedCopy, sizeof faulted), 0);
+
+    // 7: a line that does not start at the point entered last (2, 2).
+    answers = {{false, Point(5, 5)}};
+    API_GetLineType astray = lineRecord("L", Point(2, 2.5));
+    ASSERT_EQ(input(token, APIIo_GetLineID, &astray, nullptr), NoError);
+    EXPECT_TRUE(SamePoint(session->Lines().back().from, Point(2, 2.5))) << "drawn from the record's start";
+
+    // Wrong calls: answered at once, nobody asked.
+    EXPECT_EQ(input(token, APISel_Flag, &point, nullptr), APIERR_BADPARS);
+    EXPECT_EQ(input(token, APIIo_GetPointID, &point, &point), APIERR_BADPARS);
+    EXPECT_EQ(input(token, APIIo_GetLineID, nullptr, nullptr), APIERR_BADPARS);
+    EXPECT_EQ(asked.size(), askedBefore + 1);
+    EXPECT_EQ(session->Inputs().size(), asked.size()) << "the session keeps every input asked";
+
+    const std::vector<std::string> expected = {
+        "entry 72: the prompt of APIIo_GetPointID has no NUL in its 256 bytes",
+        "entry 72: APIIo_GetPointID: changeFilter (byte 257) is 2, not 0 or 1",
+        "entry 72: the line starts at (2, 2.5, 0), not at the point entered last (2, 2, 0)",
+        "entry 72: APIIo_GetPointID takes no second parameter",
+        "entry 72: APIIo_GetLineID needs an input record",
+    };
+    EXPECT_EQ(ProblemTexts(), expected);
+
+    // With nobody to answer, an input is cancelled.
+    session->SetInputProvider({});
+    API_GetPointType unanswered = pointRecord("P");
+    EXPECT_EQ(input(token, APIIo_GetPointID, &unanswered, nullptr), APIERR_CANCEL);
+}
+
+TEST_F(HostEntries, DragMovesEditableElementsAndRecordsEachMove)
+{
+    Element locked = Make("l1", API_LabelID, "x");
+    locked.editable = false;
+    host::Faults faults;
+    faults.Add({API_ElementEditEntry, APIERR_MEMFULL, {"w1"}, 0, 0});
+    Start({Make("t1", API_TextID, "a"), locked, Make("w1", API_WallID)}, {}, faults);
+    auto edit = Entry<API_ElementEditProc>(API_ElementEditEntry);
+    auto open = Entry<API_OpenUndoableProc>(API_OpenUndoableEntry);
+    auto close = Entry<API_CloseUndoableProc>(API_CloseUndoableEntry);
+
+    API_EditPars drag;
+    std::memset(&drag, 0, sizeof drag);
+    drag.editKind = APIEdit_Drag;
+    drag.withDelete = 1;
+    drag.fromPoint = Point(1, 1);
+    drag.toPoint = Point(3.5, 0, 9);  // moves by (2.5, -1); z is not the plan's
+    auto dragOne = [&](Int32 typeID, Int32 index, const API_EditPars& pars, Int32 count = 1, size_t bytes = 16) {
+        std::vector<unsigned char> zero(bytes, 0);
+        GSHandle list = gsroot::NewHandle(zero.data(), bytes, "test list");
+        auto* neig = reinterpret_cast<API_Neig*>(*list);
+        neig->neigKind = host::EntryKindOfType(typeID);
+        neig->elemIndex = index;
+        GSErr result = edit(token, list, count, &pars);
+        bmManager.FreeHandle(&list);
+        return result;
+    };
+
+    ASSERT_EQ(open(token, "Align Vertical"), NoError);
+    EXPECT_EQ(dragOne(API_TextID, 1, drag), NoError);
+    EXPECT_EQ(dragOne(API_LabelID, 2, drag), APIERR_NOTEDITABLE);
+    EXPECT_EQ(dragOne(API_WallID, 3, drag), APIERR_MEMFULL) << "faulted for its element";
+    EXPECT_EQ(dragOne(API_TextID, 9, drag), APIERR_BADINDEX);
+    EXPECT_EQ(dragOne(API_LabelID, 1, drag), APIERR_BADID);
+
+    // Malformed calls: each thing wrong is a problem, nothing moves.
+    API_EditPars other = drag;
+    other.editKind = FourCC("MOVE");
+    EXPECT_EQ(dragOne(API_TextID, 1, other), APIERR_BADPARS);
+    EXPECT_EQ(dragOne(API_TextID, 1, drag, 0), APIERR_BADPARS);
+    EXPECT_EQ(dragOne(API_TextID, 1, drag, 2), APIERR_BADPARS);
+    char* notAHandle = nullptr;
+    EXPECT_EQ(edit(token, &notAHandle, 1, &drag), APIERR_BADPARS);
+    EXPECT_EQ(dragOne(API_TextID, 1, drag, 1, 16), NoError) << "a second drag moves on from the first";
+    ASSERT_EQ(close(token), NoError);
+    EXPECT_EQ(dragOne(API_TextID, 1, drag), NoError);
+
+    host::Plan& plan = session->plan();
+    const host::Box& moved = plan.FindById("t1")->box;
+    EXPECT_EQ(moved.xMin, 1 + 3 * 2.5);
+    EXPECT_EQ(moved.xMax, 11 + 3 * 2.5);
+    EXPECT_EQ(moved.yMin, 2 - 3);
+    EXPECT_EQ(moved.yMax, 7 - 3);
+    EXPECT_EQ(plan.FindById("l1")->box.xMin, 1);
+    EXPECT_EQ(plan.FindById("l1")->refusedWrites, 1);
+    EXPECT_EQ(plan.FindById("w1")->box.xMin, 1);
+
+    ASSERT_EQ(session->undo().Closed().size(), 1u);
+    const std::vector<host::ElementChange>& changes = session->undo().Closed()[0].changes;
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].elementId, "t1");
+    ASSERT_TRUE(changes[0].boxBefore && changes[0].boxAfter);
+    EXPECT_EQ(changes[0].boxBefore->xMin, 1);
+    EXPECT_EQ(changes[0].boxAfter->xMin, 3.5);
+    EXPECT_EQ(changes[1].boxBefore->xMin, 3.5);
+    EXPECT_FALSE(changes[0].before || changes[0].after) << "a move changes no text";
+
+    const std::vector<std::string> expected = {
+        "entry 156: edit kind 'MOVE' is not 'DRAG'",
+        "entry 156: element count 0 is not positive",
+        "entry 156: the element list holds 16 bytes, fewer than the 32 of 2 entries",
+        "entry 156: the element list is not a live handle",
+        "element t1 moved outside a named change",
+    };
+    EXPECT_EQ(ProblemTexts(), expected);
+}
+
+Int32 ACAPI_CALL ControlCallback(Int32, Int32)
+{
+    return 0;
+}
+
+TEST_F(HostEntries, PalettesAreRegisteredOnceUntilUnregistered)
+{
+    host::Faults faults;
+    faults.Add({API_RegisterPaletteEntry, APIERR_GENERAL, {}, 3, 0});
+    Start({}, {}, faults);
+    auto registerPalette = Entry<API_RegisterPaletteProc>(API_RegisterPaletteEntry);
+    auto unregisterPalette = Entry<API_UnregisterPaletteProc>(API_UnregisterPaletteEntry);
+    auto registration = [](Int32 dialogId, APIPaletteControlCallBackProc callback) {
+        API_PaletteRegistration record;
+        std::memset(&record, 0, sizeof record);
+        record.dialogId = dialogId;
+        record.controlCallback = callback;
+        record.flags = 3;
+        return record;
+    };
+
+    API_PaletteRegistration first = registration(-2, ControlCallback);
+    ASSERT_EQ(registerPalette(token, &first), NoError);
+    EXPECT_EQ(registerPalette(token, &first), APIERR_BADPARS);
+    API_PaletteRegistration faulted = registration(7, ControlCallback);
+    EXPECT_EQ(registerPalette(token, &faulted), APIERR_GENERAL);
+    API_PaletteRegistration uncleared = registration(8, ControlCallback);
+    uncleared.reserved[55] = 1;
+    EXPECT_EQ(registerPalette(token, &uncleared), NoError);
+    API_PaletteRegistration noCallback = registration(9, nullptr);
+    EXPECT_EQ(registerPalette(token, &noCallback), APIERR_BADPARS);
+    EXPECT_EQ(registerPalette(token, nullptr), APIERR_BADPARS);
+
+    ASSERT_EQ(session->Palettes().size(), 2u);
+    EXPECT_EQ(session->Palettes()[0].dialogId, -2);
+    EXPECT_EQ(session->Palettes()[0].callback, &ControlCallback);
+    EXPECT_EQ(session->Palettes()[0].flags, 3);
+    EXPECT_EQ(session->Palettes()[1].dialogId, 8);
+
+    EXPECT_EQ(unregisterPalette(token, -2), NoError);
+    EXPECT_EQ(unregisterPalette(token, -2), APIERR_BADID);
+    EXPECT_EQ(unregisterPalette(token, 7), APIERR_BADID) << "a faulted registration registers nothing";
+    ASSERT_EQ(session->Palettes().size(), 1u);
+    EXPECT_EQ(session->Palettes()[0].dialogId, 8);
+    EXPECT_EQ(registerPalette(token, &first), NoError) << "registered again after its unregistration";
+
+    const std::vector<std::string> expected = {
+        "entry 53: dialog -2 registered as a palette twice",
+        "entry 53: bytes 12-67 of the registration record of dialog 8 are not all 0",
+        "entry 53: no control callback for dialog 9",
+        "entry 53: no palette registration record",
+        "entry 54: dialog -2 is not registered as a palette",
+        "entry 54: dialog 7 is not registered as a palette",
+    };
+    EXPECT_EQ(ProblemTexts(), expected);
 }
 
 }  // namespace

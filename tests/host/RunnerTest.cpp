@@ -1,4 +1,5 @@
-// Whole runs of the real module inside the test program.
+// Whole runs of the real module, and of the module that waits for the user
+// (fixture/WaiterModule.cpp), inside the test program.
 #include "Runner.h"
 
 #include "GSRootControl.h"
@@ -54,6 +55,136 @@ TEST(Runner, ANonModuleIsRefused)
     std::ostringstream summary;
     host::TraceCapture trace;
     EXPECT_THROW(host::Runner(scenario, "/nonexistent.apx", summary, trace).Run(), host::BadModule);
+}
+
+// The waiter module's plan, and the given steps.
+host::Scenario Waiting(const std::string& steps)
+{
+    return host::ParseScenario(R"({"plan": [{"id": "t1", "type": "text", "text": "A"}], "steps": )" + steps + "}",
+                               "waiting");
+}
+
+struct WaiterRun {
+    std::ostringstream summary;
+    host::TraceCapture trace;
+    host::RunRecord    record;
+    std::string        where, error;  // the scenario error the run ended with
+
+    explicit WaiterRun(const std::string& steps)
+    {
+        host::Scenario scenario = Waiting(steps);
+        try {
+            record = host::Runner(scenario, ZARIK_WAITER_MODULE, summary, trace).Run();
+        } catch (const host::ScenarioError& failure) {
+            where = failure.where;
+            error = failure.what();
+        }
+    }
+};
+
+// A step the module is not waiting for is the scenario's mistake, found while
+// the module runs: the run cancels what the module still waits for, takes no
+// further step, lets the module return and unloads it, then ends with the
+// error at the step's pointer.
+TEST(Runner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
+{
+    struct Case {
+        std::string steps;
+        std::string where;
+        std::string error;
+        std::string trace;  // the module's, up to its end
+    };
+    const Case cases[] = {
+        {R"([{"point": [1, 2]}, {"menu": "Ask Point"}])", "/steps/0", "a point, but the module asks for no input", ""},
+        {R"([{"cancel": true}])", "/steps/0", "a cancel, but the module asks for no input", ""},
+        {R"([{"menu": "Ask Line"}, {"lineEnd": [1, 2]}, {"menu": "Ask Point"}])", "/steps/1",
+         "a line end, but the module waits for a point: \"From?\"", "point -2130313213 (0.0, 0.0)\n"},
+        {R"([{"menu": "Ask Line"}, {"point": [0, 0]}, {"point": [1, 1]}])", "/steps/2",
+         "a point, but the module waits for a line end: \"To?\"", "point 0 (0.0, 0.0)\nline -2130313213 (0.0, 0.0)\n"},
+        {R"([{"menu": "Ask Point"}, {"menu": "Ask Point"}])", "/steps/1",
+         "a menu pick, but the module waits for a point: \"Where?\"", "point -2130313213 (0.0, 0.0)\n"},
+        {R"([{"click": {"item": 1}}])", "/steps/0", "a click, but no dialog is open", ""},
+        {R"([{"menu": "Open Palette"}, {"message": {"dialog": "Modal", "message": 2}}])", "/steps/1",
+         "a message on \"Modal\", but no open dialog has this title (open: \"Waiter\")", ""},
+        {R"([{"menu": "Open Palette"}, {"click": {"anchor": 1}}])", "/steps/1",
+         "a click on anchor 1, but \"Waiter\" (dialog ", ""},
+        {R"([{"menu": "Show Modal"}, {"point": [1, 2]}])", "/steps/1",
+         "a point, but the module waits for the modal dialog \"Modal\" to close", ""},
+        {R"([{"menu": "Open Palette"}, {"click": {"item": 3}}, {"click": {"dialog": "Waiter", "item": 2}}])",
+         "/steps/2", "a click on \"Waiter\", but the module waits for the modal dialog \"Modal\" to close", ""},
+        {R"([{"menu": "Open Palette"}, {"click": {"item": 1}}, {"point": [0, 0]}, {"menu": "Ask Point"}])",
+         "/steps/3", "a menu pick, but the module waits for a line end: \"To?\"",
+         "point 0 (0.0, 0.0)\nline -2130313213 (0.0, 0.0)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        WaiterRun run(c.steps);
+        EXPECT_EQ(run.where, c.where) << run.summary.str();
+        EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
+        EXPECT_EQ(run.trace.All(), c.trace) << "nothing runs after the error";
+        EXPECT_TRUE(dg::OpenDialogs().empty()) << "dialogs closed before the module went";
+        EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
+    }
+}
+
+// The steps running out while the module waits: the input is cancelled (the
+// modal dialog closed with its close box) and the run fails with a problem.
+TEST(Runner, StepsRunningOutWhileTheModuleWaitsIsAProblem)
+{
+    struct Case {
+        std::string steps;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {R"([{"menu": "Ask Point"}])", "the scenario ended while the module waited for a point: \"Where?\""},
+        {R"([{"menu": "Ask Line"}, {"point": [1, 2]}])",
+         "the scenario ended while the module waited for a line end: \"To?\""},
+        {R"([{"menu": "Show Modal"}])", "the scenario ended while the module waited for the modal dialog \"Modal\" to close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        WaiterRun run(c.steps);
+        ASSERT_TRUE(run.where.empty()) << run.error;
+        ASSERT_EQ(run.record.problems.size(), 1u) << run.summary.str();
+        EXPECT_EQ(run.record.problems[0].text, c.problem);
+        EXPECT_EQ(run.record.FailedCount(), 1);
+    }
+    WaiterRun modal(R"([{"menu": "Show Modal"}])");
+    EXPECT_NE(modal.summary.str().find("DG: modal dialog "), std::string::npos) << "DG's notice is in the summary";
+}
+
+// What the module asked and showed ends up in the record, and a click DG does
+// not deliver fails the run unless the step expects it.
+TEST(Runner, InputsAlertsAndUndeliveredClicksAreRecorded)
+{
+    WaiterRun run(R"([{"menu": "Open Palette"}, {"click": {"item": 2}}, {"click": {"item": 1}},
+                {"click": {"item": 1}}, {"click": {"item": 1, "delivered": true}}, {"point": [1, 1]},
+                {"lineEnd": [2, 3]}, {"click": {"item": 2, "delivered": false}},
+                {"expect": {"moves": {"t1": [1, 2]}, "problems": [{"contains": "is busy"}]}},
+                {"control": {"dialog": "Nothing", "message": 1}}])");
+    ASSERT_TRUE(run.where.empty()) << run.error;
+    ASSERT_EQ(run.record.alerts.size(), 2u);
+    EXPECT_EQ(run.record.alerts[0].message, "Nothing to align.");
+    EXPECT_EQ(run.record.alerts[0].answer, 1) << "button 1, \"Ok\"";
+    ASSERT_EQ(run.record.inputs.size(), 2u);
+    EXPECT_EQ(run.record.inputs[1].prompt, "To?");
+    EXPECT_EQ(run.record.inputs[1].step, 6) << "asked once the point of step 6 was in";
+    ASSERT_EQ(run.record.lines.size(), 1u);
+    EXPECT_EQ(run.record.lines[0].to.y, 3);
+
+    // Step 4: unmarked, busy: a problem (expected above). Step 5: marked
+    // delivered, busy: a failed expectation. Step 8: marked, delivered: failed.
+    int failed = 0;
+    for (const host::ExpectationResult& result : run.record.expectations) {
+        if (result.where == "/steps/4/click/delivered" || result.where == "/steps/7/click/delivered") {
+            EXPECT_FALSE(result.held) << result.where;
+            ++failed;
+        }
+    }
+    EXPECT_EQ(failed, 2) << run.summary.str();
+    ASSERT_EQ(run.record.problems.size(), 2u) << run.summary.str();
+    EXPECT_EQ(run.record.problems[1].text, "control message 1: no palette is registered for \"Nothing\"");
+    EXPECT_EQ(run.record.FailedCount(), 3) << "and the problem at step 10 fails the end";
 }
 
 }  // namespace

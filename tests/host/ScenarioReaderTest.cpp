@@ -62,7 +62,7 @@ TEST(ScenarioReader, RefusesBadScenariosNamingWhereAndWhat)
          "/host/faults/0/answer", "unknown error name"},
         {WithPlan(R"("host": {"faults": [{"entry": 143, "answer": 0}]}, "steps": [])"), "/host/faults/0/answer",
          "not NoError"},
-        {WithPlan(R"("host": {"faults": [{"entry": 53, "answer": "APIERR_GENERAL"}]}, "steps": [])"),
+        {WithPlan(R"("host": {"faults": [{"entry": 57, "answer": "APIERR_GENERAL"}]}, "steps": [])"),
          "/host/faults/0/entry", "can only be nulled"},
         {WithPlan(R"("host": {"faults": [{"entry": 190, "answer": 1, "elements": ["t1"]}]}, "steps": [])"),
          "/host/faults/0/elements", "not about one element"},
@@ -103,6 +103,130 @@ TEST(ScenarioReader, RefusesBadScenariosNamingWhereAndWhat)
     }
 }
 
+// The steps a user takes on dialogs and inputs, and the checks of what the
+// module put before the user: each mistake named where it is.
+TEST(ScenarioReader, RefusesBadInteractiveStepsAndChecks)
+{
+    const BadCase cases[] = {
+        {WithPlan(R"("steps": [{"click": {"item": 1, "anchor": 2}}])"), "/steps/0/click", "exactly one of \"item\""},
+        {WithPlan(R"("steps": [{"click": {"dialog": "Align"}}])"), "/steps/0/click", "exactly one of"},
+        {WithPlan(R"("steps": [{"click": {"anchor": 10}}])"), "/steps/0/click/anchor", "out of range 1..9"},
+        {WithPlan(R"("steps": [{"click": {"direction": "diagonal"}}])"), "/steps/0/click/direction",
+         "unknown direction \"diagonal\" (known: \"vertical\", \"horizontal\", \"tangential\")"},
+        {WithPlan(R"("steps": [{"click": {"dialog": "About", "anchor": 1}}])"), "/steps/0/click/anchor",
+         "\"About\" has no anchor buttons"},
+        {WithPlan(R"("steps": [{"click": {"closeBox": false}}])"), "/steps/0/click/closeBox", "must be true"},
+        {WithPlan(R"("steps": [{"click": {"at": [1, 2, 3]}}])"), "/steps/0/click/at", "must be [x, y]"},
+        {WithPlan(R"("steps": [{"click": {"at": [1.5, 2]}}])"), "/steps/0/click/at/0", "whole number"},
+        {WithPlan(R"("steps": [{"click": {"item": 1, "delivered": "no"}}])"), "/steps/0/click/delivered",
+         "true or false"},
+        {WithPlan(R"("steps": [{"click": {"item": 1, "dialog": ""}}])"), "/steps/0/click/dialog", "not be empty"},
+        {WithPlan(R"("steps": [{"click": {"item": 1, "button": 1}}])"), "/steps/0/click/button", "unknown key"},
+        {WithPlan(R"("steps": [{"message": {"item": 1}}])"), "/steps/0/message", "\"message\" is missing"},
+        {WithPlan(R"("steps": [{"message": {"message": 70000}}])"), "/steps/0/message/message", "out of range"},
+        {WithPlan(R"("steps": [{"control": {"dialog": "Align"}}])"), "/steps/0/control", "\"message\" is missing"},
+        {WithPlan(R"("steps": [{"point": [1]}])"), "/steps/0/point", "must be [x, y] or [x, y, z]"},
+        {WithPlan(R"("steps": [{"point": {"x": 1}}])"), "/steps/0/point", "must be [x, y] or [x, y, z]"},
+        {WithPlan(R"("steps": [{"lineEnd": [1, "2"]}])"), "/steps/0/lineEnd/1", "must be a number"},
+        {WithPlan(R"("steps": [{"cancel": false}])"), "/steps/0/cancel", "must be true"},
+        {WithPlan(R"("steps": [{"picture": "../plan"}])"), "/steps/0/picture", "not a path"},
+        {WithPlan(R"("steps": [{"picture": "Busy"}])"), "/steps/0/picture", "lowercase"},
+        {WithPlan(R"("steps": [{"picture": ""}])"), "/steps/0/picture", "1 to 64"},
+        {WithPlan(R"("steps": [{}])"), "/steps/0", "exactly one of \"menu\", \"select\", \"expect\", \"click\""},
+        {WithPlan(R"("steps": [{"expect": {"alerts": [{"buttons": ["Ok"]}]}}])"), "/steps/0/expect/alerts/0",
+         "\"message\" is missing"},
+        {WithPlan(R"("steps": [{"expect": {"alerts": [3]}}])"), "/steps/0/expect/alerts/0", "an alert's message"},
+        {WithPlan(R"("steps": [{"expect": {"inputs": [{"point": "P", "line": "L"}]}}])"), "/steps/0/expect/inputs/0",
+         "exactly one of \"point\" and \"line\""},
+        {WithPlan(R"("steps": [{"expect": {"inputs": [{"point": "P", "from": [0, 0]}]}}])"),
+         "/steps/0/expect/inputs/0/from", "only a line has a start"},
+        {WithPlan(R"("steps": [{"expect": {"dialogs": "Align"}}])"), "/steps/0/expect/dialogs", "must be an array"},
+        {WithPlan(R"("steps": [{"expect": {"items": {"Align": {"9-1": {"enabled": true}}}}}])"),
+         "/steps/0/expect/items/Align/9-1", "not an item number or a range"},
+        {WithPlan(R"("steps": [{"expect": {"items": {"Align": {"x": {}}}}}])"), "/steps/0/expect/items/Align/x",
+         "not an item number or a range"},
+        {WithPlan(R"("steps": [{"expect": {"items": {"Align": {"1": {"icon": "layout*2"}}}}}])"),
+         "/steps/0/expect/items/Align/1/icon", "\"layout+50\""},
+        {WithPlan(R"("steps": [{"expect": {"items": {"Align": {"1": {"shown": true}}}}}])"),
+         "/steps/0/expect/items/Align/1/shown", "unknown key"},
+        {WithPlan(R"("steps": [{"expect": {"boxes": {"zz": [0, 0, 1, 1]}}}])"), "/steps/0/expect/boxes/zz",
+         "no element \"zz\""},
+        {WithPlan(R"("steps": [{"expect": {"boxes": {"t1": {"box": [2, 0, 1, 1]}}}}])"),
+         "/steps/0/expect/boxes/t1/box", "xMin is greater than xMax"},
+        {WithPlan(R"("steps": [{"expect": {"moves": {"t1": [1, 2, 3]}}}])"), "/steps/0/expect/moves/t1",
+         "must be [dx, dy]"},
+        {WithPlan(R"("steps": [{"expect": {"moves": {"t1": [[1, 2], {"by": [1]}]}}}])"),
+         "/steps/0/expect/moves/t1/1/by", "must be [dx, dy]"},
+        {WithPlan(R"("steps": [{"expect": {"moves": {"t1": {"by": [1, 0], "exact": 1}}}}])"),
+         "/steps/0/expect/moves/t1/exact", "true or false"},
+        {WithPlan(R"("steps": [{"expect": {"palettes": [{"flags": 3}]}}])"), "/steps/0/expect/palettes/0",
+         "\"dialog\" is missing"},
+    };
+    for (const BadCase& c : cases) {
+        try {
+            ParseScenario(c.json, "case");
+            ADD_FAILURE() << "accepted: " << c.json;
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(error.where, c.where) << c.json << "\n -> " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.what), std::string::npos)
+                << c.json << "\n -> " << error.what();
+        }
+    }
+}
+
+TEST(ScenarioReader, ReadsInteractiveStepsAndChecks)
+{
+    host::Scenario scenario = ParseScenario(WithPlan(R"(
+        "steps": [{"click": {"direction": "tangential", "delivered": false}},
+                  {"click": {"dialog": "About Zarik Solutions", "at": [270, 163]}},
+                  {"point": [1, 2]}, {"lineEnd": [3, 4, 5]}, {"cancel": true},
+                  {"message": {"message": 6, "item": 10}},
+                  {"picture": "busy-1"},
+                  {"expect": {"moves": {"t1": [1, 0], "l1": [[0, 1], {"by": [0, 2], "exact": true}]},
+                              "items": {"Align": {"1-9": {"icon": "layout+50", "enabled": false}, "13": {"icon": 32512}}},
+                              "inputs": [{"line": "Complete align line.", "from": [1, 3]}],
+                              "alerts": ["Points are too close together"]}}],
+        "expectAtEnd": {"palettes": [], "dialogs": []})"),
+                                            "name");
+    ASSERT_EQ(scenario.steps.size(), 8u);
+    const host::Click& direction = scenario.steps[0].As<host::Click>();
+    EXPECT_EQ(direction.target, host::Click::Target::Direction);
+    EXPECT_EQ(direction.direction, "tangential");
+    EXPECT_FALSE(direction.dialog.has_value()) << "no title: the newest open dialog";
+    EXPECT_EQ(direction.delivered, std::optional<bool>(false));
+    const host::Click& at = scenario.steps[1].As<host::Click>();
+    EXPECT_EQ(at.target, host::Click::Target::Point);
+    EXPECT_EQ(at.x, 270);
+    EXPECT_EQ(*at.dialog, "About Zarik Solutions");
+    EXPECT_EQ(scenario.steps[2].As<host::InputStep>().at.z, 0) << "z defaults to 0";
+    EXPECT_EQ(scenario.steps[3].As<host::InputStep>().at.z, 5);
+    EXPECT_EQ(scenario.steps[4].As<host::InputStep>().kind, host::InputStep::Kind::Cancel);
+    EXPECT_EQ(scenario.steps[5].As<host::DialogMessage>().msgData, 0);
+
+    const host::Expectations& expect = scenario.steps[7].As<host::Expectations>();
+    const auto& moves = expect.Find("moves")->As<std::vector<host::ElementMovesExpectation>>();
+    ASSERT_EQ(moves.size(), 2u);
+    for (const host::ElementMovesExpectation& element : moves) {
+        SCOPED_TRACE(element.id);
+        ASSERT_EQ(element.moves.size(), element.id == "l1" ? 2u : 1u) << "[dx, dy] is one move, a list several";
+        EXPECT_EQ(element.moves.back().exact, element.id == "l1");
+    }
+    const auto& items = expect.Find("items")->As<std::vector<host::DialogItemsExpectation>>();
+    ASSERT_EQ(items.size(), 1u);
+    for (const host::ItemExpectation& item : items[0].items) {
+        SCOPED_TRACE(item.where);
+        if (item.first == 1) {
+            EXPECT_EQ(item.last, 9);
+            EXPECT_EQ(item.layoutOffset, std::optional<Int32>(50));
+            EXPECT_FALSE(item.iconId.has_value());
+        } else {
+            EXPECT_EQ(item.last, 13);
+            EXPECT_EQ(item.iconId, std::optional<Int32>(32512));
+        }
+    }
+    EXPECT_EQ(scenario.expectAtEnd->checks.size(), 2u) << "new checks are allowed at the end";
+}
+
 TEST(ScenarioReader, ReadsAFullScenarioWithItsDefaults)
 {
     host::Scenario scenario = ParseScenario(WithPlan(R"(
@@ -137,19 +261,23 @@ TEST(ScenarioReader, ReadsAFullScenarioWithItsDefaults)
     EXPECT_TRUE(scenario.faults[2].null);
 
     ASSERT_EQ(scenario.steps.size(), 5u);
-    EXPECT_EQ(scenario.steps[1].pick.kind, host::MenuPick::Kind::ItemNumber);
-    EXPECT_EQ(scenario.steps[2].pick.menuId, 32501);
-    const host::Expectations& expect = scenario.steps[4].expect;
+    EXPECT_EQ(scenario.steps[1].kind, "menu");
+    EXPECT_EQ(scenario.steps[1].number, 2);
+    EXPECT_EQ(scenario.steps[1].As<host::MenuPick>().kind, host::MenuPick::Kind::ItemNumber);
+    EXPECT_EQ(scenario.steps[2].As<host::MenuPick>().menuId, 32501);
+    const host::Expectations& expect = scenario.steps[4].As<host::Expectations>();
     EXPECT_EQ(expect.where, "/steps/4/expect");
-    EXPECT_EQ(*expect.trace, "a\n\n");
-    EXPECT_TRUE((*expect.problems)[1].contains);
-    for (const auto& [id, text] : *expect.texts)
+    EXPECT_EQ(expect.Find("trace")->As<std::string>(), "a\n\n");
+    EXPECT_EQ(expect.Find("trace")->where, "/steps/4/expect/trace");
+    EXPECT_TRUE(expect.Find("problems")->As<std::vector<host::ProblemPattern>>()[1].contains);
+    for (const auto& [id, text] : expect.Find("texts")->As<host::TextsExpectation>())
         EXPECT_EQ(text.has_value(), id == "t1") << id << ": null means no text";
-    EXPECT_FALSE(expect.menu->registered);
-    for (const auto& [name, result] : *expect.lifecycle)
+    EXPECT_FALSE(expect.Find("menu")->As<host::MenuExpectation>().registered);
+    for (const auto& [name, result] : expect.Find("lifecycle")->As<host::LifecycleExpectation>())
         EXPECT_EQ(result.has_value(), name == "Initialize") << name << ": null means not called";
-    EXPECT_EQ(*scenario.expectAtEnd->trace, "exact");
-    EXPECT_EQ(*scenario.expectAtEnd->leaks, 1);
+    EXPECT_EQ(expect.Find("calls"), nullptr);
+    EXPECT_EQ(scenario.expectAtEnd->Find("trace")->As<std::string>(), "exact");
+    EXPECT_EQ(scenario.expectAtEnd->Find("leaks")->As<int>(), 1);
 }
 
 }  // namespace

@@ -60,6 +60,15 @@ TEST(ModuleFile, ImportsNoCompilerRuntimeDll)
     }
 }
 
+TEST(ModuleFile, ImportsTheHostsSupportLibraries)
+{
+    std::set<std::string> imported;
+    for (const std::string& dll : Module().importDlls)
+        imported.insert(Lower(dll));
+    for (const char* library : {"gsroot.dll", "dg.dll"})
+        EXPECT_EQ(imported.count(library), 1u) << "the module does not import " << library;
+}
+
 TEST(ModuleFile, CarriesExactlyTheBuiltResources)
 {
     std::vector<ResourceEntry> built = ParseRes(ReadFile(g_resPath), g_resPath);

@@ -3,7 +3,9 @@
 //   resources_tests <zarik_resources.res> <folder of the glyph .txt files>
 #include "ResFile.h"
 
+#include "DGControl.h"
 #include "GSRootControl.h"
+#include "LoadedModules.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,8 @@ std::string g_artDir;
 
 constexpr int32_t TypeSTRS = int32_t(0x53545253);   // 'STRS'
 constexpr int32_t TypeMDID = int32_t(0x4D444944);   // 'MDID'
+constexpr int32_t TypeGSDG = int32_t(0x47534447);   // 'GSDG'
+constexpr int32_t TypeGSDH = int32_t(0x47534448);   // 'GSDH'
 constexpr int32_t TypeIcon = 3;
 constexpr int32_t TypeIconGroup = 14;
 constexpr int32_t TypeVersion = 16;
@@ -54,6 +58,7 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at)
 }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> Le16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
 std::vector<uint8_t> Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
 {
@@ -71,9 +76,13 @@ TEST(Resources, AreExactlyTheModulesOwnAllInUSEnglish)
             found.emplace_back(TypeName(r.type), r.id);
     }
     std::sort(found.begin(), found.end());
-    const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"14", 1}, {"14", 32500}, {"16", 1}, {"MDID", 32500},
+    std::vector<std::pair<std::string, int32_t>> expected = {
+        {"16", 1}, {"GSDG", 32520}, {"GSDH", 32520}, {"MDID", 32500},
         {"STRS", 32000}, {"STRS", 32500}, {"STRS", 32520}};
+    for (int32_t icon : {1, 32500, 32501, 32502, 32503, 32504, 32505, 32506, 32507, 32510, 32511, 32512,
+                         32551, 32552, 32553, 32554, 32555, 32556, 32557, 32560, 32561, 32562})
+        expected.emplace_back("14", icon);
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
 }
 
@@ -98,6 +107,63 @@ TEST(Resources, StringListsAndIdentityAreByteExact)
         ASSERT_GE(r.bytes.size(), 4u);
         EXPECT_EQ(U32(r.bytes, 0), r.bytes.size() - 4) << r;
     }
+}
+
+// ---- the Align palette's layout and tooltips ---------------------------------
+
+// One icon button of the palette, as its layout record holds it.
+struct PaletteItem { uint16_t number; int16_t left, top; uint16_t size, group, icon; };
+const PaletteItem kPaletteItems[] = {
+    {1, 105, 0, 12, 1, 32501},  {2, 117, 0, 12, 1, 32502},  {3, 129, 0, 12, 1, 32503},
+    {4, 105, 12, 12, 1, 32504}, {5, 117, 12, 12, 1, 32505}, {6, 129, 12, 12, 1, 32504},
+    {7, 105, 24, 12, 1, 32506}, {8, 117, 24, 12, 1, 32502}, {9, 129, 24, 12, 1, 32507},
+    {10, 3, 3, 30, 2, 32510},   {11, 36, 3, 30, 2, 32511},  {12, 69, 3, 30, 2, 32512},
+    {13, 69, 103, 30, 2, 32512},
+};
+
+TEST(Resources, PaletteLayoutIsByteExactAndDGReadsIt)
+{
+    std::vector<uint8_t> expected = Cat({Le32(254), Le16(16), Le16(4), Le16(0), Le16(0), Le16(144), Le16(36),
+                                         Bytes(std::string("Align\0", 6)), Le16(13)});
+    for (const PaletteItem& i : kPaletteItems)
+        expected = Cat({expected, Le16(i.number), Le16(3), Le16(4), Le16(uint16_t(i.left)), Le16(uint16_t(i.top)),
+                        Le16(i.size), Le16(i.size), Le16(i.group), Le16(i.icon)});
+    ASSERT_EQ(expected.size(), 258u);
+    const ResourceEntry& r = Find(TypeGSDG, 32520);
+    EXPECT_EQ(r.bytes, expected) << r;
+
+    const dg::Parsed<dg::DialogLayout> parsed = dg::ParseDialogLayout(r.bytes);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    EXPECT_EQ(parsed.value->title, "Align");
+    EXPECT_EQ(parsed.value->width, 144);
+    EXPECT_EQ(parsed.value->height, 36);
+    ASSERT_EQ(parsed.value->items.size(), 13u);
+    for (const dg::ItemLayout& item : parsed.value->items) {
+        const PaletteItem& want = kPaletteItems[item.number - 1];
+        EXPECT_EQ(item.kind, DG_ITEM_ICONBUTTON) << "item " << item.number;
+        EXPECT_EQ(item.iconId, want.icon) << "item " << item.number;
+        // Every visible button lies wholly inside the inner area; item 13 wholly below it.
+        const bool inside = item.rect.left >= 0 && item.rect.top >= 0 && item.rect.left + item.rect.width <= 144 &&
+                            item.rect.top + item.rect.height <= 36;
+        EXPECT_EQ(inside, item.number != 13) << "item " << item.number;
+    }
+    EXPECT_GE(parsed.value->items[12].rect.top, 36);
+}
+
+TEST(Resources, PaletteTooltipsAreByteExactAndDGReadsThem)
+{
+    std::vector<uint8_t> expected = Cat({Le32(38), Le16(4)});
+    for (uint16_t item = 10; item <= 13; ++item)
+        expected = Cat({expected, Le16(item), Bytes("fish " + std::to_string(item - 9) + std::string(1, '\0'))});
+    ASSERT_EQ(expected.size(), 42u);
+    const ResourceEntry& r = Find(TypeGSDH, 32520);
+    EXPECT_EQ(r.bytes, expected) << r;
+
+    const dg::Parsed<std::vector<dg::Tooltip>> parsed = dg::ParseTooltips(r.bytes);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    ASSERT_EQ(parsed.value->size(), 4u);
+    EXPECT_EQ(parsed.value->at(3).item, 13);
+    EXPECT_EQ(parsed.value->at(3).text, "fish 4");
 }
 
 // GSRoot reads the same file for the host: it must see the same resources.
@@ -256,55 +322,98 @@ Glyph ReadGlyph(const std::string& name)
     return g;
 }
 
+using Pixels = std::vector<std::vector<std::optional<Rgb>>>;   // top row first; empty when see-through
+
+// An icon group of the resources, read by hand: its one image's size, depth,
+// palette and pixels (through the palette and the mask).
+struct Icon {
+    int width = 0, height = 0, bits = 0;
+    std::vector<Rgb> palette;
+    Pixels pixels;
+};
+
+// Reads icon group groupId, checking that it holds exactly one image, that
+// the group's entry agrees with the image and that the image's bytes are laid
+// out as its header says; throws, failing the test, when they are not.
+Icon ReadIcon(int32_t groupId)
+{
+    const std::string name = "icon group " + std::to_string(groupId);
+    auto require = [&](bool ok, const std::string& what) {
+        if (!ok) throw std::runtime_error(name + ": " + what);
+    };
+    Icon icon;
+    const std::vector<uint8_t>& group = Find(TypeIconGroup, groupId).bytes;
+    require(group.size() == 6 + 14 && U16(group, 0) == 0 && U16(group, 2) == 1 && U16(group, 4) == 1,
+            "is not an icon directory of one image");
+    const std::vector<uint8_t>& image = Find(TypeIcon, U16(group, 18)).bytes;
+    require(U32(group, 14) == image.size(), "its entry gives the image's size wrongly");
+    require(U32(image, 0) == 40, "its image has no BITMAPINFOHEADER");
+    const int w = int(U32(image, 4)), h2 = int(U32(image, 8)), bits = U16(image, 14);
+    require(group[6] == w && group[7] == h2 / 2, "its entry and its image differ in size");
+    require(group[8] == (bits == 4 ? 16 : 0) && U16(group, 10) == 1 && U16(group, 12) == bits,
+            "its entry gives the image's colours wrongly");
+    require(bits == 4 || bits == 8, "its image has " + std::to_string(bits) + " bits a pixel");
+    const size_t palette = 40, colours = size_t(1) << bits;
+    const size_t xorAt = palette + 4 * colours;
+    const size_t xorRow = ((w * bits + 31) / 32) * 4, andRow = ((w + 31) / 32) * 4;
+    const int h = h2 / 2;
+    require(image.size() == xorAt + (xorRow + andRow) * h, "its image is not as long as its header says");
+
+    icon.width = w;
+    icon.height = h;
+    icon.bits = bits;
+    for (size_t i = 0; i < colours; ++i)
+        icon.palette.push_back(Rgb{image[palette + 4 * i + 2], image[palette + 4 * i + 1], image[palette + 4 * i]});
+    for (int y = 0; y < h; ++y) {
+        std::vector<std::optional<Rgb>> row;
+        for (int x = 0; x < w; ++x) {
+            const size_t colourRow = xorAt + size_t(h - 1 - y) * xorRow;   // bottom-up
+            const unsigned index =
+                bits == 8 ? image[colourRow + x] : (image[colourRow + x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+            const size_t maskRow = xorAt + size_t(h) * xorRow + size_t(h - 1 - y) * andRow;
+            const bool clear = (image[maskRow + x / 8] >> (7 - x % 8)) & 1;
+            row.push_back(clear ? std::nullopt : std::optional<Rgb>(icon.palette[index]));
+        }
+        icon.pixels.push_back(row);
+    }
+    // DG, which shows the icons, must read the image the same way.
+    std::string why;
+    const std::optional<dg::Image> decoded = dg::DecodeIconImage(image, &why);
+    EXPECT_TRUE(decoded) << why;
+    if (decoded && decoded->width == w && decoded->height == h)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = decoded->Pixel(x, y);
+                const std::optional<Rgb> seen =
+                    (p & 0xFF) ? std::optional<Rgb>(Rgb{uint8_t(p >> 24), uint8_t(p >> 16), uint8_t(p >> 8)})
+                               : std::nullopt;
+                EXPECT_EQ(seen, icon.pixels[y][x]) << "DG reads pixel (" << x << ", " << y << ") differently";
+            }
+    return icon;
+}
+
 // Checks icon group groupId: one image of the glyph's size and depth whose
-// pixels (through its palette and mask) are the glyph's.
+// pixels are the glyph's.
 void ExpectIconIsGlyph(int32_t groupId, const std::string& glyphFile, bool standardPalette)
 {
     SCOPED_TRACE("icon group " + std::to_string(groupId) + " / " + glyphFile);
     const Glyph glyph = ReadGlyph(glyphFile);
-    const std::vector<uint8_t>& group = Find(TypeIconGroup, groupId).bytes;
-    ASSERT_EQ(U16(group, 0), 0); ASSERT_EQ(U16(group, 2), 1);
-    ASSERT_EQ(U16(group, 4), 1) << "one image";
-    ASSERT_EQ(group.size(), 6u + 14u);
-    EXPECT_EQ(group[6], glyph.width);
-    EXPECT_EQ(group[7], glyph.height);
-    EXPECT_EQ(group[8], glyph.bits == 4 ? 16 : 0);   // colour count
-    EXPECT_EQ(U16(group, 10), 1);                    // planes
-    EXPECT_EQ(U16(group, 12), glyph.bits);
-    const std::vector<uint8_t>& image = Find(TypeIcon, U16(group, 18)).bytes;
-    EXPECT_EQ(U32(group, 14), image.size());
-
-    ASSERT_EQ(U32(image, 0), 40u);
-    const int w = int(U32(image, 4)), h2 = int(U32(image, 8)), bits = U16(image, 14);
-    ASSERT_EQ(w, glyph.width);
-    ASSERT_EQ(h2, glyph.height * 2);
-    ASSERT_EQ(bits, glyph.bits);
-    const size_t palette = 40, colours = size_t(1) << bits;
-    const size_t xorAt = palette + 4 * colours;
-    const size_t xorRow = ((w * bits + 31) / 32) * 4, andRow = ((w + 31) / 32) * 4;
-    const int h = glyph.height;
-    ASSERT_EQ(image.size(), xorAt + (xorRow + andRow) * h);
+    const Icon icon = ReadIcon(groupId);
+    ASSERT_EQ(icon.width, glyph.width);
+    ASSERT_EQ(icon.height, glyph.height);
+    ASSERT_EQ(icon.bits, glyph.bits);
     if (standardPalette) {
         const uint8_t vga[16][3] = {{0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128},
                                     {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0},
                                     {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
         for (int i = 0; i < 16; ++i)
-            EXPECT_EQ((Rgb{image[palette + 4 * i + 2], image[palette + 4 * i + 1], image[palette + 4 * i]}),
-                      (Rgb{vga[i][0], vga[i][1], vga[i][2]})) << "palette entry " << i;
+            EXPECT_EQ(icon.palette[i], (Rgb{vga[i][0], vga[i][1], vga[i][2]})) << "palette entry " << i;
     }
     int wrong = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const size_t row = xorAt + size_t(h - 1 - y) * xorRow;   // bottom-up
-            const unsigned index = bits == 8 ? image[row + x] : (image[row + x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
-            const size_t maskRow = xorAt + size_t(h) * xorRow + size_t(h - 1 - y) * andRow;
-            const bool clear = (image[maskRow + x / 8] >> (7 - x % 8)) & 1;
-            const size_t q = palette + 4 * index;
-            const std::optional<Rgb> got =
-                clear ? std::nullopt : std::optional<Rgb>(Rgb{image[q + 2], image[q + 1], image[q]});
-            if (got != glyph.pixels[y][x] && ++wrong <= 5)
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x)
+            if (icon.pixels[y][x] != glyph.pixels[y][x] && ++wrong <= 5)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from the glyph";
-        }
     EXPECT_EQ(wrong, 0);
 }
 
@@ -325,6 +434,138 @@ TEST(Resources, SmallIconIsOne10x10Image256ColoursOfTheAnchorGlyph)
             const bool dark = std::abs(x - 5) + std::abs(y - 5) <= 2 || (y == 5 && x >= 5) || (x == 5 && y >= 5);
             EXPECT_EQ(g.pixels.at(y).at(x), dark ? black : gray) << "(" << x << ", " << y << ")";
         }
+}
+
+// ---- the Align palette's icons ---------------------------------------------------
+
+const Rgb kBlack{0, 0, 0}, kFace{212, 208, 200}, kNeutral{207, 207, 207};
+const Rgb kMidGray{128, 128, 128}, kWhite{255, 255, 255};
+
+// The palette's normal icons, the glyph each is made from, its size and the
+// face it is drawn on. Each has its grayed form at id + 50.
+struct PaletteIcon { int32_t id; const char* glyph; int size; Rgb face; };
+const PaletteIcon kPaletteIcons[] = {
+    {32501, "anchor-top-left.txt", 10, kNeutral},
+    {32502, "anchor-top-bottom-centre.txt", 10, kFace},
+    {32503, "anchor-top-right.txt", 10, kFace},
+    {32504, "anchor-middle-left-right.txt", 10, kFace},
+    {32505, "anchor-centre.txt", 10, kFace},
+    {32506, "anchor-bottom-left.txt", 10, kFace},
+    {32507, "anchor-bottom-right.txt", 10, kFace},
+    {32510, "align-vertical.txt", 30, kFace},
+    {32511, "align-horizontal.txt", 30, kFace},
+    {32512, "align-tangential.txt", 30, kFace},
+};
+
+TEST(Resources, PaletteIconsAreOne8BitImageEachOfTheirSize)
+{
+    for (const PaletteIcon& p : kPaletteIcons)
+        for (int32_t id : {p.id, p.id + 50}) {
+            SCOPED_TRACE("icon " + std::to_string(id));
+            const Icon icon = ReadIcon(id);
+            EXPECT_EQ(icon.bits, 8);
+            EXPECT_EQ(icon.width, p.size);
+            EXPECT_EQ(icon.height, p.size);
+        }
+    for (const PaletteIcon& p : kPaletteIcons)
+        ExpectIconIsGlyph(p.id, p.glyph, false);
+}
+
+// The disabled look by its rule: strokes (anything but the face) turn mid
+// gray, and a white copy one pixel down and right shows where no gray covers it.
+TEST(Resources, GrayedIconsAreTheirNormalIconsEngraved)
+{
+    for (const PaletteIcon& p : kPaletteIcons) {
+        SCOPED_TRACE("icon " + std::to_string(p.id + 50) + " from " + std::to_string(p.id));
+        const Icon normal = ReadIcon(p.id), grayed = ReadIcon(p.id + 50);
+        ASSERT_EQ(grayed.width, normal.width);
+        ASSERT_EQ(grayed.height, normal.height);
+        auto stroke = [&](int x, int y) { return x >= 0 && y >= 0 && normal.pixels[y][x] != p.face; };
+        int wrong = 0;
+        for (int y = 0; y < normal.height; ++y)
+            for (int x = 0; x < normal.width; ++x) {
+                const Rgb want = stroke(x, y) ? kMidGray : stroke(x - 1, y - 1) ? kWhite : p.face;
+                if (grayed.pixels[y][x] != want && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is not the rule's";
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The anchor glyphs in full: a filled diamond at (5, 5) and one-pixel strokes
+// from it along the box's edges through the anchor, ending at column 1 on the
+// left, column 9 on the right, row 1 at the top and row 9 at the bottom;
+// black on the face, 32501 on neutral gray.
+TEST(Resources, AnchorIconsAreTheDiamondWithItsEdgeStrokes)
+{
+    struct Case { int32_t id; bool left, right, up, down; Rgb face; };
+    const Case cases[] = {
+        {32501, false, true, false, true, kNeutral}, {32502, true, true, false, false, kFace},
+        {32503, true, false, false, true, kFace},    {32504, false, false, true, true, kFace},
+        {32505, false, false, false, false, kFace},  {32506, false, true, true, false, kFace},
+        {32507, true, false, true, false, kFace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("icon " + std::to_string(c.id));
+        const Icon icon = ReadIcon(c.id);
+        ASSERT_EQ(icon.width, 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x) {
+                const bool dark = std::abs(x - 5) + std::abs(y - 5) <= 2 ||
+                                  (y == 5 && ((c.left && x >= 1 && x <= 5) || (c.right && x >= 5))) ||
+                                  (x == 5 && ((c.up && y >= 1 && y <= 5) || (c.down && y >= 5)));
+                EXPECT_EQ(icon.pixels[y][x], dark ? kBlack : c.face) << "(" << x << ", " << y << ")";
+            }
+    }
+}
+
+// The direction glyphs at the points that make them: the ends of the target
+// line, the arrow's tail, tip and barb ends in black; just beyond each, and
+// the gap between tip and line, the face. Nothing but black and face.
+TEST(Resources, DirectionIconsHaveTheirLineAndArrow)
+{
+    using Points = std::vector<std::pair<int, int>>;
+    struct Case { int32_t id; Points black, face; };
+    const Case cases[] = {
+        {32510,   // line down column 5, rows 4-26; arrow along row 10, tail 27, tip 7, barbs to column 13
+         {{5, 4}, {5, 26}, {27, 10}, {7, 10}, {13, 4}, {13, 16}, {10, 7}, {10, 13}},
+         {{5, 3}, {5, 27}, {28, 10}, {6, 10}, {14, 3}, {14, 17}, {0, 0}, {29, 29}}},
+        {32511,   // line along row 24, columns 4-24; arrow down column 19, tail 2, tip 22, barbs to row 16
+         {{4, 24}, {24, 24}, {19, 2}, {19, 22}, {13, 16}, {25, 16}, {16, 19}, {22, 19}},
+         {{3, 24}, {25, 24}, {19, 1}, {19, 23}, {12, 15}, {26, 15}, {0, 0}, {29, 29}}},
+        {32512,   // line (4, 12)-(17, 25); arrow (22, 6) to its tip (11, 17); barbs up columns 11-12, right rows 16-17
+         {{4, 12}, {17, 25}, {10, 18}, {22, 6}, {11, 17}, {11, 11}, {12, 11}, {17, 16}, {17, 17}, {16, 12}},
+         {{3, 11}, {18, 26}, {23, 5}, {11, 10}, {12, 10}, {18, 16}, {18, 17}, {10, 17}, {11, 18}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("icon " + std::to_string(c.id));
+        const Icon icon = ReadIcon(c.id);
+        ASSERT_EQ(icon.width, 30);
+        for (auto [x, y] : c.black) EXPECT_EQ(icon.pixels[y][x], kBlack) << "(" << x << ", " << y << ")";
+        for (auto [x, y] : c.face) EXPECT_EQ(icon.pixels[y][x], kFace) << "(" << x << ", " << y << ")";
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x)
+                if (icon.pixels[y][x] != kBlack && icon.pixels[y][x] != kFace)
+                    ADD_FAILURE() << "(" << x << ", " << y << ") is neither black nor the face";
+    }
+}
+
+// ---- the module file ------------------------------------------------------------
+
+// The Linux module carries the compiled resources as a note; GSRoot must find
+// exactly them from the module's instance, as the host does. (The Windows
+// module is checked against the same .res as a PE file, by pecheck.)
+TEST(Resources, TheLinuxModuleCarriesExactlyTheBuiltResources)
+{
+    const GSResModule module = LoadModuleInstance("Zarik Accessories 8.0.apx");
+    std::vector<ResourceEntry> carried;
+    for (gsroot::Resource& r : gsroot::ModuleResources(module))
+        carried.push_back(ResourceEntry{r.type, r.id, r.language, std::move(r.bytes)});
+    std::vector<ResourceEntry> built = Resources();
+    std::sort(carried.begin(), carried.end());
+    std::sort(built.begin(), built.end());
+    EXPECT_TRUE(carried == built) << "the module carries " << carried.size() << " resources, the .res holds "
+                                  << built.size();
 }
 
 }  // namespace

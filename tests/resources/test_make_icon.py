@@ -23,7 +23,7 @@ RKK
 """
 
 
-def run(glyph_text, output_exists=False):
+def run(glyph_text, output_exists=False, options=()):
     folder = tempfile.mkdtemp()
     glyph = os.path.join(folder, "glyph.txt")
     ico = os.path.join(folder, "out.ico")
@@ -32,7 +32,7 @@ def run(glyph_text, output_exists=False):
     if output_exists:
         with open(ico, "wb") as f:
             f.write(b"previous")
-    result = subprocess.run([sys.executable, MAKE_ICON, glyph, ico], capture_output=True, text=True)
+    result = subprocess.run([sys.executable, MAKE_ICON, *options, glyph, ico], capture_output=True, text=True)
     data = None
     if os.path.exists(ico):
         with open(ico, "rb") as f:
@@ -86,6 +86,36 @@ class GoodGlyph(unittest.TestCase):
         self.assertEqual(pixels[:8], bytes([0x90, 0x00, 0, 0, 0x00, 0x90, 0, 0]))
         # Mask: bottom row opaque, top row's middle pixel set.
         self.assertEqual(pixels[8:16], bytes([0, 0, 0, 0, 0x40, 0, 0, 0]))
+
+
+class GrayedGlyph(unittest.TestCase):
+    # Strokes in two colours on a face (the first colour line), one of them
+    # at the bottom right corner.
+    STROKES = """size 4 3
+bits 8
+colour . 212 208 200
+colour # 0 0 0
+colour r 255 0 0
+pixels
+#...
+.r..
+...#
+"""
+
+    def test_strokes_turn_gray_over_a_white_copy_one_pixel_down_right(self):
+        result, data, _ = run(self.STROKES, options=["--grayed"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        image = data[22:]
+        palette = [tuple(image[40 + 4 * i: 43 + 4 * i][::-1]) for i in range(3)]
+        self.assertEqual(palette, [(212, 208, 200), (128, 128, 128), (255, 255, 255)])
+        self.assertEqual(image[40 + 4 * 3: 40 + 1024], bytes(1024 - 12))   # the rest black
+        # Rows bottom first; face 0, gray 1, white 2. The white copy of (0, 0)
+        # lies under the gray of (1, 1); that of (1, 1) shows at (2, 2); that
+        # of (3, 2) falls outside.
+        pixels = image[40 + 1024:]
+        self.assertEqual(pixels[:12], bytes([0, 0, 2, 1,
+                                             0, 1, 0, 0,
+                                             1, 0, 0, 0]))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Turns a glyph kept as text into a Windows icon file (.ico) with one image.
 
-Usage: make_icon.py GLYPH.txt OUTPUT.ico
+Usage: make_icon.py [--grayed] GLYPH.txt OUTPUT.ico
 
 The glyph file is plain text:
 
@@ -19,6 +19,13 @@ A 4-bit image always carries the standard 16-colour Windows palette, and its
 colours must be colours of that palette. An 8-bit image carries the colours in
 the order the file declares them (index 0 first), the rest of its 256 entries
 black. A see-through pixel is palette index 0 with its mask bit set.
+
+With --grayed, the icon is the glyph's disabled look, derived from the same
+drawing rather than drawn again: the glyph's first colour line names its
+background, and every other pixel that is not see-through is a stroke. Strokes
+become mid gray (128, 128, 128); a white (255, 255, 255) copy of the strokes,
+one pixel below and to the right, shows wherever the gray does not cover it;
+all else stays as it was. This gives the engraved look of a disabled control.
 
 The output is the same bytes for the same input on every run: an ICONDIR, one
 ICONDIRENTRY, then the image as a BITMAPINFOHEADER (height doubled for the
@@ -163,6 +170,46 @@ def check_palette(glyph, path):
         raise GlyphError(f"{path}: more than 256 colours")
 
 
+GRAY = (128, 128, 128)
+WHITE = (255, 255, 255)
+
+
+def grayed(glyph):
+    """The glyph's disabled look (see --grayed above), as a new glyph."""
+    background = next(iter(glyph.colours.values()))
+
+    def stroke(x, y):
+        if x < 0 or y < 0:
+            return False
+        colour = glyph.colours[glyph.rows[y][x]]
+        return colour != TRANSPARENT and colour != background
+
+    # Pixel characters for the gray and the white that no glyph can use, as
+    # glyph files are ASCII.
+    gray_ch, white_ch = "\u2592", "\u2591"
+
+    result = Glyph()
+    result.width, result.height, result.bits = glyph.width, glyph.height, glyph.bits
+    # The background first (in an 8-bit image it keeps its palette index),
+    # any see-through characters, then the gray and the white.
+    for ch, colour in glyph.colours.items():
+        if colour == background or colour == TRANSPARENT:
+            result.colours[ch] = colour
+    result.colours[gray_ch] = GRAY
+    result.colours[white_ch] = WHITE
+    for y, row in enumerate(glyph.rows):
+        pixels = []
+        for x, ch in enumerate(row):
+            if stroke(x, y):
+                pixels.append(gray_ch)
+            elif stroke(x - 1, y - 1):
+                pixels.append(white_ch)
+            else:
+                pixels.append(ch)
+        result.rows.append("".join(pixels))
+    return result
+
+
 def build_palette(glyph):
     """The palette as a list of (r, g, b), and the index of each character."""
     if glyph.bits == 4:
@@ -220,12 +267,17 @@ def encode_icon(glyph):
 
 
 def main(argv):
-    if len(argv) != 3:
-        sys.stderr.write("usage: make_icon.py GLYPH.txt OUTPUT.ico\n")
+    args = argv[1:]
+    gray = bool(args) and args[0] == "--grayed"
+    if gray:
+        args = args[1:]
+    if len(args) != 2:
+        sys.stderr.write("usage: make_icon.py [--grayed] GLYPH.txt OUTPUT.ico\n")
         return 2
-    source, target = argv[1], argv[2]
+    source, target = args
     try:
-        data = encode_icon(parse_glyph(source))
+        glyph = parse_glyph(source)
+        data = encode_icon(grayed(glyph) if gray else glyph)
     except GlyphError as e:
         sys.stderr.write(f"make_icon: {e}\n")
         return 1

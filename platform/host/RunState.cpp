@@ -1,0 +1,216 @@
+#include "RunState.h"
+
+#include "Text.h"
+#include "steps/Steps.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+std::string NumberText(double value)
+{
+    char text[40];
+    for (int digits = 15; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value)
+            break;
+    }
+    return text;
+}
+
+std::string PointText(const API_Coord3D& point)
+{
+    return "(" + NumberText(point.x) + ", " + NumberText(point.y) +
+           (point.z != 0 ? ", " + NumberText(point.z) : std::string()) + ")";
+}
+
+std::string LeakText(const gsroot::HandleInfo& leak)
+{
+    return "handle #" + std::to_string(leak.serial) + ", " + std::to_string(leak.size) + " bytes: " +
+           (leak.tag.empty() ? "allocated by the module" : leak.tag);
+}
+
+RunState::RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record)
+    : scenario(scenario), out(out), trace(trace), record(record)
+{
+}
+
+std::string RunState::ResModuleName(GSResModule module)
+{
+    std::string name = "resource module " + Hex32((UInt32)module);
+    if (module == session->ModuleInstance())
+        name += " (the module's own)";
+    return name;
+}
+
+// ---- the steps -----------------------------------------------------------------
+
+bool RunState::Wait::Done() const
+{
+    if (kind == Kind::Input)
+        return answer.has_value();
+    for (Int16 id : dg::OpenDialogs())
+        if (id == dialogId)
+            return false;
+    return true;
+}
+
+std::string RunState::WaitText(const Wait& wait)
+{
+    if (wait.kind == Wait::Kind::Modal)
+        return "the modal dialog " + Quoted(wait.title) + " to close";
+    return std::string(wait.input->kind == InputRequest::Kind::Line ? "a line end: " : "a point: ") +
+           Quoted(wait.input->prompt);
+}
+
+void RunState::RunSteps(Wait* until)
+{
+    const std::vector<Step>& steps = scenario.steps;
+    while (!stop && cursor < steps.size() && !(until != nullptr && until->Done())) {
+        const Step& step = steps[cursor++];
+        problems().SetStep(step.number);
+        try {
+            const StepKind* kind = FindStepKind(step.kind);
+            if (kind == nullptr)
+                throw ScenarioError(step.where, "no step kind \"" + step.kind + "\"");
+            kind->run(step, *this);
+        } catch (...) {
+            if (!stop)
+                stop = std::current_exception();
+        }
+        ShowOpens();
+    }
+}
+
+void RunState::ShowOpens()
+{
+    const std::vector<ShellOpen>& opens = session->Opens();
+    for (; opensShown < opens.size(); ++opensShown) {
+        const ShellOpen& open = opens[opensShown];
+        out << "  shell: " << (open.verb ? Quoted(*open.verb) : std::string("(no verb)")) << " " << Quoted(open.file)
+            << ": " << open.outcome << "\n";
+    }
+}
+
+void RunState::RequireNoWait(const Step& step, const std::string& action)
+{
+    if (const Wait* wait = Waiting())
+        throw ScenarioError(step.where, action + ", but the module waits for " + WaitText(*wait));
+}
+
+void RunState::ShowReturn(const Step& step, size_t takenBefore)
+{
+    if (cursor == takenBefore)
+        return;
+    const int first = scenario.steps[takenBefore].number;
+    const int last = scenario.steps[cursor - 1].number;
+    out << "step " << step.number << " returns, after step" << (first == last ? " " : "s ") << first
+        << (first == last ? "" : " to " + std::to_string(last)) << ":\n";
+}
+
+void RunState::RethrowStop() const
+{
+    if (stop)
+        std::rethrow_exception(stop);
+}
+
+InputAnswer RunState::AnswerInput(const InputRequest& request) noexcept
+{
+    try {
+        Wait wait;
+        wait.kind = Wait::Kind::Input;
+        wait.input = &request;
+        out << "  the module waits for " << WaitText(wait) << "\n";
+        if (stop)
+            return InputAnswer{};  // the run is stopping: every input is cancelled
+        waits.push_back(&wait);
+        RunSteps(&wait);
+        waits.pop_back();
+        if (wait.answer)
+            return *wait.answer;
+        if (!stop)
+            problems().Add("the scenario ended while the module waited for " + WaitText(wait));
+    } catch (...) {
+        waits.clear();  // only the summary can fail here, outside any step
+        if (!stop)
+            stop = std::current_exception();
+    }
+    return InputAnswer{};
+}
+
+std::optional<dg::Action> RunState::DriveModal(const dg::DialogSnapshot& dialog) noexcept
+{
+    try {
+        Wait wait;
+        wait.kind = Wait::Kind::Modal;
+        wait.dialogId = dialog.id;
+        wait.title = dialog.title;
+        out << "  the module waits for " << WaitText(wait) << "\n";
+        if (stop)
+            return std::nullopt;  // DG closes it with its close box
+        waits.push_back(&wait);
+        RunSteps(&wait);
+        waits.pop_back();
+        if (!wait.Done() && !stop)
+            problems().Add("the scenario ended while the module waited for " + WaitText(wait));
+    } catch (...) {
+        waits.clear();
+        if (!stop)
+            stop = std::current_exception();
+    }
+    // Either the steps closed it, or DG closes it now with its close box.
+    return std::nullopt;
+}
+
+dg::DialogSnapshot RunState::DialogFor(const Step& step, const std::optional<std::string>& title,
+                                       const std::string& action)
+{
+    const std::vector<Int16> open = dg::OpenDialogs();
+    std::optional<dg::DialogSnapshot> found;
+    std::string titles;
+    for (Int16 id : open) {
+        std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(id);
+        if (!dialog)
+            continue;
+        titles += (titles.empty() ? "" : ", ") + Quoted(dialog->title);
+        if (!title || dialog->title == *title)
+            found = dialog;  // the newest one that fits
+    }
+    const std::string on = action + (title ? " on " + Quoted(*title) : std::string());
+    if (!found) {
+        if (open.empty())
+            throw ScenarioError(step.where, on + ", but no dialog is open");
+        throw ScenarioError(step.where, on + ", but no open dialog has this title (open: " + titles + ")");
+    }
+    // A modal dialog holds the user: nothing else takes clicks while it runs.
+    for (auto wait = waits.rbegin(); wait != waits.rend(); ++wait)
+        if ((*wait)->kind == Wait::Kind::Modal) {
+            if ((*wait)->dialogId != found->id)
+                throw ScenarioError(step.where, on + ", but the module waits for " + WaitText(**wait));
+            break;
+        }
+    return *found;
+}
+
+// ---- expectations ------------------------------------------------------------------
+
+void RunState::Note(int step, const std::string& where, bool held, const std::string& detail)
+{
+    record.expectations.push_back({where, step, held, detail});
+    if (!held)
+        out << (step > 0 ? "step " + std::to_string(step) : std::string("at the end")) << ": expectation " << where
+            << " failed: " << detail << "\n";
+}
+
+std::vector<ElementChange> RunState::AllChanges()
+{
+    std::vector<ElementChange> all;
+    for (const NamedChange& change : session->undo().Closed())
+        all.insert(all.end(), change.changes.begin(), change.changes.end());
+    if (const NamedChange* open = session->undo().Open())
+        all.insert(all.end(), open->changes.begin(), open->changes.end());
+    return all;
+}
+
+}  // namespace host

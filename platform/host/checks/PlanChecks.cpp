@@ -1,0 +1,282 @@
+// The plan and its history:
+//   texts  element texts now
+//   undo   the closed named changes so far, in order
+//   boxes  element boxes now
+//   moves  the moves since the previous expect, all and only, per element in
+//          order (from the undo history: the change of a box's lower left corner)
+#include "checks/Checks.h"
+
+#include "Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+constexpr double Tolerance = 1e-9;
+
+// Bitwise when exact, else within Tolerance.
+bool Same(double actual, double expected, bool exact)
+{
+    return exact ? std::memcmp(&actual, &expected, sizeof actual) == 0 : std::fabs(actual - expected) <= Tolerance;
+}
+
+std::string TextOrNone(const std::optional<std::string>& text)
+{
+    return text ? Quoted(*text) : "no text";
+}
+
+// ---- texts ---------------------------------------------------------------------
+
+TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const std::string& where)
+{
+    RequireType(object, where, object.is_object(), "an object of element ids and texts");
+    TextsExpectation texts;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string at = At(where, it.key());
+        const std::string id = KnownId(context, it.key(), at);
+        for (const Element& element : context.scenario.plan)
+            if (element.id == id && !TypeHasText(element.typeID))
+                Fail(at, "\"" + id + "\" is a " + ElementTypeName(element.typeID) +
+                             "; only texts and labels have a text");
+        if (it.value().is_null())
+            texts.emplace_back(id, std::nullopt);
+        else
+            texts.emplace_back(id, String(it.value(), at));
+    }
+    return texts;
+}
+
+void CheckTexts(const TextsExpectation& expected, CheckRun& check)
+{
+    for (const auto& [id, text] : expected) {
+        const Element* element = check.run.session->plan().FindById(id);
+        const std::optional<std::string> actual = element != nullptr ? element->text : std::nullopt;
+        check.Expect(actual == text, id + " has " + TextOrNone(actual) + ", expected " + TextOrNone(text));
+    }
+}
+
+// ---- undo -------------------------------------------------------------------------
+
+std::vector<UndoExpectation> ReadUndo(const Json& list, const ReadContext& context, const std::string& where)
+{
+    Array(list, where);
+    std::vector<UndoExpectation> undo;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = At(where, i);
+        if (list[i].is_string()) {
+            undo.push_back({list[i].get<std::string>(), std::nullopt});
+        } else if (list[i].is_object()) {
+            CheckObject(list[i], at, {"title", "changes"});
+            UndoExpectation change{String(Required(list[i], at, "title"), At(at, "title")), std::nullopt};
+            if (list[i].contains("changes"))
+                change.changes = ElementIds(context, list[i]["changes"], At(at, "changes"), false);
+            undo.push_back(change);
+        } else {
+            Fail(at, "must be a named change's title or {\"title\": ..., \"changes\": [...]}, not " +
+                         TypeName(list[i]));
+        }
+    }
+    return undo;
+}
+
+void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
+{
+    const std::vector<NamedChange>& closed = check.run.session->undo().Closed();
+    auto idsOf = [](const NamedChange& change) {
+        std::vector<std::string> ids;
+        for (const ElementChange& element : change.changes)
+            ids.push_back(element.elementId);
+        return ids;
+    };
+    bool held = closed.size() == expected.size();
+    for (size_t i = 0; held && i < closed.size(); ++i)
+        held = closed[i].title == expected[i].title && (!expected[i].changes || idsOf(closed[i]) == *expected[i].changes);
+    if (held)
+        return;
+    std::string actual, wanted;
+    for (const NamedChange& change : closed)
+        actual += "\n      " + Quoted(change.title) + " changing " + QuotedList(idsOf(change));
+    for (const UndoExpectation& change : expected)
+        wanted += "\n      " + Quoted(change.title) +
+                  (change.changes ? " changing " + QuotedList(*change.changes) : std::string());
+    check.Fail("the undo history is" + (actual.empty() ? std::string(" empty") : actual) + "\n    expected" +
+               (wanted.empty() ? std::string(" none") : wanted));
+}
+
+// ---- boxes ---------------------------------------------------------------------------
+
+std::string BoxText(const Box& box)
+{
+    return "[" + NumberText(box.xMin) + ", " + NumberText(box.yMin) + ", " + NumberText(box.xMax) + ", " +
+           NumberText(box.yMax) + "]";
+}
+
+std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& context, const std::string& where)
+{
+    RequireType(object, where, object.is_object(), "an object of element ids and boxes");
+    std::vector<BoxExpectation> boxes;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string at = At(where, it.key());
+        BoxExpectation box;
+        box.id = KnownId(context, it.key(), at);
+        if (it.value().is_object()) {
+            CheckObject(it.value(), at, {"box", "exact"});
+            box.box = ReadBox(Required(it.value(), at, "box"), At(at, "box"));
+            if (it.value().contains("exact"))
+                box.exact = Bool(it.value()["exact"], At(at, "exact"));
+        } else {
+            RequireType(it.value(), at, it.value().is_array(),
+                        "[xMin, yMin, xMax, yMax] or {\"box\": [...], \"exact\": true}");
+            box.box = ReadBox(it.value(), at);
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+void CheckBoxes(const std::vector<BoxExpectation>& expected, CheckRun& check)
+{
+    for (const BoxExpectation& box : expected) {
+        const Element* element = check.run.session->plan().FindById(box.id);
+        if (element == nullptr) {
+            check.Fail(box.id + " is not in the plan");
+            continue;
+        }
+        const Box& actual = element->box;
+        const bool held = Same(actual.xMin, box.box.xMin, box.exact) && Same(actual.yMin, box.box.yMin, box.exact) &&
+                          Same(actual.xMax, box.box.xMax, box.exact) && Same(actual.yMax, box.box.yMax, box.exact);
+        check.Expect(held, box.id + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
+                               (box.exact ? " exactly" : ""));
+    }
+}
+
+// ---- moves ------------------------------------------------------------------------------
+
+MoveExpectation ReadMove(const Json& value, const std::string& where)
+{
+    MoveExpectation move;
+    const Json* by = &value;
+    std::string at = where;
+    if (value.is_object()) {
+        CheckObject(value, where, {"by", "exact"});
+        at = At(where, "by");
+        by = &Required(value, where, "by");
+        if (value.contains("exact"))
+            move.exact = Bool(value["exact"], At(where, "exact"));
+    }
+    RequireType(*by, at, by->is_array(), "[dx, dy] or {\"by\": [dx, dy], \"exact\": true}");
+    if (by->size() != 2)
+        Fail(at, "must be [dx, dy], not " + std::to_string(by->size()) + " numbers");
+    move.dx = Number((*by)[0], At(at, 0));
+    move.dy = Number((*by)[1], At(at, 1));
+    return move;
+}
+
+std::vector<ElementMovesExpectation> ReadMoves(const Json& object, const ReadContext& context,
+                                               const std::string& where)
+{
+    RequireType(object, where, object.is_object(), "an object of element ids and moves");
+    std::vector<ElementMovesExpectation> moves;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string at = At(where, it.key());
+        ElementMovesExpectation element;
+        element.id = KnownId(context, it.key(), at);
+        const Json& value = it.value();
+        // [dx, dy] and {"by": ...} are one move; a list of them, several in order.
+        const bool several = value.is_array() && (value.empty() || value[0].is_array() || value[0].is_object());
+        if (several)
+            for (size_t i = 0; i < value.size(); ++i)
+                element.moves.push_back(ReadMove(value[i], At(at, i)));
+        else
+            element.moves.push_back(ReadMove(value, at));
+        moves.push_back(element);
+    }
+    return moves;
+}
+
+std::string MoveText(double dx, double dy)
+{
+    return "(" + NumberText(dx) + ", " + NumberText(dy) + ")";
+}
+
+std::string MovesText(const std::vector<std::pair<double, double>>& moves)
+{
+    if (moves.empty())
+        return "no move";
+    std::string text;
+    for (const auto& [dx, dy] : moves)
+        text += (text.empty() ? "" : " then ") + MoveText(dx, dy);
+    return text;
+}
+
+void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& check)
+{
+    // The element's moves in the window, in order, by element in the order they first moved.
+    std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> actual;
+    for (const ElementChange& change : check.window.moves) {
+        auto found = std::find_if(actual.begin(), actual.end(),
+                                  [&](const auto& element) { return element.first == change.elementId; });
+        if (found == actual.end())
+            found = actual.insert(actual.end(), {change.elementId, {}});
+        found->second.emplace_back(change.boxAfter->xMin - change.boxBefore->xMin,
+                                   change.boxAfter->yMin - change.boxBefore->yMin);
+    }
+    auto movesOf = [&](const std::string& id) {
+        for (const auto& element : actual)
+            if (element.first == id)
+                return element.second;
+        return std::vector<std::pair<double, double>>();
+    };
+    for (const ElementMovesExpectation& element : expected) {
+        const std::vector<std::pair<double, double>> moves = movesOf(element.id);
+        bool held = moves.size() == element.moves.size();
+        for (size_t i = 0; held && i < moves.size(); ++i)
+            held = Same(moves[i].first, element.moves[i].dx, element.moves[i].exact) &&
+                   Same(moves[i].second, element.moves[i].dy, element.moves[i].exact);
+        if (held)
+            continue;
+        std::vector<std::pair<double, double>> wanted;
+        bool exact = false;
+        for (const MoveExpectation& move : element.moves) {
+            wanted.emplace_back(move.dx, move.dy);
+            exact = exact || move.exact;
+        }
+        check.Fail(element.id + " moved by " + MovesText(moves) + ", expected " + MovesText(wanted) +
+                   (exact ? " exactly" : ""));
+    }
+    for (const auto& [id, moves] : actual) {
+        const bool listed = std::any_of(expected.begin(), expected.end(),
+                                        [&id = id](const ElementMovesExpectation& element) { return element.id == id; });
+        if (!listed)
+            check.Fail(id + " moved by " + MovesText(moves) + ", expected no move");
+    }
+}
+
+}  // namespace
+
+CheckKind TextsCheck()
+{
+    return MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts, CheckTexts);
+}
+
+CheckKind UndoCheck()
+{
+    return MakeCheckKind<std::vector<UndoExpectation>>("undo", CheckKind::Scope::Everywhere, ReadUndo, CheckUndo);
+}
+
+CheckKind BoxesCheck()
+{
+    return MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere, ReadBoxes, CheckBoxes);
+}
+
+CheckKind MovesCheck()
+{
+    return MakeCheckKind<std::vector<ElementMovesExpectation>>("moves", CheckKind::Scope::Everywhere, ReadMoves,
+                                                               CheckMoves);
+}
+
+}  // namespace host

@@ -1,0 +1,146 @@
+// {"menu": "To Uppercase"}, {"menu": 2}, {"menu": {"menuId": 32501, "item": 1}}:
+// the user picks a menu item; the module's menu handler runs it.
+#include "steps/Steps.h"
+
+#include "ErrorCodes.h"
+#include "RunState.h"
+#include "Text.h"
+
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+MenuPick Read(const Json& value, const ReadContext&, const std::string& where)
+{
+    MenuPick pick;
+    if (value.is_string()) {
+        pick.kind = MenuPick::Kind::ItemText;
+        pick.text = value.get<std::string>();
+        if (pick.text.empty())
+            Fail(where, "the item text must not be empty");
+        if (pick.text == "-")
+            Fail(where, "a separator cannot be picked by its text");
+    } else if (value.is_number()) {
+        pick.kind = MenuPick::Kind::ItemNumber;
+        pick.item = (Int32)Integer(value, where, INT32_MIN, INT32_MAX);
+    } else if (value.is_object()) {
+        CheckObject(value, where, {"menuId", "item"});
+        pick.kind = MenuPick::Kind::Raw;
+        pick.menuId = (Int16)Integer(Required(value, where, "menuId"), At(where, "menuId"), INT16_MIN, INT16_MAX);
+        pick.item = (Int32)Integer(Required(value, where, "item"), At(where, "item"), INT32_MIN, INT32_MAX);
+    } else {
+        Fail(where, "must be an item text, an item number or {\"menuId\": ..., \"item\": ...}, not " +
+                        TypeName(value));
+    }
+    return pick;
+}
+
+std::string TextOrNone(const std::optional<std::string>& text)
+{
+    return text ? Quoted(*text) : "no text";
+}
+
+// The installed handler a pick from menuId goes to: the one installed for
+// that menu, else (a raw record of another menu) the first one installed.
+const RegisteredMenu* HandlerMenu(HostSession& session, Int16 menuId)
+{
+    const RegisteredMenu* own = session.FindMenu(menuId);
+    if (own != nullptr && own->handler != nullptr)
+        return own;
+    for (const RegisteredMenu& menu : session.Menus())
+        if (menu.handler != nullptr)
+            return &menu;
+    return nullptr;
+}
+
+void Run(const MenuPick& pick, const Step& step, RunState& run)
+{
+    // The menu is out of reach while the module waits for the user.
+    run.RequireNoWait(step, "a menu pick");
+    HostSession& session = *run.session;
+    std::ostream& out = run.out;
+    Int16 menuId = DefaultMenuId;
+    Int32 item = pick.item;
+    std::string label;
+    if (pick.kind == MenuPick::Kind::ItemText) {
+        label = Quoted(pick.text);
+        bool found = false;
+        for (const RegisteredMenu& menu : session.Menus())
+            for (size_t i = 0; i < menu.items.size() && !found; ++i)
+                if (menu.items[i] == pick.text) {
+                    menuId = menu.menuId;
+                    item = (Int32)i + 1;
+                    found = true;
+                }
+        if (!found) {
+            out << "step " << step.number << ": pick " << label << ": no menu has this item; nothing happens\n";
+            run.problems().Add("no menu has an item " + label + " to pick");
+            return;
+        }
+    } else {
+        if (pick.kind == MenuPick::Kind::Raw)
+            menuId = pick.menuId;
+        label = "item " + std::to_string(item) + " of menu " + std::to_string(menuId);
+        const RegisteredMenu* menu = session.FindMenu(menuId);
+        if (menu != nullptr && item >= 1 && (size_t)item <= menu->items.size())
+            label = Quoted(menu->items[(size_t)item - 1]) + " (" + label + ")";
+    }
+
+    out << "step " << step.number << ": pick " << label << "\n";
+    const RegisteredMenu* menu = HandlerMenu(session, menuId);
+    if (menu == nullptr) {
+        out << "  no menu handler is installed; nothing happens\n";
+        return;
+    }
+    API_MenuParams params;
+    std::memset(&params, 0, sizeof params);
+    params.menuResID = menuId;
+    params.itemIndex = item;
+    const size_t changesBefore = session.undo().Closed().size();
+    std::vector<int> refusedBefore;
+    for (const Element& element : session.plan().Elements())
+        refusedBefore.push_back(element.refusedWrites);
+
+    APIMenuCommandProc handler = menu->handler;
+    const size_t taken = run.Taken();
+    GSErr result = run.CallModule("the menu handler", [&] { return handler(&params); });
+    run.ShowReturn(step, taken);
+    run.ShowOpens();
+    UndoHistory& undo = session.undo();
+    if (undo.IsOpen()) {
+        run.problems().Add("named change " + Quoted(undo.Open()->title) + " left open by the menu command");
+        undo.CloseChange();
+    }
+
+    const std::vector<NamedChange>& closed = undo.Closed();
+    for (size_t i = changesBefore; i < closed.size(); ++i) {
+        out << "  named change " << Quoted(closed[i].title) << (closed[i].changes.empty() ? ": no changes" : "")
+            << "\n";
+        for (const ElementChange& change : closed[i].changes) {
+            out << "    " << change.elementId << ": ";
+            if (change.boxBefore && change.boxAfter)
+                out << "moved by " << PointText({change.boxAfter->xMin - change.boxBefore->xMin,
+                                                 change.boxAfter->yMin - change.boxBefore->yMin, 0})
+                    << "\n";
+            else
+                out << TextOrNone(change.before) << " -> " << TextOrNone(change.after) << "\n";
+        }
+    }
+    const std::vector<Element>& elements = session.plan().Elements();
+    for (size_t i = 0; i < elements.size() && i < refusedBefore.size(); ++i)
+        if (elements[i].refusedWrites > refusedBefore[i])
+            out << "  " << elements[i].id << ": change refused, the element is not editable\n";
+    if (result != NoError)
+        out << "  the menu handler answered " << ErrorName(result) << "\n";
+}
+
+}  // namespace
+
+StepKind MenuStep()
+{
+    return MakeStepKind<MenuPick>("menu", Read, Run);
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+#include "steps/Steps.h"
+
+namespace host {
+
+const std::vector<StepKind>& StepKinds()
+{
+    static const std::vector<StepKind> kinds = {
+        MenuStep(),
+        SelectStep(),
+        ExpectStep(),
+        ClickStep(),
+        MessageStep(),
+        ControlStep(),
+        PointStep(),
+        LineEndStep(),
+        CancelStep(),
+        PictureStep(),
+    };
+    return kinds;
+}
+
+const StepKind* FindStepKind(const std::string& key)
+{
+    for (const StepKind& kind : StepKinds())
+        if (kind.key == key)
+            return &kind;
+    return nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,145 @@
+// What a run leaves behind: the result file's moves, inputs, lines and alerts,
+// the plan pictures, and the pictures' file names.
+#include "Report.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+
+namespace {
+
+using host::Box;
+using nlohmann::json;
+
+host::Element Element(const std::string& id, Int32 typeID, Box box)
+{
+    host::Element element;
+    element.id = id;
+    element.typeID = typeID;
+    element.box = box;
+    return element;
+}
+
+host::RunRecord AlignRun()
+{
+    host::RunRecord record;
+    record.scenarioName = "align";
+    record.planBefore = {Element("t1", API_TextID, {10, 20, 14, 26}), Element("w1", API_WallID, {0, 0, 4, 2})};
+    record.selectionBefore = {"t1"};
+    record.planAfter = {Element("t1", API_TextID, {11, 20, 15, 26}), Element("w1", API_WallID, {0, 0, 4, 2})};
+    record.selectionAfter = {"t1"};
+    record.undo = {{"To Uppercase", {{"t1", std::string("a"), std::string("A"), std::nullopt, std::nullopt}}},
+                   {"Align Vertical", {{"t1", std::nullopt, std::nullopt, Box{10, 20, 14, 26}, Box{11, 20, 15, 26}}}}};
+    host::InputRequest point;
+    point.prompt = "Enter First Point on the align line.";
+    point.step = 3;
+    host::InputRequest line;
+    line.kind = host::InputRequest::Kind::Line;
+    line.prompt = "Complete align line.";
+    line.lineStart = {1, 3, 0};
+    line.step = 4;
+    record.inputs = {point, line};
+    record.lines = {{{1, 3, 0}, {4, 9, 0}, 4}};
+    dg::Alert alert;
+    alert.message = "Points are too close together";
+    alert.buttons = {"Ok"};
+    alert.answer = 1;
+    record.alerts = {alert};
+    return record;
+}
+
+TEST(Report, ResultHoldsMovesInputsLinesAndAlerts)
+{
+    const json result = json::parse(host::ResultJson(AlignRun()));
+
+    EXPECT_EQ(result["undo"][0]["changes"][0], json({{"id", "t1"}, {"before", "a"}, {"after", "A"}}));
+    EXPECT_EQ(result["undo"][1]["changes"][0],
+              json({{"id", "t1"}, {"boxBefore", {10, 20, 14, 26}}, {"boxAfter", {11, 20, 15, 26}}}));
+    EXPECT_EQ(result["inputs"],
+              json::parse(R"([{"kind": "point", "prompt": "Enter First Point on the align line.", "lineStart": null,
+                               "step": 3},
+                              {"kind": "line", "prompt": "Complete align line.", "lineStart": [1, 3, 0], "step": 4}])"));
+    EXPECT_EQ(result["lines"], json::parse(R"([{"from": [1, 3, 0], "to": [4, 9, 0], "step": 4}])"));
+    EXPECT_EQ(result["alerts"],
+              json::parse(R"([{"message": "Points are too close together", "buttons": ["Ok"], "answer": 1}])"));
+}
+
+// The numbers of every match of pattern's first four groups.
+std::vector<std::array<double, 4>> Matches(const std::string& svg, const std::string& pattern)
+{
+    std::vector<std::array<double, 4>> found;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it)
+        found.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return found;
+}
+
+TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
+{
+    const host::RunRecord record = AlignRun();
+    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo)};
+    ASSERT_EQ(view.moves.size(), 1u) << "text changes are no moves";
+    const std::string svg = host::PlanSvg(view);
+
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="([0-9.]+)" height="([0-9.]+)")re")));
+    const double width = std::stod(size[1]), height = std::stod(size[2]);
+
+    EXPECT_NE(svg.find("<g id=\"t1\" class=\"text selected\">"), std::string::npos);
+    EXPECT_NE(svg.find("<g id=\"w1\" class=\"wall\">"), std::string::npos);
+
+    // The line through (1, 3) and (4, 9) runs from the picture's top edge to its bottom edge.
+    const auto across = Matches(svg, R"re(<line x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)" stroke="#d02020")re");
+    ASSERT_EQ(across.size(), 1u);
+    const auto& [x1, y1, x2, y2] = across[0];
+    EXPECT_NEAR(std::min(y1, y2), 0, 0.01);
+    EXPECT_NEAR(std::max(y1, y2), height, 0.01);
+    for (double x : {x1, x2}) {
+        EXPECT_GE(x, 0);
+        EXPECT_LE(x, width);
+    }
+    EXPECT_EQ(std::regex_search(svg, std::regex("<circle [^>]*stroke=\"#d02020\"")), true);
+
+    // The move: the old box faint, an arrow from its centre to the new box's centre.
+    EXPECT_NE(svg.find("class=\"moved-from\" data-element=\"t1\""), std::string::npos);
+    const auto arrows =
+        Matches(svg, R"re(class="move" data-element="t1" x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)")re");
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_GT(arrows[0][2], arrows[0][0]) << "moved right";
+    EXPECT_DOUBLE_EQ(arrows[0][1], arrows[0][3]) << "and not up or down";
+
+    const std::string before = host::PlanSvg({"before", record.planBefore, {}, {}, {}});
+    EXPECT_EQ(before.find("selected"), std::string::npos);
+    EXPECT_EQ(before.find("<line"), std::string::npos);
+}
+
+TEST(Report, PicturesAreWrittenUnderPlainNamesOnly)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("zarik-report-test-" + std::to_string(std::random_device()()));
+    fs::remove_all(root);
+
+    host::RunRecord record = AlignRun();
+    record.pictures = {{"step-7-palette.png", std::string("\x89PNG\0x", 6)}};
+    host::WriteResults(record, (root / "good").string());
+    std::ifstream png(root / "good" / "step-7-palette.png", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(png), {}), std::string("\x89PNG\0x", 6));
+    for (const char* name : {"result.json", "plan-before.svg", "plan-after.svg"})
+        EXPECT_TRUE(fs::exists(root / "good" / name)) << name;
+
+    for (const std::string name : {"../escape.png", "sub/x.png", "sub\\x.png", "c:x.png", "", "..", "result.json"}) {
+        record.pictures = {{"fine.png", "x"}, {name, "x"}};
+        EXPECT_THROW(host::WriteResults(record, (root / "bad").string()), std::runtime_error) << name;
+        EXPECT_FALSE(fs::exists(root / "bad")) << "nothing written for " << name;
+    }
+    record.pictures = {{"twice.png", "x"}, {"twice.png", "y"}};
+    EXPECT_THROW(host::WriteResults(record, (root / "bad").string()), std::runtime_error);
+    EXPECT_FALSE(fs::exists(root / "escape.png"));
+    fs::remove_all(root);
+}
+
+}  // namespace
