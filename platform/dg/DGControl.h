@@ -124,7 +124,8 @@ DG_API ActionResult ClickPoint(Int16 dialogId, int x, int y);
 DG_API ActionResult ClickCloseBox(Int16 dialogId);
 // Any other message (DG_MSG_ACTIVATE, DG_MSG_CHANGE, DG_MSG_DOUBLECLICK...).
 // DG_MSG_CLICK goes the way of ClickItem / ClickCloseBox; DG_MSG_INIT and
-// DG_MSG_CLOSE are DG's own and are refused.
+// DG_MSG_CLOSE are DG's own and are refused. item may be DG_CLOSEBOX (a
+// double click on the close box).
 DG_API ActionResult SendDialogMessage(Int16 dialogId, Int16 message, Int16 item, Int32 msgData = 0);
 // Closes a dialog as the host does when it goes away: DG_MSG_CLOSE, then gone.
 DG_API ActionResult CloseDialog(Int16 dialogId);

@@ -590,7 +590,9 @@ ActionResult SendDialogMessage(Int16 dialogId, Int16 message, Int16 item, Int32 
         return NotDelivered(item, MessageName(message) + " is sent by DG itself");
     if (message < DG_MSG_NULL || message > DG_MSG_DOUBLECLICK)
         return NotDelivered(item, "unknown " + MessageName(message));
-    if (item != DG_NO_ITEM) {
+    // The close box is a place of the title bar, not an item of the layout:
+    // a double click on it reaches the callback with DG_CLOSEBOX.
+    if (item != DG_NO_ITEM && item != DG_CLOSEBOX) {
         ItemState* state = d->Find(item);
         if (!state) return NotDelivered(item, DialogName(*d) + " has no item " + std::to_string(item));
         if (!state->enabled) return NotDelivered(item, "item disabled");

@@ -101,6 +101,7 @@ void RunState::RequireNoWait(const Step& step, const std::string& action)
 
 void RunState::ShowReturn(const Step& step, size_t takenBefore)
 {
+    problems().SetStep(step.number);  // what follows is this step's again
     if (cursor == takenBefore)
         return;
     const int first = scenario.steps[takenBefore].number;

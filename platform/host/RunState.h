@@ -92,8 +92,9 @@ public:
     void RequireNoWait(const Step& step, const std::string& action);
     // The steps taken so far; a step's handler sees its own among them.
     size_t Taken() const { return cursor; }
-    // Writes "step 3 returns, after steps 4 to 6:" when steps were taken
-    // since the cursor stood at takenBefore (inside the module's call).
+    // After a call into the module has returned to step: writes "step 3
+    // returns, after steps 4 to 6:" when steps were taken inside it (since
+    // the cursor stood at takenBefore), and makes step the current one again.
     void ShowReturn(const Step& step, size_t takenBefore);
     bool Stopped() const { return stop != nullptr; }
     // A line for each of the module's ShellExecuteA calls not shown yet.

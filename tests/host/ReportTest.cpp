@@ -126,8 +126,11 @@ TEST(Report, PicturesAreWrittenUnderPlainNamesOnly)
     host::RunRecord record = AlignRun();
     record.pictures = {{"step-7-palette.png", std::string("\x89PNG\0x", 6)}};
     host::WriteResults(record, (root / "good").string());
-    std::ifstream png(root / "good" / "step-7-palette.png", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(png), {}), std::string("\x89PNG\0x", 6));
+    {
+        // Closed before the folder is removed: Windows keeps an open file locked.
+        std::ifstream png(root / "good" / "step-7-palette.png", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(png), {}), std::string("\x89PNG\0x", 6));
+    }
     for (const char* name : {"result.json", "plan-before.svg", "plan-after.svg"})
         EXPECT_TRUE(fs::exists(root / "good" / name)) << name;
 
