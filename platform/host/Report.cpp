@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -223,6 +224,10 @@ std::string Number(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
+    // A value that rounds to zero from below prints as "-0.00" with one C
+    // runtime and "0.00" with another; the pictures are the same on both.
+    if (std::strcmp(text, "-0.00") == 0)
+        return "0.00";
     return text;
 }
 

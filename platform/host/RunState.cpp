@@ -110,6 +110,33 @@ void RunState::ShowReturn(const Step& step, size_t takenBefore)
         << (first == last ? "" : " to " + std::to_string(last)) << ":\n";
 }
 
+namespace {
+
+std::string TextOrNone(const std::optional<std::string>& text)
+{
+    return text ? Quoted(*text) : "no text";
+}
+
+}  // namespace
+
+void RunState::ShowNamedChanges(size_t changesBefore)
+{
+    const std::vector<NamedChange>& closed = session->undo().Closed();
+    for (size_t i = changesBefore; i < closed.size(); ++i) {
+        out << "  named change " << Quoted(closed[i].title) << (closed[i].changes.empty() ? ": no changes" : "")
+            << "\n";
+        for (const ElementChange& change : closed[i].changes) {
+            out << "    " << change.elementId << ": ";
+            if (change.boxBefore && change.boxAfter)
+                out << "moved by " << PointText({change.boxAfter->xMin - change.boxBefore->xMin,
+                                                 change.boxAfter->yMin - change.boxBefore->yMin, 0})
+                    << "\n";
+            else
+                out << TextOrNone(change.before) << " -> " << TextOrNone(change.after) << "\n";
+        }
+    }
+}
+
 void RunState::RethrowStop() const
 {
     if (stop)

@@ -99,6 +99,9 @@ public:
     bool Stopped() const { return stop != nullptr; }
     // A line for each of the module's ShellExecuteA calls not shown yet.
     void ShowOpens();
+    // The named changes closed since there were changesBefore, each with
+    // what it changed: texts before -> after, moves.
+    void ShowNamedChanges(size_t changesBefore);
     // The error that stopped the steps, thrown again; nothing when none did.
     void RethrowStop() const;
 

@@ -241,7 +241,7 @@ private:
         if (object.contains("elements")) {
             if (!Faults::EntryKnowsElement(fault.entry))
                 Fail(At(where, "elements"), "calls of entry " + std::to_string(fault.entry) +
-                                                " are not about one element; only 143, 144 and 152 are");
+                                                " are not about one element; only 70, 143, 144, 152 and 156 are");
             fault.elements = ElementIds(context, object["elements"], At(where, "elements"), true);
             if (fault.elements.empty())
                 Fail(At(where, "elements"), "must name at least one element");

@@ -392,3 +392,37 @@ TEST_F(AlignCommand, AnElementWithoutItsBoxIsSkippedAndTheOthersDragged)
                                         "ACAPI_Element_Edit returned ???, 0\n");
     }
 }
+
+TEST_F(AlignCommand, AnAnchorOutOfRangeWarnsAndDragsTheOriginOntoTheLine)
+{
+    for (Int32 anchor : {0, 10}) {
+        state.points = {{1, 3, 0}, {4, 9, 0}};
+        state.drags.clear();
+        state.entries.clear();
+        SelectElements(2);
+        AlignElements(anchor, 2);
+
+        const std::string warnings = "horizontal warning !!! anchorNumber is " + std::to_string(anchor) +
+                                     "\nvertical warning !!! anchorNumber is " + std::to_string(anchor) + "\n";
+        EXPECT_EQ(host.TakeTrace(),
+                  "alignDirection is 2\n"
+                  "ACAPI_Interface (APIIo_GetPointID, &pointInfo, nil) returned 0\n"
+                  "ACAPI_Interface (APIIo_GetLineID, &lineInfo, nil) returned 0\n"
+                  "angle is -116.565051\n"
+                  "angle ok\n"
+                  "selectionInfo.sel_nElemEdit is 2\n"
+                  "bounds are (10.000000, 20.000000) (14.000000, 26.000000)\n" + warnings +
+                      "0.000000, 1.000000\n"
+                      "ACAPI_Element_Edit returned ???, 0\n"
+                      "bounds are (110.000000, 20.000000) (114.000000, 26.000000)\n" + warnings +
+                      "0.000000, 1.000000\n"
+                      "ACAPI_Element_Edit returned ???, 0\n")
+            << "anchor " << anchor;
+        // Every element takes the origin's displacement onto y = 2x + 1: (0, 1).
+        ASSERT_EQ(state.drags.size(), 2u);
+        for (const Drag& drag : state.drags) {
+            EXPECT_EQ(drag.editPars.toPoint.x, 0.0);
+            EXPECT_EQ(drag.editPars.toPoint.y, 1.0);
+        }
+    }
+}

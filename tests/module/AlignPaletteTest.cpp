@@ -177,3 +177,43 @@ TEST(AlignPalette, DirectionClickGraysTheRestWhileTheCommandRuns)
     alignPaletteId = 0;
     palettes = nullptr;
 }
+
+TEST(AlignPalette, SetPaletteItemsEnabledShiftsIconsOverTheRangeButTheSkippedItem)
+{
+    TestHost host;
+    HINSTANCE instance = (HINSTANCE)(uintptr_t)ProgramInstance();
+    DllMain(instance, DLL_PROCESS_ATTACH, nullptr);
+    alignPaletteId = 0;
+    OpenAlignPalette();
+    const Int16 palette = alignPaletteId;
+    ASSERT_TRUE(IsOpen(palette));
+
+    // Each item of 1..12 as (icon shift, enabled) after each call.
+    auto look = [&] {
+        std::vector<std::pair<Int32, bool>> items;
+        for (const dg::ItemSnapshot& item : dg::Snapshot(palette)->items)
+            items.emplace_back(item.iconId - item.layoutIconId, item.enabled);
+        return items;
+    };
+    const std::vector<std::pair<Int32, bool>> idle = look();
+
+    SetPaletteItemsEnabled(palette, 3, false, 1, 5);
+    std::vector<std::pair<Int32, bool>> disabled = look();
+    for (size_t i = 0; i < disabled.size(); ++i) {
+        const Int16 item = (Int16)(i + 1);
+        const bool shifted = item >= 1 && item <= 5 && item != 3;
+        EXPECT_EQ(disabled[i], std::make_pair(shifted ? 50 : 0, !shifted)) << "item " << item;
+    }
+
+    SetPaletteItemsEnabled(palette, 3, true, 5, 1);  // first after last: nothing at all
+    EXPECT_EQ(look(), disabled);
+
+    SetPaletteItemsEnabled(palette, 3, true, 1, 5);
+    EXPECT_EQ(look(), idle);
+
+    dg::ClickCloseBox(palette);
+    host.TakeTrace();
+    DllMain(instance, DLL_PROCESS_DETACH, nullptr);
+    dg::ResetForTests();
+    alignPaletteId = 0;
+}

@@ -73,9 +73,10 @@ std::string DialogName(const dg::DialogSnapshot& dialog)
 // taken inside): its outcome in the summary, and an action not delivered is a
 // problem unless the step expected as much.
 void Outcome(RunState& run, const Step& step, const std::string& action, const dg::ActionResult& result,
-             const std::optional<bool>& expected, size_t taken)
+             const std::optional<bool>& expected, size_t taken, size_t changesBefore)
 {
     run.ShowReturn(step, taken);
+    run.ShowNamedChanges(changesBefore);
     if (result.delivered)
         run.out << "  delivered; the callback answered " << result.answer
                 << (result.closed ? "; the dialog closed" : "") << "\n";
@@ -180,6 +181,7 @@ void RunClick(const Click& click, const Step& step, RunState& run)
     const std::string action = "the click on " + target + " of " + DialogName(dialog);
     run.out << "step " << step.number << ": click " << target << " of " << DialogName(dialog) << "\n";
     const size_t taken = run.Taken();
+    const size_t changesBefore = run.session->undo().Closed().size();
     const dg::ActionResult result = run.CallModule(action, [&] {
         switch (click.target) {
         case Click::Target::CloseBox: return dg::ClickCloseBox(dialog.id);
@@ -187,7 +189,7 @@ void RunClick(const Click& click, const Step& step, RunState& run)
         default: return dg::ClickItem(dialog.id, item);
         }
     });
-    Outcome(run, step, action, result, click.delivered, taken);
+    Outcome(run, step, action, result, click.delivered, taken, changesBefore);
 }
 
 // ---- message ------------------------------------------------------------------------
@@ -214,10 +216,11 @@ void RunMessage(const DialogMessage& message, const Step& step, RunState& run)
                              (message.msgData != 0 ? " (msgData " + std::to_string(message.msgData) + ")" : "");
     run.out << "step " << step.number << ": " << what << "\n";
     const size_t taken = run.Taken();
+    const size_t changesBefore = run.session->undo().Closed().size();
     const dg::ActionResult result = run.CallModule(what, [&] {
         return dg::SendDialogMessage(dialog.id, message.message, message.item, message.msgData);
     });
-    Outcome(run, step, what, result, message.delivered, taken);
+    Outcome(run, step, what, result, message.delivered, taken, changesBefore);
 }
 
 // ---- control ------------------------------------------------------------------------------
@@ -256,9 +259,11 @@ void RunControl(const PaletteControl& control, const Step& step, RunState& run)
                              std::to_string(palette->dialogId) + ")";
     run.out << "step " << step.number << ": " << what << "\n";
     const size_t taken = run.Taken();
+    const size_t changesBefore = run.session->undo().Closed().size();
     const Int32 answer = run.CallModule("the palette control callback",
                                         [&] { return palette->callback(palette->dialogId, control.message); });
     run.ShowReturn(step, taken);
+    run.ShowNamedChanges(changesBefore);
     run.out << "  the control callback answered " << answer << "\n";
 }
 

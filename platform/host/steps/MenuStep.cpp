@@ -37,11 +37,6 @@ MenuPick Read(const Json& value, const ReadContext&, const std::string& where)
     return pick;
 }
 
-std::string TextOrNone(const std::optional<std::string>& text)
-{
-    return text ? Quoted(*text) : "no text";
-}
-
 // The installed handler a pick from menuId goes to: the one installed for
 // that menu, else (a raw record of another menu) the first one installed.
 const RegisteredMenu* HandlerMenu(HostSession& session, Int16 menuId)
@@ -114,20 +109,7 @@ void Run(const MenuPick& pick, const Step& step, RunState& run)
         undo.CloseChange();
     }
 
-    const std::vector<NamedChange>& closed = undo.Closed();
-    for (size_t i = changesBefore; i < closed.size(); ++i) {
-        out << "  named change " << Quoted(closed[i].title) << (closed[i].changes.empty() ? ": no changes" : "")
-            << "\n";
-        for (const ElementChange& change : closed[i].changes) {
-            out << "    " << change.elementId << ": ";
-            if (change.boxBefore && change.boxAfter)
-                out << "moved by " << PointText({change.boxAfter->xMin - change.boxBefore->xMin,
-                                                 change.boxAfter->yMin - change.boxBefore->yMin, 0})
-                    << "\n";
-            else
-                out << TextOrNone(change.before) << " -> " << TextOrNone(change.after) << "\n";
-        }
-    }
+    run.ShowNamedChanges(changesBefore);
     const std::vector<Element>& elements = session.plan().Elements();
     for (size_t i = 0; i < elements.size() && i < refusedBefore.size(); ++i)
         if (elements[i].refusedWrites > refusedBefore[i])
