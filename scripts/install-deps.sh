@@ -3,8 +3,11 @@
 # Runs apt-get as root, or through sudo otherwise.
 set -eu
 
+# python3-pil and fonts-dejavu-core draw the About box's pictures, with
+# Debian's own /usr/bin/python3.
 packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev
-g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 wine wine32:i386"
+g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 python3-pil fonts-dejavu-core
+wine wine32:i386"
 
 missing=""
 for p in $packages; do

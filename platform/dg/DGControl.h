@@ -119,6 +119,10 @@ DG_API ActionResult ClickItem(Int16 dialogId, Int16 item);
 // A click at (x, y) in the inner area: reaches the topmost item there, the
 // last in layout order whose rect holds the point.
 DG_API ActionResult ClickPoint(Int16 dialogId, int x, int y);
+// The item at (x, y) of the inner area: the topmost there (the last in
+// layout order whose rect holds the point), which a click there reaches and
+// whose tooltip a pointer resting there shows; 0 for none.
+DG_API Int16 ItemAt(Int16 dialogId, int x, int y);
 // A click on the close box: the callback hears DG_MSG_CLICK, DG_CLOSEBOX;
 // when it answers DG_CLOSEBOX the dialog closes.
 DG_API ActionResult ClickCloseBox(Int16 dialogId);

@@ -569,9 +569,17 @@ ActionResult ClickPoint(Int16 dialogId, int x, int y)
     std::string where = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
     if (x < 0 || y < 0 || x >= d->layout.width || y >= d->layout.height)
         return NotDelivered(0, where + " is outside " + DialogName(*d));
-    for (auto it = d->items.rbegin(); it != d->items.rend(); ++it)
-        if (it->layout.rect.Contains(x, y)) return Click(d, *it);
+    if (ItemState* item = d->Find(ItemAt(dialogId, x, y))) return Click(d, *item);
     return NotDelivered(0, "no item at " + where);
+}
+
+Int16 ItemAt(Int16 dialogId, int x, int y)
+{
+    std::shared_ptr<Dialog> d = FindDialog(dialogId);
+    if (!d || x < 0 || y < 0 || x >= d->layout.width || y >= d->layout.height) return 0;
+    for (auto it = d->items.rbegin(); it != d->items.rend(); ++it)
+        if (it->layout.rect.Contains(x, y)) return it->layout.number;
+    return 0;
 }
 
 ActionResult ClickCloseBox(Int16 dialogId)

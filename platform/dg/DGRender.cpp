@@ -46,6 +46,9 @@ std::optional<Image> Fail(std::string* error, const std::string& what)
     return std::nullopt;
 }
 
+// The largest side of an image DG decodes: a picture as large as a dialog.
+constexpr int32_t kMaxImageSide = 4096;
+
 }  // namespace
 
 std::optional<Image> DecodeIconImage(const std::vector<uint8_t>& bytes, std::string* error)
@@ -63,8 +66,12 @@ std::optional<Image> DecodeIconImage(const std::vector<uint8_t>& bytes, std::str
     uint32_t colorsUsed  = LE32(bytes, 32);
     if (headerSize < 40 || headerSize > bytes.size())
         return Fail(error, "icon image header size " + std::to_string(headerSize) + " is not that of a BITMAPINFOHEADER");
-    if (width < 1 || width > 256) return Fail(error, "icon image width " + std::to_string(width) + " is out of range");
-    if (height2 < 2 || height2 > 512 || height2 % 2 != 0)
+    // Icons are at most 256 pixels a side, but dialog pictures are icon
+    // images too and may be as large as a dialog; the bound keeps a forged
+    // header from asking for an image of gigabytes (the bytes must be there).
+    if (width < 1 || width > kMaxImageSide)
+        return Fail(error, "icon image width " + std::to_string(width) + " is out of range");
+    if (height2 < 2 || height2 > 2 * kMaxImageSide || height2 % 2 != 0)
         return Fail(error, "icon image height " + std::to_string(height2) +
                                " is not twice an image height (colour and mask bitmaps)");
     if (planes != 1) return Fail(error, "icon image has " + std::to_string(planes) + " planes");

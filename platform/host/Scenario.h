@@ -32,7 +32,7 @@ struct ScenarioError : std::runtime_error {
 };
 
 struct FaultSpec {
-    int                      entry = 0;
+    int                      entry = 0;      // AllocateHandleFault (Faults.h): AllocateHandle fails
     bool                     null = false;   // leave the entry out of the table
     GSErr                    answer = 0;     // else answer this code
     std::vector<std::string> elements;       // only for calls about these elements
@@ -70,6 +70,14 @@ struct DialogMessage {
     Int16                      item = 0;
     Int32                      msgData = 0;
     std::optional<bool>        delivered;
+};
+
+// {"hover": {...}}: the pointer rests on an item, which shows its tooltip.
+struct Hover {
+    std::optional<std::string>                dialog;  // its title; none: the newest open dialog
+    std::optional<Int16>                      item;    // the item; none: the one at (x, y)
+    int                                       x = 0, y = 0;
+    std::optional<std::optional<std::string>> tooltip;  // expected; null: none shown
 };
 
 // {"control": {...}}: the host's control message to a registered palette.
@@ -147,6 +155,7 @@ struct ItemExpectation {
     std::optional<bool>  enabled;
     std::optional<bool>  selected;
     std::optional<Int32> value;
+    std::optional<bool>  visible;  // some of it inside the inner area
 };
 struct DialogItemsExpectation {
     std::string                  dialog;  // title

@@ -191,7 +191,8 @@ TEST(AlignPalette, SetPaletteItemsEnabledShiftsIconsOverTheRangeButTheSkippedIte
     // Each item of 1..12 as (icon shift, enabled) after each call.
     auto look = [&] {
         std::vector<std::pair<Int32, bool>> items;
-        for (const dg::ItemSnapshot& item : dg::Snapshot(palette)->items)
+        const dg::DialogSnapshot snapshot = *dg::Snapshot(palette);
+        for (const dg::ItemSnapshot& item : snapshot.items)
             items.emplace_back(item.iconId - item.layoutIconId, item.enabled);
         return items;
     };

@@ -1,11 +1,13 @@
 // Checks of the module's compiled resources (.res) against what the host and
 // Windows expect of them, and of the generated icons against their glyphs:
-//   resources_tests <zarik_resources.res> <folder of the glyph .txt files>
+//   resources_tests <zarik_resources.res> <folder of the glyph .txt files> <web address>
+// The web address is the build's setting, as configured.
 #include "ResFile.h"
 
 #include "DGControl.h"
 #include "GSRootControl.h"
 #include "LoadedModules.h"
+#include "WebSiteAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ namespace {
 
 std::string g_resPath;
 std::string g_artDir;
+std::string g_webSiteAddress;
 
 constexpr int32_t TypeSTRS = int32_t(0x53545253);   // 'STRS'
 constexpr int32_t TypeMDID = int32_t(0x4D444944);   // 'MDID'
@@ -79,8 +82,9 @@ TEST(Resources, AreExactlyTheModulesOwnAllInUSEnglish)
     std::vector<std::pair<std::string, int32_t>> expected = {
         {"16", 1}, {"GSDG", 32520}, {"GSDH", 32520}, {"MDID", 32500},
         {"STRS", 32000}, {"STRS", 32500}, {"STRS", 32520}};
+    expected.insert(expected.end(), {{"GSDG", 32521}, {"GSDH", 32521}});
     for (int32_t icon : {1, 32500, 32501, 32502, 32503, 32504, 32505, 32506, 32507, 32510, 32511, 32512,
-                         32551, 32552, 32553, 32554, 32555, 32556, 32557, 32560, 32561, 32562})
+                         32551, 32552, 32553, 32554, 32555, 32556, 32557, 32560, 32561, 32562, 32570, 32571})
         expected.emplace_back("14", icon);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(found, expected);
@@ -334,8 +338,9 @@ struct Icon {
 
 // Reads icon group groupId, checking that it holds exactly one image, that
 // the group's entry agrees with the image and that the image's bytes are laid
-// out as its header says; throws, failing the test, when they are not.
-Icon ReadIcon(int32_t groupId)
+// out as its header says; throws, failing the test, when they are not. With
+// viaDG, DG's decoder, which shows the icons, must read the same pixels.
+Icon ReadIcon(int32_t groupId, bool viaDG = true)
 {
     const std::string name = "icon group " + std::to_string(groupId);
     auto require = [&](bool ok, const std::string& what) {
@@ -349,7 +354,9 @@ Icon ReadIcon(int32_t groupId)
     require(U32(group, 14) == image.size(), "its entry gives the image's size wrongly");
     require(U32(image, 0) == 40, "its image has no BITMAPINFOHEADER");
     const int w = int(U32(image, 4)), h2 = int(U32(image, 8)), bits = U16(image, 14);
-    require(group[6] == w && group[7] == h2 / 2, "its entry and its image differ in size");
+    // An entry gives 256 pixels and more as 0.
+    require(group[6] == (w < 256 ? w : 0) && group[7] == (h2 / 2 < 256 ? h2 / 2 : 0),
+            "its entry and its image differ in size");
     require(group[8] == (bits == 4 ? 16 : 0) && U16(group, 10) == 1 && U16(group, 12) == bits,
             "its entry gives the image's colours wrongly");
     require(bits == 4 || bits == 8, "its image has " + std::to_string(bits) + " bits a pixel");
@@ -376,6 +383,7 @@ Icon ReadIcon(int32_t groupId)
         }
         icon.pixels.push_back(row);
     }
+    if (!viaDG) return icon;
     // DG, which shows the icons, must read the image the same way.
     std::string why;
     const std::optional<dg::Image> decoded = dg::DecodeIconImage(image, &why);
@@ -550,6 +558,127 @@ TEST(Resources, DirectionIconsHaveTheirLineAndArrow)
     }
 }
 
+// ---- the About box -------------------------------------------------------------
+
+TEST(Resources, AboutBoxLayoutIsByteExactAndDGReadsIt)
+{
+    struct Item { uint16_t number, kind, setting; int16_t left, top; uint16_t width, height; std::vector<uint8_t> content; };
+    const Item items[] = {
+        {1, 16, 0, 0, 0, 500, 270, Le16(32570)},
+        {2, 16, 0, 270, 163, 170, 15, Le16(32571)},
+        {3, 1, 1, 1000, -2, 50, 24, Bytes(std::string("Cancel\0", 7))},
+    };
+    std::vector<uint8_t> expected = Cat({Le32(95), Le16(4), Le16(0), Le16(0), Le16(0), Le16(500), Le16(270),
+                                         Bytes(std::string("About Zarik Solutions\0", 22)), Le16(3)});
+    for (const Item& i : items)
+        expected = Cat({expected, Le16(i.number), Le16(i.kind), Le16(i.setting), Le16(uint16_t(i.left)),
+                        Le16(uint16_t(i.top)), Le16(i.width), Le16(i.height), Le16(0), i.content});
+    ASSERT_EQ(expected.size(), 99u);
+    const ResourceEntry& r = Find(TypeGSDG, 32521);
+    EXPECT_EQ(r.bytes, expected) << r;
+
+    const dg::Parsed<dg::DialogLayout> parsed = dg::ParseDialogLayout(r.bytes);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    const dg::DialogLayout& layout = *parsed.value;
+    EXPECT_EQ(layout.title, "About Zarik Solutions");
+    EXPECT_EQ(layout.width, 500);
+    EXPECT_EQ(layout.height, 270);
+    ASSERT_EQ(layout.items.size(), 3u);
+    const dg::ItemLayout &picture = layout.items[0], &link = layout.items[1], &cancel = layout.items[2];
+    EXPECT_EQ(picture.kind, DG_ITEM_PICTURE);
+    EXPECT_EQ(picture.iconId, 32570);
+    EXPECT_EQ(link.kind, DG_ITEM_PICTURE);
+    EXPECT_EQ(link.iconId, 32571);
+    EXPECT_EQ(cancel.kind, DG_ITEM_BUTTON);
+    EXPECT_EQ(cancel.text, "Cancel");
+    // The picture fills the box, the link lies wholly on it, and the button
+    // lies wholly outside the box, to the right.
+    auto within = [](const dg::Rect& inner, const dg::Rect& outer) {
+        return inner.left >= outer.left && inner.top >= outer.top &&
+               inner.left + inner.width <= outer.left + outer.width &&
+               inner.top + inner.height <= outer.top + outer.height;
+    };
+    const dg::Rect box{0, 0, 500, 270};
+    EXPECT_TRUE(within(box, picture.rect) && within(picture.rect, box));
+    EXPECT_TRUE(within(link.rect, picture.rect));
+    EXPECT_GE(cancel.rect.left, box.width);
+}
+
+TEST(Resources, AboutBoxTooltipsHoldTheConfiguredAddress)
+{
+    const std::string& address = g_webSiteAddress;
+    // The address that the module's code opens is the same value.
+    EXPECT_EQ(std::string(ZARIK_WEB_SITE_ADDRESS), address);
+
+    const std::string help = "Click anywhere to quit, or on the url to view zarik solution's web site";
+    const std::vector<uint8_t> expected =
+        Cat({Le32(uint32_t(2 + 2 + help.size() + 1 + 2 + address.size() + 1)), Le16(2), Le16(1),
+             Bytes(help + '\0'), Le16(2), Bytes(address + '\0')});
+    if (address.size() == 32) {
+        EXPECT_EQ(U32(expected, 0), 111u);
+    }
+    const ResourceEntry& r = Find(TypeGSDH, 32521);
+    EXPECT_EQ(r.bytes, expected) << r;
+
+    const dg::Parsed<std::vector<dg::Tooltip>> parsed = dg::ParseTooltips(r.bytes);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    ASSERT_EQ(parsed.value->size(), 2u);
+    EXPECT_EQ(parsed.value->at(0).item, 1);
+    EXPECT_EQ(parsed.value->at(0).text, help);
+    EXPECT_EQ(parsed.value->at(1).item, 2);
+    EXPECT_EQ(parsed.value->at(1).text, address);
+}
+
+// Both pictures: one 8-bit image of the size of its item, every palette
+// entry a grey, no see-through pixel, dark type (some pixels of 96 or less)
+// on light paper (the most common grey, 176 or more).
+TEST(Resources, AboutPicturesAreDarkGreyTypeOnLightGrey)
+{
+    struct Case { int32_t id; int width, height; };
+    for (const Case& c : {Case{32570, 500, 270}, Case{32571, 170, 15}}) {
+        SCOPED_TRACE("icon " + std::to_string(c.id));
+        const Icon icon = ReadIcon(c.id);
+        EXPECT_EQ(icon.bits, 8);
+        ASSERT_EQ(icon.width, c.width);
+        ASSERT_EQ(icon.height, c.height);
+        for (size_t i = 0; i < icon.palette.size(); ++i) {
+            const Rgb& p = icon.palette[i];
+            EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << "palette entry " << i << " is not a grey";
+        }
+        std::map<int, int> count;   // grey level -> pixels
+        for (const auto& row : icon.pixels)
+            for (const std::optional<Rgb>& p : row) {
+                ASSERT_TRUE(p) << "a see-through pixel";
+                ++count[(*p)[0]];
+            }
+        const auto paper = std::max_element(count.begin(), count.end(),
+                                            [](auto& a, auto& b) { return a.second < b.second; });
+        EXPECT_GE(paper->first, 176);
+        EXPECT_LE(count.begin()->first, 96) << "no dark type";
+    }
+}
+
+// The link shows the address where the picture prints it: its pixels are the
+// picture's under item 2's rectangle, and there the picture has type.
+TEST(Resources, AboutLinkIsThePictureUnderItem2)
+{
+    const Icon picture = ReadIcon(32570), link = ReadIcon(32571);
+    ASSERT_EQ(picture.width, 500);
+    ASSERT_EQ(picture.height, 270);
+    ASSERT_EQ(link.width, 170);
+    ASSERT_EQ(link.height, 15);
+    int differ = 0, dark = 0;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 170; ++x) {
+            const std::optional<Rgb>& p = picture.pixels[163 + y][270 + x];
+            if (p != link.pixels[y][x] && ++differ <= 5)
+                ADD_FAILURE() << "link pixel (" << x << ", " << y << ") differs from the picture's";
+            if (p && (*p)[0] <= 128) ++dark;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GE(dark, 100) << "the address is missing from the picture at (270, 163)";
+}
+
 // ---- the module file ------------------------------------------------------------
 
 // The Linux module carries the compiled resources as a note; GSRoot must find
@@ -574,11 +703,12 @@ TEST(Resources, TheLinuxModuleCarriesExactlyTheBuiltResources)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 3) {
-        std::cerr << "usage: resources_tests [gtest options] RESOURCES.res GLYPH_FOLDER\n";
+    if (argc != 4) {
+        std::cerr << "usage: resources_tests [gtest options] RESOURCES.res GLYPH_FOLDER WEB_ADDRESS\n";
         return 2;
     }
     pecheck::g_resPath = argv[1];
     pecheck::g_artDir = argv[2];
+    pecheck::g_webSiteAddress = argv[3];
     return RUN_ALL_TESTS();
 }

@@ -30,7 +30,9 @@ all else stays as it was. This gives the engraved look of a disabled control.
 The output is the same bytes for the same input on every run: an ICONDIR, one
 ICONDIRENTRY, then the image as a BITMAPINFOHEADER (height doubled for the
 colour and mask bitmaps), the palette, the colour bitmap bottom row first with
-rows padded to 4 bytes, and the 1-bit mask laid out the same way.
+rows padded to 4 bytes, and the 1-bit mask laid out the same way. The writer
+itself, encode_icon_image, also writes the About box's pictures
+(make_about.py).
 """
 
 import os
@@ -232,12 +234,31 @@ def padded(row_bytes):
 
 def encode_icon(glyph):
     palette, index = build_palette(glyph)
-    w, h, bits = glyph.width, glyph.height, glyph.bits
+    rows = [[index[ch] for ch in row] for row in glyph.rows]
+    masks = [[glyph.colours[ch] == TRANSPARENT for ch in row] for row in glyph.rows]
+    return encode_icon_image(glyph.width, glyph.height, glyph.bits, palette, rows, masks)
+
+
+def encode_icon_image(width, height, bits, palette, rows, masks=None):
+    """An icon file of one image, shared by every generator of the module's art.
+
+    palette: (r, g, b) colours, at most 2**bits of them; rows: `height` rows,
+    top row first, of `width` palette indices each; masks: rows of the same
+    shape, true where a pixel is see-through, or None for an opaque image.
+    Widths and heights of 256 and more are given as 0 in the directory entry,
+    the usual way for such images; the image's own header holds the sizes.
+    """
+    w, h = width, height
+    if len(palette) > 1 << bits:
+        raise ValueError(f"{len(palette)} colours do not fit a {bits}-bit palette")
+    if len(rows) != h or any(len(row) != w for row in rows):
+        raise ValueError(f"the pixel rows are not {w}x{h}")
+    palette = list(palette) + [(0, 0, 0)] * ((1 << bits) - len(palette))
 
     colour_rows = []
     mask_rows = []
-    for row in reversed(glyph.rows):            # bottom-up
-        indices = [index[ch] for ch in row]
+    for y in reversed(range(h)):                # bottom-up
+        indices = list(rows[y])
         if bits == 8:
             colour = bytes(indices)
         else:
@@ -247,9 +268,10 @@ def encode_icon(glyph):
         colour_rows.append(padded(colour))
 
         mask = bytearray((w + 7) // 8)
-        for x, ch in enumerate(row):
-            if glyph.colours[ch] == TRANSPARENT:
-                mask[x // 8] |= 0x80 >> (x % 8)
+        if masks is not None:
+            for x, clear in enumerate(masks[y]):
+                if clear:
+                    mask[x // 8] |= 0x80 >> (x % 8)
         mask_rows.append(padded(bytes(mask)))
 
     pixels = b"".join(colour_rows) + b"".join(mask_rows)
@@ -264,6 +286,30 @@ def encode_icon(glyph):
                         16 if bits == 4 else 0,
                         0, 1, bits, len(image), 6 + 16)
     return icondir + entry + image
+
+
+def write_atomically(outputs, program):
+    """Writes {path: bytes} beside each target and renames them into place
+    only once all are written, so a failed run never leaves half an icon.
+    Answers 0, or 1 after saying on stderr which file could not be written."""
+    written = []
+    target = None
+    try:
+        for target, data in outputs.items():
+            written.append(target + ".tmp")
+            with open(target + ".tmp", "wb") as f:
+                f.write(data)
+        for target in outputs:
+            os.replace(target + ".tmp", target)
+    except OSError as e:
+        sys.stderr.write(f"{program}: {target}: cannot write the icon: {e}\n")
+        for temporary in written:
+            try:
+                os.remove(temporary)
+            except OSError:
+                pass
+        return 1
+    return 0
 
 
 def main(argv):
@@ -281,20 +327,7 @@ def main(argv):
     except GlyphError as e:
         sys.stderr.write(f"make_icon: {e}\n")
         return 1
-    # Write beside the target and rename, so a failed run never leaves half an icon.
-    temporary = target + ".tmp"
-    try:
-        with open(temporary, "wb") as f:
-            f.write(data)
-        os.replace(temporary, target)
-    except OSError as e:
-        sys.stderr.write(f"make_icon: {target}: cannot write the icon: {e}\n")
-        try:
-            os.remove(temporary)
-        except OSError:
-            pass
-        return 1
-    return 0
+    return write_atomically({target: data}, "make_icon")
 
 
 if __name__ == "__main__":

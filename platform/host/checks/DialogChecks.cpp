@@ -1,5 +1,5 @@
 // The module's dialogs now:
-//   dialogs   the titles of the open dialogs, oldest first
+//   dialogs   the open dialogs, oldest first: titles, sizes, modal or not
 //   items     the state of items of open dialogs, by title and item (or range)
 //   palettes  the palettes registered with the host, in registration order
 #include "checks/Checks.h"
@@ -20,30 +20,72 @@ std::optional<dg::DialogSnapshot> NewestOpen(const std::string& title)
     return found;
 }
 
-std::vector<std::string> StringList(const Json& list, const std::string& where)
-{
-    Array(list, where);
-    std::vector<std::string> strings;
-    for (size_t i = 0; i < list.size(); ++i)
-        strings.push_back(String(list[i], At(where, i)));
-    return strings;
-}
-
 // ---- dialogs --------------------------------------------------------------------
 
-std::vector<std::string> ReadDialogs(const Json& list, const ReadContext&, const std::string& where)
+// One open dialog as expected: its title, and its inner area's size and
+// whether it is modal when given.
+struct DialogExpectation {
+    std::string                        title;
+    std::optional<std::pair<int, int>> size;
+    std::optional<bool>                modal;
+};
+
+std::vector<DialogExpectation> ReadDialogs(const Json& list, const ReadContext&, const std::string& where)
 {
-    return StringList(list, where);
+    Array(list, where);
+    std::vector<DialogExpectation> dialogs;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = At(where, i);
+        DialogExpectation dialog;
+        if (list[i].is_string()) {
+            dialog.title = list[i].get<std::string>();
+        } else {
+            RequireType(list[i], at, list[i].is_object(), "a dialog's title or {\"title\": ..., \"size\": [w, h]}");
+            CheckObject(list[i], at, {"title", "size", "modal"});
+            dialog.title = String(Required(list[i], at, "title"), At(at, "title"));
+            if (list[i].contains("size")) {
+                const Json& size = Array(list[i]["size"], At(at, "size"));
+                if (size.size() != 2)
+                    Fail(At(at, "size"), "must be [width, height], not " + std::to_string(size.size()) + " numbers");
+                dialog.size = std::make_pair((int)Integer(size[0], At(At(at, "size"), 0), 0, INT16_MAX),
+                                             (int)Integer(size[1], At(At(at, "size"), 1), 0, INT16_MAX));
+            }
+            if (list[i].contains("modal"))
+                dialog.modal = Bool(list[i]["modal"], At(at, "modal"));
+        }
+        dialogs.push_back(dialog);
+    }
+    return dialogs;
 }
 
-void CheckDialogs(const std::vector<std::string>& expected, CheckRun& check)
+void CheckDialogs(const std::vector<DialogExpectation>& expected, CheckRun& check)
 {
-    std::vector<std::string> titles;
+    std::vector<dg::DialogSnapshot> open;
     for (Int16 id : dg::OpenDialogs())
         if (std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(id))
-            titles.push_back(dialog->title);
-    check.Expect(titles == expected, "the open dialogs are " + QuotedList(titles) + ", expected " +
-                                         QuotedList(expected));
+            open.push_back(*dialog);
+    std::vector<std::string> titles, wanted;
+    for (const dg::DialogSnapshot& dialog : open)
+        titles.push_back(dialog.title);
+    for (const DialogExpectation& dialog : expected)
+        wanted.push_back(dialog.title);
+    if (titles != wanted) {
+        check.Fail("the open dialogs are " + QuotedList(titles) + ", expected " + QuotedList(wanted));
+        return;
+    }
+    for (size_t i = 0; i < open.size(); ++i) {
+        const DialogExpectation& want = expected[i];
+        const std::string name = Quoted(open[i].title);
+        if (want.size)
+            check.Expect(open[i].width == want.size->first && open[i].height == want.size->second,
+                         name + " is " + std::to_string(open[i].width) + " x " + std::to_string(open[i].height) +
+                             ", expected " + std::to_string(want.size->first) + " x " +
+                             std::to_string(want.size->second));
+        if (want.modal)
+            check.Expect(open[i].modal == *want.modal,
+                         name + (open[i].modal ? " is modal" : " is modeless") + ", expected " +
+                             (*want.modal ? "modal" : "modeless"));
+    }
 }
 
 // ---- items ------------------------------------------------------------------------
@@ -72,7 +114,7 @@ ItemExpectation ReadItem(const Json& object, const std::string& key, const std::
     item.where = where;
     if (!ItemRange(key, item.first, item.last))
         Fail(where, Quoted(key) + " is not an item number or a range like \"1-9\"");
-    CheckObject(object, where, {"icon", "enabled", "selected", "value"});
+    CheckObject(object, where, {"icon", "enabled", "selected", "value", "visible"});
     if (object.contains("icon")) {
         const Json& icon = object["icon"];
         const std::string at = At(where, "icon");
@@ -98,6 +140,8 @@ ItemExpectation ReadItem(const Json& object, const std::string& key, const std::
         item.selected = Bool(object["selected"], At(where, "selected"));
     if (object.contains("value"))
         item.value = (Int32)Integer(object["value"], At(where, "value"), INT32_MIN, INT32_MAX);
+    if (object.contains("visible"))
+        item.visible = Bool(object["visible"], At(where, "visible"));
     return item;
 }
 
@@ -153,6 +197,10 @@ void CheckItems(const std::vector<DialogItemsExpectation>& expected, CheckRun& c
                     check.Expect(item->selected == *wanted.selected,
                                  name + " is " + (item->selected ? "selected" : "not selected") + ", expected " +
                                      (*wanted.selected ? "selected" : "not selected"));
+                if (wanted.visible)
+                    check.Expect(item->visible == *wanted.visible,
+                                 name + " is " + (item->visible ? "visible" : "outside the visible area") +
+                                     ", expected " + (*wanted.visible ? "visible" : "outside it"));
                 if (wanted.value)
                     check.Expect(item->value == *wanted.value, name + " has the value " + std::to_string(item->value) +
                                                                    ", expected " + std::to_string(*wanted.value));
@@ -208,7 +256,7 @@ void CheckPalettes(const std::vector<PaletteExpectation>& expected, CheckRun& ch
 
 CheckKind DialogsCheck()
 {
-    return MakeCheckKind<std::vector<std::string>>("dialogs", CheckKind::Scope::Everywhere, ReadDialogs, CheckDialogs);
+    return MakeCheckKind<std::vector<DialogExpectation>>("dialogs", CheckKind::Scope::Everywhere, ReadDialogs, CheckDialogs);
 }
 
 CheckKind ItemsCheck()

@@ -11,6 +11,7 @@ const std::vector<StepKind>& StepKinds()
         ClickStep(),
         MessageStep(),
         ControlStep(),
+        HoverStep(),
         PointStep(),
         LineEndStep(),
         CancelStep(),

@@ -46,6 +46,7 @@ StepKind ExpectStep();
 StepKind ClickStep();
 StepKind MessageStep();
 StepKind ControlStep();
+StepKind HoverStep();
 StepKind PointStep();
 StepKind LineEndStep();
 StepKind CancelStep();
