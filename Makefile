@@ -3,14 +3,32 @@
 #   make test   builds both targets and runs every test, the Windows target's
 #               under Wine
 # Each installs what is missing on a fresh Debian machine first.
+# And two for the shipped module and its speed:
+#   make dist    builds the Windows module and gathers what a user needs in
+#                $(BUILD)/dist: the .apx (no debug information) and INSTALL.txt
+#   make bench   builds the Linux target and runs zarik-host bench: the
+#                per-element costs of the commands, their floors, a whole
+#                scenario run, peak memory and module load (BENCH_ARGS are
+#                passed on, e.g. BENCH_ARGS="--sizes 1000,10000")
+# And two for reliability, on the Linux target:
+#   make check-sanitizers   builds it with AddressSanitizer and
+#                           UndefinedBehaviorSanitizer and runs every test and
+#                           scenario there; any report fails it
+#   make fuzz               builds the fuzz targets (clang, libFuzzer) and runs
+#                           each for FUZZ_SECONDS (default 60), in parallel
 
 BUILD         ?= build
 LINUX_BUILD   := $(BUILD)/linux-x86
 WINDOWS_BUILD := $(BUILD)/windows-x86
 JOBS          ?= $(shell nproc)
 CMAKE_CONFIG  := cmake -S . -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SANITIZE_BUILD ?= $(BUILD)/linux-x86-sanitize
+FUZZ_BUILD     ?= $(BUILD)/linux-x86-fuzz
+FUZZ_SECONDS   ?= 60
 
-.PHONY: demo test
+BENCH_ARGS    ?=
+
+.PHONY: demo test check-sanitizers fuzz dist bench
 
 demo:
 	@sh scripts/install-deps.sh
@@ -26,3 +44,29 @@ test:
 	    -DZARIK_WINDOWS_BUILD_DIR=$(abspath $(WINDOWS_BUILD))
 	cmake --build $(LINUX_BUILD) -j $(JOBS)
 	@sh scripts/run-tests.sh $(JOBS) $(LINUX_BUILD) $(WINDOWS_BUILD)
+
+# g++-multilib brings the 32-bit sanitizer runtimes; named here so that they
+# are there whatever pulls them in.
+check-sanitizers:
+	@sh scripts/install-deps.sh lib32asan8 lib32ubsan1
+	$(CMAKE_CONFIG) -B $(SANITIZE_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake -DZARIK_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@sh scripts/check-sanitizers.sh $(JOBS) $(SANITIZE_BUILD)
+
+fuzz:
+	@sh scripts/install-deps.sh clang-14 libclang-rt-14-dev
+	$(CMAKE_CONFIG) -B $(FUZZ_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86-clang.cmake -DZARIK_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@sh scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
+dist:
+	@sh scripts/install-deps.sh
+	@$(CMAKE_CONFIG) -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86.cmake >/dev/null
+	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target zarik_module >/dev/null
+	@sh scripts/make-dist.sh $(WINDOWS_BUILD) $(BUILD)/dist
+
+bench:
+	@sh scripts/install-deps.sh
+	@$(CMAKE_CONFIG) -B $(LINUX_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake >/dev/null
+	@cmake --build $(LINUX_BUILD) -j $(JOBS) --target zarik-host zarik_module >/dev/null
+	$(LINUX_BUILD)/bin/zarik-host bench --json $(BUILD)/bench.json $(BENCH_ARGS)

@@ -1,13 +1,16 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, only those that are missing.
 # Runs apt-get as root, or through sudo otherwise.
+#   install-deps.sh [PACKAGE...]
+# Packages given as arguments are needed as well: those of a make target that
+# needs more than the build (make check-sanitizers, make fuzz).
 set -eu
 
 # python3-pil and fonts-dejavu-core draw the About box's pictures, with
 # Debian's own /usr/bin/python3.
 packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev
 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 python3-pil fonts-dejavu-core
-wine wine32:i386"
+wine wine32:i386 $*"
 
 missing=""
 for p in $packages; do

@@ -14,6 +14,8 @@ status=0
 for dir in "$@"; do
     name=$(basename "$dir")
     log="$dir/ctest.log"
+    matrix="$dir/tests/faults/matrix/summary.txt"
+    rm -f "$matrix"
     echo "== $name tests"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" >"$log" 2>&1
     rc=$?
@@ -33,6 +35,11 @@ for dir in "$@"; do
     total_failed=$((total_failed + failed))
     summary="$summary$name: $passed passed, $failed failed
 "
+    # The fault matrix's own count, from its run in this suite.
+    if [ -f "$matrix" ]; then
+        summary="$summary$name: $(cat "$matrix")
+"
+    fi
 done
 
 echo

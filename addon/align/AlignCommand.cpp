@@ -5,6 +5,7 @@
 #include "shell/ErrorNames.h"
 #include "shell/HostCalls.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -130,6 +131,13 @@ void DragOntoLine(Int32 anchorNumber, Int32 alignDirection, const AlignLine& lin
     editPars.toPoint.x  = displacement.x;
     editPars.toPoint.y  = displacement.y;
     db02Manager.DebugPrint("%f, %f\n", displacement.x, displacement.y);
+    // A box at the edge of the number range, or one holding no number, gives
+    // no place to move to: a drag by it would throw the element out of the
+    // plan, so the element stays where it is.
+    if (!isfinite(displacement.x) || !isfinite(displacement.y)) {
+        db02Manager.DebugPrint("displacement is not finite; element not aligned\n");
+        return;
+    }
 
     GSErr result = ACAPI_Element_Edit(oneEntryList, 1, &editPars);
     db02Manager.DebugPrint("ACAPI_Element_Edit returned %s, %d\n", ApiErrorName(result), result);
@@ -146,7 +154,8 @@ void AlignElements(Int32 anchorNumber, Int32 alignDirection)
     ACAPI_OpenUndoableSession(title);
     db02Manager.DebugPrint("alignDirection is %d\n", alignDirection);
 
-    bool editFlag = false;
+    // The host's one-byte boolean, read as a byte: any value but 0 is true.
+    UInt8 editFlag = 0;
     ACAPI_FlagSelector(APISel_Flag, &editFlag, nullptr);
 
     API_GetPointType pointInfo;
@@ -212,7 +221,7 @@ void AlignElements(Int32 anchorNumber, Int32 alignDirection)
         const API_Neig entry = reinterpret_cast<const API_Neig*>(*entries)[i];
         API_Element element;
         ElementBounds bounds;
-        if (FetchElementBounds(entry, oneEntryList, editFlag, &element, &bounds))
+        if (FetchElementBounds(entry, oneEntryList, editFlag != 0, &element, &bounds))
             DragOntoLine(anchorNumber, alignDirection, line, bounds, oneEntryList);
     }
 

@@ -67,7 +67,7 @@ GSErr ACAPI_BoundsSelector(Int32 code, API_Element* element, API_Box3D* box)
     return CallWithToken<API_SelectorProc>(API_BoundsSelectorEntry, code, (void*)element, (void*)box);
 }
 
-GSErr ACAPI_FlagSelector(Int32 code, bool* flag, void* reserved)
+GSErr ACAPI_FlagSelector(Int32 code, UInt8* flag, void* reserved)
 {
     return CallWithToken<API_SelectorProc>(API_FlagSelectorEntry, code, (void*)flag, reserved);
 }

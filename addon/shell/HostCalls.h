@@ -22,8 +22,9 @@ GSErr ACAPI_OpenUndoableSession(const char* title);
 GSErr ACAPI_CloseUndoableSession(void);
 // Entry 70: selector 'CABO': the bounding box of element.
 GSErr ACAPI_BoundsSelector(Int32 code, API_Element* element, API_Box3D* box);
-// Entry 71: selector 'ISSG': a one-byte flag; the second argument is null.
-GSErr ACAPI_FlagSelector(Int32 code, bool* flag, void* reserved);
+// Entry 71: selector 'ISSG': a one-byte flag, 0 for false and any other
+// byte for true; the second argument is null.
+GSErr ACAPI_FlagSelector(Int32 code, UInt8* flag, void* reserved);
 // Entry 72: the interactive input of a point ('IPOI') or a line ('ILIN')
 // into the input record par1; par2 is null.
 GSErr ACAPI_Interface(Int32 code, void* par1, void* par2);

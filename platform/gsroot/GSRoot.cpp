@@ -57,25 +57,32 @@ void ACAPI_CALL DebugPrint(const char* format, ...)
         Report("DebugPrint: no format");
         return;
     }
+    // Formatted once into a buffer on the stack; only a longer line is
+    // formatted again into one of its own size.
+    char line[512];
     va_list args;
     va_start(args, format);
-    va_list measure;
-    va_copy(measure, args);
-    int length = std::vsnprintf(nullptr, 0, format, measure);
-    va_end(measure);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
     if (length < 0) {
-        va_end(args);
+        va_end(again);
         Report(std::string("DebugPrint: cannot format \"") + format + "\"");
         return;
     }
-    std::string text((size_t)length + 1, '\0');
-    std::vsnprintf(&text[0], text.size(), format, args);
-    va_end(args);
-    text.resize((size_t)length);
+    std::string longer;
+    const char* text = line;
+    if ((size_t)length >= sizeof line) {
+        longer.resize((size_t)length + 1);
+        std::vsnprintf(&longer[0], longer.size(), format, again);
+        text = longer.data();
+    }
+    va_end(again);
 
-    gsroot::TraceSink sink = TheState().trace;
-    if (sink && !text.empty())
-        sink(text.data(), text.size());
+    gsroot::TraceSink sink = TheState().trace;  // a copy: the sink may replace itself
+    if (sink && length > 0)
+        sink(text, (size_t)length);
 }
 
 void ACAPI_CALL ClearMemory(void* address, GSSize count, Int32 /*fill*/)

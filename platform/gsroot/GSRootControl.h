@@ -53,6 +53,9 @@ GSROOT_API GSHandle NewHandle(const void* bytes, size_t count, const std::string
 // run out, for tests of what an add-on does then; 0 ends it. NewHandle is not
 // affected.
 GSROOT_API void FailAllocations(int count);
+// The same after the next passing AllocateHandle calls, which succeed: with
+// passing n - 1 and count 1 only the n-th call from now fails.
+GSROOT_API void FailAllocationsAfter(int passing, int count);
 
 // ---- resources -----------------------------------------------------------
 

@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace gsroot {
@@ -29,15 +28,43 @@ struct OpenModule {
     std::vector<Resource> resources;   // read when first opened
 };
 
+// The slots handles point at (each holds its block's pointer), handed out
+// from blocks of many and never given back to the heap, so that a released
+// handle's address can never name a new handle: a released slot is known as
+// such for good, and tells a double free apart from a stray address exactly.
+// Each slot costs its pointer and one bit, however many handles a run makes.
+class SlotPool {
+public:
+    SlotPool() = default;
+    SlotPool(const SlotPool&) = delete;
+    SlotPool& operator=(const SlotPool&) = delete;
+
+    // A slot never handed out before, holding null; null when memory has run out.
+    GSHandle Take();
+    void     MarkReleased(GSHandle slot);
+    bool     IsReleased(GSHandle address) const;
+
+private:
+    static constexpr size_t BlockSlots = 4096;
+    struct Block {
+        char**            slots;
+        std::vector<bool> released;
+    };
+    // The block and place of a slot handed out, or false for any other address.
+    bool Find(GSHandle address, size_t& block, size_t& slot) const;
+
+    std::vector<Block>         blocks;
+    std::map<uintptr_t, size_t> blockAt;  // first slot's address -> block
+    size_t                     usedInLast = BlockSlots;
+};
+
 struct State {
     TraceSink   trace;
     ProblemSink problem;
 
-    // Live handles by slot address. A slot (the char* a handle points at) is
-    // never given back to the heap, so a released handle's address can never
-    // name a new handle: the released set tells double frees apart exactly.
+    // Live handles by slot address; every slot ever handed out is in slots.
     std::unordered_map<GSHandle, HandleEntry> live;
-    std::unordered_set<GSHandle>              released;
+    SlotPool                                  slots;
     uint64_t                                  lastSerial = 0;
     FreeObserver                              freeObserver;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -19,8 +20,10 @@ using gsroot::detail::TheState;
 
 namespace {
 
-// AllocateHandle calls still to fail (FailAllocations). A plain integer,
-// zero before any code runs, so module load hooks may allocate at any time.
+// AllocateHandle calls still to let through before failing, and calls still
+// to fail (FailAllocations, FailAllocationsAfter). Plain integers, zero before
+// any code runs, so module load hooks may allocate at any time.
+int allocationsToPass = 0;
 int allocationsToFail = 0;
 
 HandleInfo Describe(GSHandle handle, const HandleEntry& entry)
@@ -33,14 +36,15 @@ HandleInfo Describe(GSHandle handle, const HandleEntry& entry)
 GSHandle Allocate(const char* caller, size_t size, const std::string& tag)
 {
     // At least one byte, so that every block has an address of its own.
+    State& state = TheState();
     char* block = static_cast<char*>(std::calloc(size == 0 ? 1 : size, 1));
-    char** slot = block == nullptr ? nullptr : new (std::nothrow) char*(block);
+    char** slot = block == nullptr ? nullptr : state.slots.Take();
     if (slot == nullptr) {
         std::free(block);
         Report(std::string(caller) + ": no memory for " + std::to_string(size) + " bytes");
         return nullptr;
     }
-    State& state = TheState();
+    *slot = block;
     state.live.emplace(slot, HandleEntry{(GSSize)size, ++state.lastSerial, tag});
     return slot;
 }
@@ -48,7 +52,7 @@ GSHandle Allocate(const char* caller, size_t size, const std::string& tag)
 // Why handle is not a live one, for a problem report.
 std::string NotLive(const char* caller, GSHandle handle)
 {
-    if (TheState().released.count(handle) != 0)
+    if (TheState().slots.IsReleased(handle))
         return std::string(caller) + ": handle " + Hex((uintptr_t)handle) + " was already released";
     return std::string(caller) + ": " + Hex((uintptr_t)handle) + " is not a handle";
 }
@@ -60,8 +64,12 @@ GSHandle ACAPI_CALL AllocateHandle(GSSize size, Int32 /*flags*/, Int32 /*reserve
         return nullptr;
     }
     if (allocationsToFail > 0) {
-        --allocationsToFail;
-        return nullptr;
+        if (allocationsToPass > 0) {
+            --allocationsToPass;
+        } else {
+            --allocationsToFail;
+            return nullptr;
+        }
     }
     return Allocate("AllocateHandle", (size_t)size, std::string());
 }
@@ -96,7 +104,7 @@ void ACAPI_CALL FreeHandle(GSHandle* variable)
     // released block, so a later use of the stale handle fails plainly
     // instead of reading memory that belongs to someone else.
     *handle = nullptr;
-    state.released.insert(handle);
+    state.slots.MarkReleased(handle);
 }
 
 GSSize ACAPI_CALL HandleSize(GSHandle handle)
@@ -113,6 +121,59 @@ GSSize ACAPI_CALL HandleSize(GSHandle handle)
 }
 
 }  // namespace
+
+namespace gsroot {
+namespace detail {
+
+GSHandle SlotPool::Take()
+{
+    if (usedInLast == BlockSlots) {
+        char** slots = new (std::nothrow) char*[BlockSlots]();
+        if (slots == nullptr)
+            return nullptr;
+        try {
+            blocks.push_back({slots, std::vector<bool>(BlockSlots, false)});
+            blockAt.emplace((uintptr_t)slots, blocks.size() - 1);
+        } catch (const std::bad_alloc&) {
+            if (!blocks.empty() && blocks.back().slots == slots)
+                blocks.pop_back();
+            delete[] slots;
+            return nullptr;
+        }
+        usedInLast = 0;
+    }
+    return blocks.back().slots + usedInLast++;
+}
+
+bool SlotPool::Find(GSHandle address, size_t& block, size_t& slot) const
+{
+    auto after = blockAt.upper_bound((uintptr_t)address);
+    if (after == blockAt.begin())
+        return false;
+    const auto at = std::prev(after);
+    const uintptr_t offset = (uintptr_t)address - at->first;
+    if (offset % sizeof(char*) != 0 || offset / sizeof(char*) >= BlockSlots)
+        return false;
+    block = at->second;
+    slot = offset / sizeof(char*);
+    return block + 1 < blocks.size() || slot < usedInLast;
+}
+
+void SlotPool::MarkReleased(GSHandle address)
+{
+    size_t block = 0, slot = 0;
+    if (Find(address, block, slot))
+        blocks[block].released[slot] = true;
+}
+
+bool SlotPool::IsReleased(GSHandle address) const
+{
+    size_t block = 0, slot = 0;
+    return Find(address, block, slot) && blocks[block].released[slot];
+}
+
+}  // namespace detail
+}  // namespace gsroot
 
 extern "C" {
 GSROOT_API extern const GSHandleManager bmManager = {&AllocateHandle, &FreeHandle, &HandleSize};
@@ -159,6 +220,12 @@ void SetFreeObserver(FreeObserver observer)
 
 void FailAllocations(int count)
 {
+    FailAllocationsAfter(0, count);
+}
+
+void FailAllocationsAfter(int passing, int count)
+{
+    allocationsToPass = passing > 0 ? passing : 0;
     allocationsToFail = count > 0 ? count : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "Cli.h"
 
+#include "Bench.h"
 #include "ModuleLoader.h"
 #include "Report.h"
 #include "Runner.h"
@@ -23,6 +24,7 @@ struct Options {
     std::optional<std::string> out;
     std::optional<std::string> trace;
     bool                       openUrls = false;
+    bool                       traceLines = false;  // the trace written as it comes, line by line
 };
 
 struct UsageError : std::runtime_error {
@@ -58,6 +60,8 @@ Options ParseOptions(const std::vector<std::string>& args)
             slot = value;
         } else if (arg == "--open-urls") {
             options.openUrls = true;
+        } else if (arg == "--trace-lines") {
+            options.traceLines = true;
         } else if (arg.rfind("-", 0) == 0 && arg != "-") {
             throw UsageError("unknown option \"" + arg + "\"");
         } else if (options.scenario.empty()) {
@@ -80,7 +84,10 @@ std::string HelpText()
 lets a scripted user work a plan with it.
 
 Usage:
-  zarik-host run SCENARIO.json [--module PATH] [--out DIR] [--trace FILE] [--open-urls]
+  zarik-host run SCENARIO.json [--module PATH] [--out DIR] [--trace FILE] [--trace-lines]
+                 [--open-urls]
+  zarik-host bench [--sizes N,N,...] [--repetitions N] [--warmups N] [--module PATH]
+                   [--keep DIR] [--json FILE]
   zarik-host compare-traces EXPECTED ACTUAL
   zarik-host --help
 
@@ -103,6 +110,11 @@ Usage:
                      steps asked for.
   --trace FILE       Write the module's trace (every byte it printed) to FILE
                      instead of standard output.
+  --trace-lines      Write the trace as the module writes it, each line as soon
+                     as it is complete (to standard output or the --trace
+                     file), instead of all of it at once after the run. A run
+                     that stops for a bad scenario has then shown its trace up
+                     to there; a trace file is removed.
   --open-urls        Start the browser for web addresses the module opens.
                      Without it every ShellExecuteA call of the module is
                      only recorded (result.json "opened", the summary) and
@@ -129,6 +141,22 @@ Exit status:
      place as a JSON pointer or line:column), or a file that is not a usable
      module for this host
 
+  bench              Measures how the module's commands and the host grow with
+                     the plan: for plans of --sizes elements (default
+                     1000,10000,100000), half texts and half text labels, all
+                     selected, "To Uppercase" and the align command in each
+                     direction, each beside its floor (the same host calls
+                     and trace lines made by a plain loop, without the
+                     module's logic), a whole scenario run from its file (and
+                     its peak memory, in a process of its own), and the
+                     module's load to ready. Each figure is the median of
+                     --repetitions runs (default 7) after --warmups runs
+                     (default 1). Prints a table of microseconds per element,
+                     the growth from the smallest plan to the largest and the
+                     module-to-floor ratios. --keep DIR keeps the scenario
+                     files and their results there; --json FILE writes the
+                     figures as JSON too. Exit 1 when a run went wrong (the
+                     module left its work undone, a scenario failed).
   compare-traces EXPECTED ACTUAL
                      Compares two trace files as a scenario's "trace"
                      expectation does: byte for byte, but the date and time in
@@ -177,6 +205,8 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut,
     }
     if (!args.empty() && args[0] == "compare-traces")
         return CompareTraces(args, summary);
+    if (!args.empty() && args[0] == "bench")
+        return RunBench(args, traceOut, summary);
     Options options;
     try {
         options = ParseOptions(args);
@@ -196,8 +226,34 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut,
     // The trace and the summary are held back until the run is over: a step
     // that finds the scenario wrong while the module runs ends it like a file
     // the reader refuses, with one message and nothing else.
+    // With --trace-lines the trace goes out as it comes instead, each line
+    // flushed as soon as it is complete.
     const bool toFile = options.trace.has_value();
-    TraceCapture trace;
+    std::ofstream liveFile;
+    std::ostream* live = nullptr;
+    if (options.traceLines) {
+        if (toFile) {
+            liveFile.open(std::filesystem::u8path(*options.trace), std::ios::binary | std::ios::trunc);
+            if (!liveFile) {
+                summary << "zarik-host: " << *options.trace << ": cannot be written\n";
+                return ExitBadInput;
+            }
+        }
+        live = toFile ? &liveFile : &traceOut;
+    }
+    auto dropLiveFile = [&] {
+        if (live == &liveFile) {
+            liveFile.close();
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::u8path(*options.trace), ignored);
+        }
+    };
+    TraceCapture trace(live == nullptr ? std::function<void(const std::string&)>()
+                                       : [live](const std::string& bytes) {
+                                             live->write(bytes.data(), (std::streamsize)bytes.size());
+                                             if (bytes.find('\n') != std::string::npos)
+                                                 live->flush();
+                                         });
     std::ostringstream runSummary;
     RunRecord record;
     try {
@@ -205,23 +261,33 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut,
                       options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher());
         record = runner.Run();
     } catch (const BadModule& error) {
+        dropLiveFile();
         summary << error.what() << "\n";
         return ExitBadInput;
     } catch (const ScenarioError& error) {
+        dropLiveFile();
         summary << options.scenario << ": " << error.where << ": " << error.what() << "\n";
         return ExitBadInput;
     } catch (const std::exception& error) {
+        dropLiveFile();
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;
     }
-    if (!toFile)
+    if (live != nullptr) {
+        live->flush();
+        if (live == &liveFile)
+            liveFile.close();
+    } else if (!toFile) {
         traceOut << record.trace << std::flush;
+    }
     summary << runSummary.str();
+    runSummary = std::ostringstream();
 
     const std::string folder = options.out ? *options.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();
+    scenario = Scenario();  // what the run left is all in the record now
     try {
-        if (toFile)
+        if (toFile && live == nullptr)
             WriteFileAtomically(*options.trace, record.trace);
         WriteResults(record, folder);
     } catch (const std::exception& error) {

@@ -6,6 +6,16 @@
 
 namespace host {
 
+void Faults::Add(FaultRule rule)
+{
+    if (rule.entry == AllocateHandleFault) {
+        failAllocations = true;
+        allocationCall = rule.call;
+        return;
+    }
+    rules.push_back(std::move(rule));
+}
+
 GSErr Faults::AnswerFor(int entry, const std::string& elementId)
 {
     GSErr answer = 0;

@@ -1,7 +1,8 @@
-// Faults a scenario injects into the host: entries left out of the table, and
+// Faults a scenario injects into the host: entries left out of the table,
 // entries that answer an error code instead of doing their work -- for every
 // call, for calls about given elements only, and optionally only the n-th of
-// those calls.
+// those calls --, and GSRoot's AllocateHandle answering null, as when memory
+// has run out.
 #ifndef ZARIK_HOST_FAULTS_H
 #define ZARIK_HOST_FAULTS_H
 
@@ -13,8 +14,11 @@
 
 namespace host {
 
+// The entry number that stands for GSRoot's AllocateHandle in a FaultRule.
+constexpr int AllocateHandleFault = -1;
+
 struct FaultRule {
-    int                      entry = 0;
+    int                      entry = 0;  // AllocateHandleFault: the rule is about allocations
     GSErr                    answer = 0;
     std::vector<std::string> elements;   // empty: every call
     int                      call = 0;   // 0: every matching call; n: only the n-th matching call
@@ -27,7 +31,13 @@ public:
     bool IsNulled(int entry) const { return nulled.count(entry) != 0; }
     const std::set<int>& Nulled() const { return nulled; }
 
-    void Add(FaultRule rule) { rules.push_back(std::move(rule)); }
+    // An entry's rule, or (entry AllocateHandleFault) the allocation rule.
+    void Add(FaultRule rule);
+
+    // Whether AllocateHandle is to fail, and which of its calls: the n-th
+    // (from the module's load) when allocationCall is n, every one when 0.
+    bool FailsAllocations() const { return failAllocations; }
+    int  AllocationCall() const { return allocationCall; }
 
     // The code a call of entry about element elementId (empty: none known)
     // must answer instead of doing its work; 0 when the call runs normally.
@@ -40,6 +50,8 @@ public:
 private:
     std::set<int>          nulled;
     std::vector<FaultRule> rules;
+    bool                   failAllocations = false;
+    int                    allocationCall = 0;
 };
 
 }  // namespace host

@@ -29,12 +29,13 @@ public:
     HostSession& Host() { return *host; }
     bool         HasSession() const { return host != nullptr; }
     GSErr        TokenError() const { return tokenError; }
-    void         About(const Element* element) { elementId = element != nullptr ? element->id : ""; }
+    void         About(const Element* element) { about = element; }
 
     // The code an injected fault makes this call answer, or 0.
     GSErr Fault()
     {
-        GSErr code = host->faults().AnswerFor(entry, elementId);
+        static const std::string none;
+        GSErr code = host->faults().AnswerFor(entry, about != nullptr ? about->id : none);
         faulted = code != NoError;
         return code;
     }
@@ -47,23 +48,24 @@ public:
     }
     GSErr Answer(GSErr result)
     {
-        return host != nullptr ? host->EndCall(entry, result, elementId, faulted) : result;
+        return host != nullptr ? host->EndCall(entry, result, about != nullptr ? about->index : 0, faulted) : result;
     }
 
-    // "... of t1 (step 3)", for handle tags.
-    std::string TagSuffix(const std::string& what) const
+    // " (step 3)", " (start-up)" or " (shut-down)": when, for handle tags.
+    std::string When() const
     {
         const int step = host->problems().Step();
-        std::string when = step > 0 ? " (step " + std::to_string(step) + ")" : step == 0 ? " (start-up)" : " (shut-down)";
-        return what + when;
+        return step > 0 ? " (step " + std::to_string(step) + ")" : step == 0 ? " (start-up)" : " (shut-down)";
     }
+    // "... (step 3)", for handle tags.
+    std::string TagSuffix(const std::string& what) const { return what + When(); }
 
 private:
     HostSession* host;
     int          entry;
-    GSErr        tokenError = NoError;
-    std::string  elementId;
-    bool         faulted = false;
+    GSErr          tokenError = NoError;
+    const Element* about = nullptr;  // the element the call is about, once known
+    bool           faulted = false;
 };
 
 #define BEGIN_ENTRY(call, entry, token)                      \
@@ -73,15 +75,11 @@ private:
     if (call.TokenError() != NoError)                        \
         return call.Answer(call.TokenError())
 
+// The host's blocks come from gsroot::NewHandle, never from AllocateHandle:
+// an injected allocation fault is the module's alone.
 GSHandle NewTaggedHandle(const void* bytes, size_t size, const std::string& tag)
 {
-    GSHandle handle = bmManager.AllocateHandle((GSSize)size, 0, 0);
-    if (handle != nullptr) {
-        if (size > 0 && bytes != nullptr)
-            std::memcpy(*handle, bytes, size);
-        gsroot::TagHandle(handle, tag);
-    }
-    return handle;
+    return gsroot::NewHandle(bytes, size, tag);
 }
 
 // A host block a non-owning parameter record points at: readable, never a handle.
@@ -465,15 +463,20 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
     unsigned char pattern[64];
     for (size_t i = 0; i < sizeof pattern; ++i)
         pattern[i] = (unsigned char)(element.index + i);
+    // "memo <field> of t1 (step 3)": what follows the field's name is made once.
+    const std::string ofElement = " of " + element.id + call.When();
+    auto tag = [&ofElement](const char* field) {
+        std::string text;
+        text.reserve(5 + std::strlen(field) + ofElement.size());
+        return text.append("memo ").append(field).append(ofElement);
+    };
     for (const PlainMemoField& field : plainMemoFields)
-        filled.*field.field =
-            NewTaggedHandle(pattern, field.size, call.TagSuffix("memo " + std::string(field.name) + " of " + element.id));
+        filled.*field.field = NewTaggedHandle(pattern, field.size, tag(field.name));
 
     if (TypeHasText(element.typeID) && element.text) {
-        std::string bytes = *element.text;
-        if (!element.unterminated)
-            bytes.push_back('\0');
-        filled.textContent = NewTaggedHandle(bytes.data(), bytes.size(), call.TagSuffix("memo textContent of " + element.id));
+        const std::string& text = *element.text;
+        const size_t size = text.size() + (element.unterminated ? 0 : 1);  // with its NUL unless unterminated
+        filled.textContent = NewTaggedHandle(text.c_str(), size, tag("textContent"));
     }
 
     const size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
@@ -487,14 +490,12 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
         record.typeMod = form.typeMod;
         std::strncpy(record.name, form.name, sizeof record.name - 1);
         if (form.typeMod == API_AddParOwnsArray)
-            record.arrayValue = NewTaggedHandle(pattern, form.arraySize,
-                                                call.TagSuffix("memo params[" + std::to_string(i + 1) +
-                                                               "].arrayValue of " + element.id));
+            record.arrayValue =
+                NewTaggedHandle(pattern, form.arraySize, tag(("params[" + std::to_string(i + 1) + "].arrayValue").c_str()));
         else
             record.arrayValue = &notAHandleSlot;
     }
-    filled.params = NewTaggedHandle(records.data(), count * sizeof(API_AddParType),
-                                    call.TagSuffix("memo params of " + element.id));
+    filled.params = NewTaggedHandle(records.data(), count * sizeof(API_AddParType), tag("params"));
     std::memcpy(memo, &filled, sizeof filled);
 }
 

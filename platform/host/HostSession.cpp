@@ -1,7 +1,10 @@
 #include "HostSession.h"
 
 #include "ErrorCodes.h"
+#include "GSRootControl.h"
 #include "Text.h"
+
+#include <limits>
 
 namespace host {
 
@@ -16,12 +19,23 @@ HostSession::HostSession(Plan plan, Faults faults) : plan_(std::move(plan)), fau
     for (const HostEntryImpl& entry : ImplementedEntries())
         if (!faults_.IsNulled(entry.number))
             table[entry.number] = entry.address;
+    // The host's own blocks are made with gsroot::NewHandle, which never
+    // fails this way, so the calls counted here are the module's.
+    if (faults_.FailsAllocations()) {
+        const int call = faults_.AllocationCall();
+        if (call > 0)
+            gsroot::FailAllocationsAfter(call - 1, 1);
+        else
+            gsroot::FailAllocations(std::numeric_limits<int>::max());
+    }
     previous = current;
     current = this;
 }
 
 HostSession::~HostSession()
 {
+    if (faults_.FailsAllocations())
+        gsroot::FailAllocations(0);
     if (current == this)
         current = previous;
 }
@@ -39,18 +53,29 @@ RegisteredMenu* HostSession::FindMenu(Int32 menuId)
     return nullptr;
 }
 
-std::map<int, int> HostSession::CountCalls(size_t from) const
+std::deque<CallRecord> HostSession::TakeCalls()
+{
+    std::deque<CallRecord> taken;
+    taken.swap(calls);
+    return taken;
+}
+
+std::map<int, int> HostSession::CallCounts() const
 {
     std::map<int, int> counts;
-    for (size_t i = from; i < calls.size(); ++i)
-        ++counts[calls[i].entry];
+    for (size_t entry = 0; entry < callsPerEntry.size(); ++entry)
+        if (callsPerEntry[entry] != 0)
+            counts[(int)entry] = callsPerEntry[entry];
     return counts;
 }
 
 std::map<int, int> HostSession::TakeCallWindow()
 {
-    std::map<int, int> counts = CountCalls(callWindowStart);
-    callWindowStart = calls.size();
+    std::map<int, int> counts;
+    for (size_t entry = 0; entry < callsPerEntry.size(); ++entry)
+        if (callsPerEntry[entry] != windowStartCounts[entry])
+            counts[(int)entry] = callsPerEntry[entry] - windowStartCounts[entry];
+    windowStartCounts = callsPerEntry;
     return counts;
 }
 
@@ -81,9 +106,11 @@ GSErr HostSession::BeginCall(int entry, const Int32* token)
     return NoError;
 }
 
-GSErr HostSession::EndCall(int entry, GSErr result, const std::string& elementId, bool faulted)
+GSErr HostSession::EndCall(int entry, GSErr result, Int32 elementIndex, bool faulted)
 {
-    calls.push_back({entry, result, elementId, faulted, problems_.Step()});
+    calls.push_back({(Int16)entry, faulted, result, elementIndex, problems_.Step()});
+    if (entry >= 0 && entry < (int)callsPerEntry.size())
+        ++callsPerEntry[(size_t)entry];
     return result;
 }
 

@@ -12,6 +12,7 @@
 #include "ShellOpen.h"
 #include "UndoHistory.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -30,12 +31,14 @@ struct RegisteredMenu {
     APIMenuCommandProc       handler = nullptr;
 };
 
+// One call of a host entry. Kept small: a run over a whole floor logs
+// millions of them.
 struct CallRecord {
-    int         entry;
-    GSErr       result;
-    std::string elementId;  // the element the call was about, when it names one
-    bool        faulted;    // answered by an injected fault
-    int         step;
+    Int16 entry;
+    bool  faulted;       // answered by an injected fault
+    GSErr result;
+    Int32 elementIndex;  // the element the call was about (its plan index), 0 when it names none
+    Int32 step;
 };
 
 // An interactive input the module asks for through ACAPI_Interface (entry 72):
@@ -109,8 +112,10 @@ public:
     RegisteredMenu*                    FindMenu(Int32 menuId);
 
     // Calls of host entries: all of them, counted per entry.
-    const std::vector<CallRecord>& Calls() const { return calls; }
-    std::map<int, int>             CallCounts() const { return CountCalls(0); }
+    const std::deque<CallRecord>& Calls() const { return calls; }
+    // The calls so far, handed over; the log starts again empty.
+    std::deque<CallRecord>        TakeCalls();
+    std::map<int, int>             CallCounts() const;
     // Counts of the calls since the last call of this.
     std::map<int, int>             TakeCallWindow();
 
@@ -142,14 +147,18 @@ public:
     // Counts the call; answers APIERR_NOTINIT (and notes a problem) when the
     // token is not the host's.
     GSErr BeginCall(int entry, const Int32* token);
-    // Logs the call's result and answers it.
-    GSErr EndCall(int entry, GSErr result, const std::string& elementId, bool faulted = false);
+    // Logs the call's result and answers it; elementIndex names the element
+    // the call was about (0: none).
+    GSErr EndCall(int entry, GSErr result, Int32 elementIndex, bool faulted = false);
     // The element of typeID and index: 0 with *found set, or the error a
     // look-up answers (APIERR_BADINDEX: no such index; APIERR_BADID: another type).
     GSErr LookUp(Int32 typeID, Int32 index, Element** found);
 
 private:
-    std::map<int, int> CountCalls(size_t from) const;
+    // Calls per entry, kept as the calls are logged: the log itself is never
+    // walked to count them.
+    std::vector<int> callsPerEntry = std::vector<int>(API_HostTableSize, 0);
+    std::vector<int> windowStartCounts = std::vector<int>(API_HostTableSize, 0);
 
     Plan                        plan_;
     UndoHistory                 undo_;
@@ -158,8 +167,7 @@ private:
     GSResModule                 moduleInstance = InvalidResModule;
     Phase                       phase_ = Phase::Loading;
     std::vector<RegisteredMenu> menus;
-    std::vector<CallRecord>     calls;
-    size_t                      callWindowStart = 0;
+    std::deque<CallRecord>      calls;  // grows without being copied
     std::vector<ShellOpen>      opens;
     size_t                      openWindowStart = 0;
     UrlLauncher                 launcher;

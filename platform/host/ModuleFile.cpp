@@ -60,7 +60,8 @@ std::string DescribeElf(const std::vector<uint8_t>& bytes)
     if (type == 3)
         for (uint32_t i = 0; i < phnum && phentsize >= 4; ++i) {
             const uint64_t at = phoff + (uint64_t)i * phentsize;
-            if (at + 4 > bytes.size())
+            // Compared without adding to at, which a 64-bit offset can wrap.
+            if (at > bytes.size() || bytes.size() - at < 4)
                 break;
             if (Le32(bytes, (size_t)at) == 3 /* PT_INTERP */)
                 kind = "position-independent executable";

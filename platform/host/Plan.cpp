@@ -48,19 +48,35 @@ std::optional<Int32> TypeOfEntryKind(Int32 entryKind)
     return std::nullopt;
 }
 
+Plan::Plan(std::vector<Element> all) : elements(std::move(all))
+{
+    positions.reserve(elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        elements[i].index = (Int32)i + 1;
+        positions.emplace(elements[i].id, i);
+    }
+}
+
 Element& Plan::Add(Element element)
 {
     element.index = (Int32)elements.size() + 1;
+    positions.emplace(element.id, elements.size());
     elements.push_back(std::move(element));
     return elements.back();
 }
 
+std::vector<Element> Plan::TakeElements()
+{
+    std::vector<Element> taken;
+    taken.swap(elements);
+    positions.clear();
+    return taken;
+}
+
 Element* Plan::FindById(const std::string& id)
 {
-    for (Element& element : elements)
-        if (element.id == id)
-            return &element;
-    return nullptr;
+    auto found = positions.find(id);
+    return found != positions.end() ? &elements[found->second] : nullptr;
 }
 
 const Element* Plan::FindById(const std::string& id) const

@@ -1,6 +1,7 @@
 // The plan the scripted user works on: its elements, in plan order, and the
 // selection. Elements are numbered from 1 in plan order (the host's element
-// index); the selection keeps the order the user selected in.
+// index); the selection keeps the order the user selected in. Look-ups by
+// index and by id take constant time, whatever the size of the plan.
 #ifndef ZARIK_HOST_PLAN_H
 #define ZARIK_HOST_PLAN_H
 
@@ -8,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -46,10 +48,18 @@ std::optional<Int32> TypeOfEntryKind(Int32 entryKind);
 
 class Plan {
 public:
-    // Appends an element; its index is its plan position from 1.
+    Plan() = default;
+    // The elements in plan order; each one's index becomes its position from 1.
+    explicit Plan(std::vector<Element> elements);
+
+    // Appends an element; its index is its plan position from 1. An element
+    // with an id already in the plan is added, but look-ups by that id keep
+    // finding the first.
     Element& Add(Element element);
 
     const std::vector<Element>& Elements() const { return elements; }
+    // The elements, handed over: the plan is empty afterwards.
+    std::vector<Element>        TakeElements();
     Element*       FindById(const std::string& id);
     const Element* FindById(const std::string& id) const;
     Element*       FindByIndex(Int32 index);
@@ -59,8 +69,9 @@ public:
     void SetSelection(std::vector<std::string> ids) { selection = std::move(ids); }
 
 private:
-    std::vector<Element>     elements;
-    std::vector<std::string> selection;
+    std::vector<Element>                    elements;
+    std::unordered_map<std::string, size_t> positions;  // id -> position in elements
+    std::vector<std::string>                selection;
 };
 
 }  // namespace host

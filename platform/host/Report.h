@@ -2,12 +2,15 @@
 // the pictures the steps asked for in the out folder, and the trace file.
 // Every file is written whole to a temporary name beside it and then renamed,
 // so a reader never sees half of one; nothing is written before the run is
-// over.
+// over. The result file and the plan pictures are written as they are made,
+// never held in memory whole.
 #ifndef ZARIK_HOST_REPORT_H
 #define ZARIK_HOST_REPORT_H
 
 #include "Runner.h"
 
+#include <functional>
+#include <ostream>
 #include <string>
 
 namespace host {
@@ -31,11 +34,13 @@ struct PlanView {
 };
 std::string PlanSvg(const PlanView& view);
 // The moves recorded in the named changes, in order (changes of place only).
-std::vector<ElementMove> MovesOf(const std::vector<NamedChange>& changes);
+std::vector<ElementMove> MovesOf(const NamedChanges& changes);
 
 // Writes bytes to path through a temporary file and a rename; creates the
 // folders on the way. Throws std::runtime_error naming the path on failure.
 void WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The same with what write() puts into the file's stream, as it goes.
+void WriteFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 // result.json, the two plan pictures and record.pictures into folder. Throws
 // std::runtime_error, before writing anything, when a picture's file name is

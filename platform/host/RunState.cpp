@@ -121,7 +121,7 @@ std::string TextOrNone(const std::optional<std::string>& text)
 
 void RunState::ShowNamedChanges(size_t changesBefore)
 {
-    const std::vector<NamedChange>& closed = session->undo().Closed();
+    const NamedChanges& closed = session->undo().Closed();
     for (size_t i = changesBefore; i < closed.size(); ++i) {
         out << "  named change " << Quoted(closed[i].title) << (closed[i].changes.empty() ? ": no changes" : "")
             << "\n";
@@ -229,16 +229,6 @@ void RunState::Note(int step, const std::string& where, bool held, const std::st
     if (!held)
         out << (step > 0 ? "step " + std::to_string(step) : std::string("at the end")) << ": expectation " << where
             << " failed: " << detail << "\n";
-}
-
-std::vector<ElementChange> RunState::AllChanges()
-{
-    std::vector<ElementChange> all;
-    for (const NamedChange& change : session->undo().Closed())
-        all.insert(all.end(), change.changes.begin(), change.changes.end());
-    if (const NamedChange* open = session->undo().Open())
-        all.insert(all.end(), open->changes.begin(), open->changes.end());
-    return all;
 }
 
 }  // namespace host

@@ -125,9 +125,6 @@ public:
     size_t inputsTaken = 0;
     size_t movesTaken = 0;
 
-    // Every change of the undo history, the open named change's last, in order.
-    std::vector<ElementChange> AllChanges();
-
 private:
     size_t             cursor = 0;
     size_t             opensShown = 0;

@@ -293,9 +293,7 @@ struct Runner::Impl {
         record.description = scenario.description;
         record.modulePath = modulePath;
 
-        Plan plan;
-        for (const Element& element : scenario.plan)
-            plan.Add(element);
+        Plan plan(scenario.plan);
         plan.SetSelection(scenario.selection);
         Faults faults;
         for (const FaultSpec& fault : scenario.faults) {
@@ -306,7 +304,6 @@ struct Runner::Impl {
         }
         run.session = std::make_unique<HostSession>(std::move(plan), std::move(faults));
         run.session->SetLauncher(launcher);
-        record.planBefore = run.session->plan().Elements();
         record.selectionBefore = run.session->plan().Selection();
 
         gsroot::SetTraceSink([this](const char* bytes, size_t count) { run.trace.Append(bytes, count); });
@@ -326,19 +323,22 @@ struct Runner::Impl {
             atEnd.where = "/expectAtEnd";
         Evaluate(run, atEnd, 0, true);
 
-        record.planAfter = run.session->plan().Elements();
+        // The plan before is the scenario's, as the session started from it;
+        // the plan after is the session's own, which it needs no more.
+        record.planBefore = scenario.plan;
         record.selectionAfter = run.session->plan().Selection();
-        record.undo = run.session->undo().Closed();
+        record.planAfter = run.session->plan().TakeElements();
+        record.undo = run.session->undo().TakeClosed();
         record.menus = run.session->Menus();
         record.callCounts = run.session->CallCounts();
-        record.calls = run.session->Calls();
+        record.calls = run.session->TakeCalls();
         record.opens = run.session->Opens();
         record.inputs = run.session->Inputs();
         record.lines = run.session->Lines();
         record.problems = problems().All();
-        record.trace = run.trace.All();
+        record.trace = run.trace.TakeAll();
         Finish();
-        return record;
+        return std::move(record);
     }
 };
 

@@ -54,14 +54,14 @@ struct RunRecord {
     std::vector<Element>           planAfter;
     std::vector<std::string>       selectionBefore;
     std::vector<std::string>       selectionAfter;
-    std::vector<NamedChange>       undo;
+    NamedChanges                   undo;
     std::vector<LifecycleResult>   lifecycle;
     std::string                    addOnName;
     std::string                    addOnDescription;
     std::vector<RegisteredMenu>    menus;
     std::optional<std::pair<UInt32, UInt32>> mdid;
     std::map<int, int>             callCounts;
-    std::vector<CallRecord>        calls;
+    std::deque<CallRecord>         calls;
     std::vector<ShellOpen>         opens;
     std::vector<Problem>           problems;
     std::vector<gsroot::HandleInfo> leaks;

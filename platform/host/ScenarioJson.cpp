@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace host {
 
@@ -93,13 +94,18 @@ bool Bool(const Json& value, const std::string& where)
 
 int64_t Integer(const Json& value, const std::string& where, int64_t minimum, int64_t maximum)
 {
+    // A whole number written with more digits than 64 bits hold is read as a
+    // fraction; it is a whole number out of range all the same.
+    const auto range = [&] { return " is out of range " + std::to_string(minimum) + ".." + std::to_string(maximum); };
+    if (value.is_number_float() && std::isfinite(value.get<double>()) &&
+        std::floor(value.get<double>()) == value.get<double>() && std::fabs(value.get<double>()) >= 9.2e18)
+        Fail(where, "a whole number of more than 64 bits" + range());
     RequireType(value, where, value.is_number_integer(), "a whole number");
     if (value.is_number_unsigned() && value.get<uint64_t>() > (uint64_t)INT64_MAX)
-        Fail(where, "is out of range");
+        Fail(where, value.dump() + range());
     const int64_t number = value.get<int64_t>();
     if (number < minimum || number > maximum)
-        Fail(where, std::to_string(number) + " is out of range " + std::to_string(minimum) + ".." +
-                        std::to_string(maximum));
+        Fail(where, std::to_string(number) + range());
     return number;
 }
 
@@ -156,13 +162,25 @@ Box ReadBox(const Json& box, const std::string& where)
     return read;
 }
 
+const Element* PlanElement(const ReadContext& context, const std::string& id)
+{
+    const std::vector<Element>& plan = context.scenario.plan;
+    if (context.planIds != nullptr) {
+        auto found = context.planIds->find(id);
+        return found != context.planIds->end() && found->second < plan.size() ? &plan[found->second] : nullptr;
+    }
+    for (const Element& element : plan)
+        if (element.id == id)
+            return &element;
+    return nullptr;
+}
+
 std::string KnownId(const ReadContext& context, const Json& value, const std::string& where)
 {
-    const std::string id = String(value, where);
-    for (const Element& element : context.scenario.plan)
-        if (element.id == id)
-            return id;
-    Fail(where, "no element \"" + id + "\" in the plan");
+    std::string id = String(value, where);
+    if (PlanElement(context, id) == nullptr)
+        Fail(where, "no element \"" + id + "\" in the plan");
+    return id;
 }
 
 std::vector<std::string> ElementIds(const ReadContext& context, const Json& list, const std::string& where,
@@ -170,11 +188,13 @@ std::vector<std::string> ElementIds(const ReadContext& context, const Json& list
 {
     Array(list, where);
     std::vector<std::string> ids;
+    ids.reserve(list.size());
+    std::unordered_set<std::string> seen;
     for (size_t i = 0; i < list.size(); ++i) {
         std::string id = KnownId(context, list[i], At(where, i));
-        if (unique && std::find(ids.begin(), ids.end(), id) != ids.end())
+        if (unique && !seen.insert(id).second)
             Fail(At(where, i), "\"" + id + "\" is listed twice");
-        ids.push_back(id);
+        ids.push_back(std::move(id));
     }
     return ids;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -43,12 +44,18 @@ API_Coord3D Coordinates(const Json& value, const std::string& where);
 // [xMin, yMin, xMax, yMax], xMin <= xMax and yMin <= yMax.
 Box         ReadBox(const Json& value, const std::string& where);
 
+// The plan's element ids, each with its position in Scenario::plan.
+using PlanIds = std::unordered_map<std::string, size_t>;
+
 // What a reader may look at besides its own value.
 struct ReadContext {
     const Scenario& scenario;  // the plan is read before anything that names elements
     bool            atEnd = false;  // reading expectAtEnd
+    const PlanIds*  planIds = nullptr;  // the plan's ids; none: looked for in the plan itself
 };
 
+// The plan's element with this id, or null.
+const Element*           PlanElement(const ReadContext& context, const std::string& id);
 // An element id of the plan.
 std::string              KnownId(const ReadContext& context, const Json& value, const std::string& where);
 std::vector<std::string> ElementIds(const ReadContext& context, const Json& list, const std::string& where,

@@ -13,9 +13,12 @@
 #include "checks/Checks.h"
 #include "steps/Steps.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <unordered_set>
 #include <sstream>
 
 namespace host {
@@ -24,47 +27,110 @@ namespace {
 
 using json = Json;
 
-// ---- JSON with duplicate keys refused -------------------------------------
+// ---- JSON with duplicate keys and deep nesting refused ------------------------
 
-// Follows the parser through the document so that a duplicate key can be
-// named by its pointer (nlohmann/json keeps the last of them silently).
-class DuplicateKeyCheck {
+// No scenario needs more than a handful of levels; a file nested deeper is
+// refused before the parser builds it, so that its depth cannot run the
+// host out of memory.
+constexpr size_t MaxNesting = 64;
+
+// Builds the document from the parser's events, as nlohmann/json's own DOM
+// parser does, and follows it so that a duplicate key can be named by its
+// pointer (nlohmann/json keeps the last of them silently), and so that
+// nesting beyond MaxNesting stops the parse where it starts. (The library's
+// parse with a callback would do the same checks, but it walks every value's
+// siblings again as each object ends, which makes a long array of objects
+// cost the square of its length.)
+class ScenarioDocument : public json::json_sax_t {
 public:
-    bool operator()(int, json::parse_event_t event, json& parsed)
+    json root;
+
+    bool null() override { return Scalar(nullptr); }
+    bool boolean(bool value) override { return Scalar(value); }
+    bool number_integer(number_integer_t value) override { return Scalar(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Scalar(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Scalar(value); }
+    bool string(string_t& value) override { return Scalar(std::move(value)); }
+    bool binary(binary_t& value) override { return Scalar(json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) override { return Open(json::object(), false); }
+    bool start_array(std::size_t) override { return Open(json::array(), true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& key) override
     {
-        switch (event) {
-        case json::parse_event_t::object_start:
-            frames.push_back({false, 0, "", {}});
-            break;
-        case json::parse_event_t::array_start:
-            frames.push_back({true, 0, "", {}});
-            break;
-        case json::parse_event_t::key: {
-            Frame& frame = frames.back();
-            frame.key = parsed.get<std::string>();
-            if (!frame.keys.insert(frame.key).second)
-                throw ScenarioError(Pointer(), "duplicate key \"" + frame.key + "\"");
-            break;
-        }
-        case json::parse_event_t::object_end:
-        case json::parse_event_t::array_end:
-            frames.pop_back();
-            NextInArray();
-            break;
-        case json::parse_event_t::value:
-            NextInArray();
-            break;
-        }
+        Frame& frame = frames.back();
+        frame.key = key;
+        if (!frame.keys.insert(key).second)
+            throw ScenarioError(Pointer(), "duplicate key \"" + key + "\"");
+        member = &(*stack.back())[key];
         return true;
+    }
+
+    // The library's own error, thrown again as the type its parse throws.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        if (const auto* parse = dynamic_cast<const json::parse_error*>(&error))
+            throw *parse;
+        if (const auto* range = dynamic_cast<const json::out_of_range*>(&error))
+            throw *range;
+        throw std::runtime_error(error.what());
     }
 
 private:
     struct Frame {
-        bool                  array;
-        size_t                index;
-        std::string           key;
-        std::set<std::string> keys;
+        bool                            array;
+        size_t                          index;
+        std::string                     key;
+        std::unordered_set<std::string> keys;
     };
+
+    // Where the next value goes: the root, the end of the array being read,
+    // or the member whose key came last.
+    json* Place(json&& value)
+    {
+        if (stack.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        if (stack.back()->is_array()) {
+            stack.back()->get_ref<json::array_t&>().push_back(std::move(value));
+            return &stack.back()->get_ref<json::array_t&>().back();
+        }
+        *member = std::move(value);
+        return member;
+    }
+
+    bool Scalar(json&& value)
+    {
+        Place(std::move(value));
+        NextInArray();
+        return true;
+    }
+
+    bool Open(json&& value, bool array)
+    {
+        CheckNesting();
+        stack.push_back(Place(std::move(value)));
+        frames.push_back({array, 0, "", {}});
+        return true;
+    }
+
+    bool Close()
+    {
+        stack.pop_back();
+        frames.pop_back();
+        NextInArray();
+        return true;
+    }
+
+    void CheckNesting() const
+    {
+        if (frames.size() >= MaxNesting)
+            throw ScenarioError(Pointer(), "nested more than " + std::to_string(MaxNesting) +
+                                               " levels deep (objects and arrays)");
+    }
 
     void NextInArray()
     {
@@ -80,30 +146,72 @@ private:
         return pointer;
     }
 
+    std::vector<json*> stack;  // the objects and arrays being read, innermost last
     std::vector<Frame> frames;
+    json*              member = nullptr;
 };
+
+// "line:column" of the byte at offset (from 0).
+std::string LineColumn(const std::string& text, size_t offset)
+{
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The offset of the first number outside strings that is too large for a
+// 64-bit float (the parser says which text, not where); npos when none is.
+size_t FirstOverflowingNumber(const std::string& text)
+{
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr)
+                ++end;
+            if (!std::isfinite(std::strtod(text.substr(i, end - i).c_str(), nullptr)))
+                return i;
+            i = end - 1;
+        }
+    }
+    return std::string::npos;
+}
 
 json ParseJson(const std::string& text)
 {
     try {
-        return json::parse(text, DuplicateKeyCheck());
+        ScenarioDocument document;
+        json::sax_parse(text, &document);
+        return std::move(document.root);
     } catch (const json::parse_error& error) {
         // error.byte is the position (from 1) of the byte the parser stopped at.
         size_t stop = error.byte > 0 ? std::min<size_t>(error.byte - 1, text.size()) : 0;
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < stop; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
         std::string what = error.what();
         size_t after = what.find("column ");
         after = after == std::string::npos ? std::string::npos : what.find(": ", after);
         what = after == std::string::npos ? what : what.substr(after + 2);
-        throw ScenarioError(std::to_string(line) + ":" + std::to_string(column), "invalid JSON: " + what);
+        throw ScenarioError(LineColumn(text, stop), "invalid JSON: " + what);
+    } catch (const json::out_of_range&) {
+        // A number too large for a 64-bit float: the parser names the text of
+        // the number, not its place.
+        const size_t at = FirstOverflowingNumber(text);
+        throw ScenarioError(LineColumn(text, at == std::string::npos ? 0 : at),
+                            "invalid JSON: a number too large for a 64-bit float");
     }
 }
 
@@ -111,39 +219,48 @@ json ParseJson(const std::string& text)
 
 class Reader {
 public:
-    explicit Reader(Scenario& scenario) : scenario(scenario), context{scenario, false} {}
+    explicit Reader(Scenario& scenario) : scenario(scenario), context{scenario, false, &planIds} {}
 
-    void Read(const json& root)
+    // Reads root, and lets go of each large part of it once read, so that
+    // the document and the scenario made of it are not both held whole.
+    void Read(json& root)
     {
         CheckObject(root, "", {"description", "host", "plan", "selection", "steps", "expectAtEnd"});
         if (root.contains("description"))
             scenario.description = String(root["description"], "/description");
         ReadPlan(Required(root, "", "plan"), "/plan");
+        root["plan"] = nullptr;
         if (root.contains("host"))
             ReadHost(root["host"], "/host");
-        if (root.contains("selection"))
+        if (root.contains("selection")) {
             scenario.selection = ElementIds(context, root["selection"], "/selection", true);
-        const json& steps = Array(Required(root, "", "steps"), "/steps");
-        for (size_t i = 0; i < steps.size(); ++i)
+            root["selection"] = nullptr;
+        }
+        Array(Required(root, "", "steps"), "/steps");
+        json& steps = root["steps"];
+        for (size_t i = 0; i < steps.size(); ++i) {
             scenario.steps.push_back(ReadStep(steps[i], At("/steps", i), (int)i + 1));
+            steps[i] = nullptr;
+        }
         if (root.contains("expectAtEnd"))
             scenario.expectAtEnd =
-                ReadExpectations(root["expectAtEnd"], ReadContext{scenario, true}, "/expectAtEnd");
+                ReadExpectations(root["expectAtEnd"], ReadContext{scenario, true, &planIds}, "/expectAtEnd");
     }
 
 private:
     void ReadPlan(const json& plan, const std::string& where)
     {
         Array(plan, where);
-        std::map<std::string, std::string> seen;  // id -> where
+        scenario.plan.reserve(plan.size());
+        planIds.reserve(plan.size());
         for (size_t i = 0; i < plan.size(); ++i) {
             Element element = ReadElement(plan[i], At(where, i), i);
-            auto [previous, added] = seen.emplace(element.id, At(where, i));
+            auto [previous, added] = planIds.emplace(element.id, i);
             if (!added)
                 Fail(At(At(where, i), "id"), "duplicate element id \"" + element.id + "\" (also at " +
-                                                 previous->second + ")");
+                                                 At(where, previous->second) + ")");
             element.index = (Int32)i + 1;
-            scenario.plan.push_back(element);
+            scenario.plan.push_back(std::move(element));
         }
     }
 
@@ -211,13 +328,37 @@ private:
                 (Int32)Integer(object["environmentCode"], At(where, "environmentCode"), INT32_MIN, INT32_MAX);
         if (object.contains("faults")) {
             const json& faults = Array(object["faults"], At(where, "faults"));
-            for (size_t i = 0; i < faults.size(); ++i)
-                scenario.faults.push_back(ReadFault(faults[i], At(At(where, "faults"), i)));
+            std::string allocationFault;  // where the allocation fault was given
+            for (size_t i = 0; i < faults.size(); ++i) {
+                const std::string at = At(At(where, "faults"), i);
+                scenario.faults.push_back(ReadFault(faults[i], at));
+                if (scenario.faults.back().entry != AllocateHandleFault)
+                    continue;
+                if (!allocationFault.empty())
+                    Fail(At(at, "allocate"), "AllocateHandle already fails by the fault at " + allocationFault);
+                allocationFault = at;
+            }
         }
+    }
+
+    // {"allocate": "fail"} or {"allocate": "fail", "call": n}: GSRoot's
+    // AllocateHandle answers null, every time or only at its n-th call.
+    FaultSpec ReadAllocationFault(const json& object, const std::string& where)
+    {
+        CheckObject(object, where, {"allocate", "call"});
+        if (String(object["allocate"], At(where, "allocate")) != "fail")
+            Fail(At(where, "allocate"), "must be \"fail\" (AllocateHandle answers null)");
+        FaultSpec fault;
+        fault.entry = AllocateHandleFault;
+        if (object.contains("call"))
+            fault.call = (int)Integer(object["call"], At(where, "call"), 1, INT32_MAX);
+        return fault;
     }
 
     FaultSpec ReadFault(const json& object, const std::string& where)
     {
+        if (object.is_object() && object.contains("allocate"))
+            return ReadAllocationFault(object, where);
         CheckObject(object, where, {"entry", "null", "answer", "elements", "call"});
         FaultSpec fault;
         fault.entry = (int)Integer(Required(object, where, "entry"), At(where, "entry"), 0, API_HostTableSize - 1);
@@ -273,6 +414,7 @@ private:
     }
 
     Scenario&   scenario;
+    PlanIds     planIds;  // filled by ReadPlan, before anything that names elements is read
     ReadContext context;
 };
 
@@ -282,7 +424,8 @@ Scenario ParseScenario(const std::string& text, const std::string& name)
 {
     Scenario scenario;
     scenario.name = name;
-    Reader(scenario).Read(ParseJson(text));
+    json root = ParseJson(text);
+    Reader(scenario).Read(root);
     return scenario;
 }
 
@@ -295,10 +438,28 @@ Scenario LoadScenarioFile(const std::string& path)
     std::ifstream file(fs::u8path(path), std::ios::binary);
     if (!file)
         throw std::runtime_error(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
+    // Read whole into one string of the file's size, without a second copy.
+    std::string text;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0) {
+        text.resize((size_t)size);
+        file.read(&text[0], size);
+        text.resize((size_t)file.gcount());
+    } else if (size < 0) {  // not a file one can seek in (a pipe): read as it comes
+        file.clear();
+        std::ostringstream piped;
+        piped << file.rdbuf();
+        text = piped.str();
+    }
     try {
-        return ParseScenario(text.str(), fs::u8path(path).stem().u8string());
+        Scenario scenario;
+        scenario.name = fs::u8path(path).stem().u8string();
+        json root = ParseJson(text);
+        std::string().swap(text);  // the file's bytes are not needed once parsed
+        Reader(scenario).Read(root);
+        return scenario;
     } catch (const ScenarioError& bad) {
         throw std::runtime_error(path + ": " + bad.where + ": " + bad.what());
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <regex>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -20,18 +21,31 @@ const std::regex& BannerPattern()
     return pattern;
 }
 
-// The lines of text, each with its "\n"; the last one may lack it.
-std::vector<std::string> Lines(const std::string& text)
+// The line of text that starts at start, with its "\n" (the last one may
+// lack it); start moves on to the next line.
+std::string NextLine(const std::string& text, size_t& start)
 {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, end - start));
-        start = end;
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(start, end - start);
+    start = end;
+    return line;
+}
+
+// Whether the lines at a and b (offsets into expected and actual) are the
+// same bytes, without copying either; both offsets move on to the next line.
+bool SameLine(const std::string& expected, size_t& a, const std::string& actual, size_t& b)
+{
+    size_t endA = expected.find('\n', a);
+    endA = endA == std::string::npos ? expected.size() : endA + 1;
+    size_t endB = actual.find('\n', b);
+    endB = endB == std::string::npos ? actual.size() : endB + 1;
+    const bool same = endA - a == endB - b && expected.compare(a, endA - a, actual, b, endB - b) == 0;
+    if (same) {
+        a = endA;
+        b = endB;
     }
-    return lines;
+    return same;
 }
 
 // The line's text around its banners: banners+1 pieces. Two lines match when
@@ -53,16 +67,49 @@ std::vector<std::string> PiecesAroundBanners(const std::string& line)
 
 void TraceCapture::Append(const char* bytes, size_t count)
 {
-    std::string piece(bytes, count);
-    all += piece;
     if (echo)
-        echo(piece);
+        echo(std::string(bytes, count));
+    total += count;
+    while (count > 0) {
+        if (pieces.empty() || pieces.back().size() == PieceSize) {
+            pieces.emplace_back();
+            // Small at first, so that a short trace stays small.
+            pieces.back().reserve(std::min(PieceSize, std::max<size_t>(4096, total)));
+        }
+        std::string& last = pieces.back();
+        const size_t taken = std::min(count, PieceSize - last.size());
+        last.append(bytes, taken);
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+std::string TraceCapture::From(size_t offset) const
+{
+    std::string text;
+    text.reserve(total - std::min(offset, total));
+    size_t start = 0;
+    for (const std::string& piece : pieces) {
+        if (offset < start + piece.size())
+            text.append(piece, offset > start ? offset - start : 0, std::string::npos);
+        start += piece.size();
+    }
+    return text;
+}
+
+std::string TraceCapture::TakeAll()
+{
+    std::string all = From(0);
+    pieces.clear();
+    total = 0;
+    windowStart = 0;
+    return all;
 }
 
 std::string TraceCapture::TakeWindow()
 {
-    std::string window = all.substr(windowStart);
-    windowStart = all.size();
+    std::string window = From(windowStart);
+    windowStart = total;
     return window;
 }
 
@@ -73,17 +120,21 @@ bool TraceMatches(const std::string& expected, const std::string& actual)
 
 std::string TraceDifference(const std::string& expected, const std::string& actual)
 {
-    const std::vector<std::string> expectedLines = Lines(expected);
-    const std::vector<std::string> actualLines = Lines(actual);
-    const size_t count = std::max(expectedLines.size(), actualLines.size());
-    for (size_t i = 0; i < count; ++i) {
-        const bool haveExpected = i < expectedLines.size();
-        const bool haveActual = i < actualLines.size();
-        if (haveExpected && haveActual && PiecesAroundBanners(expectedLines[i]) == PiecesAroundBanners(actualLines[i]))
+    // Lines that are the same bytes match whatever they hold; only lines that
+    // differ are looked at for banners. No line is copied until then.
+    size_t a = 0, b = 0;
+    for (size_t number = 1; a < expected.size() || b < actual.size(); ++number) {
+        const bool haveExpected = a < expected.size();
+        const bool haveActual = b < actual.size();
+        if (haveExpected && haveActual && SameLine(expected, a, actual, b))
             continue;
-        std::string difference = "trace differs at line " + std::to_string(i + 1) + "\n";
-        difference += "      expected: " + (haveExpected ? Quoted(expectedLines[i]) : "(end of trace)") + "\n";
-        difference += "      actual:   " + (haveActual ? Quoted(actualLines[i]) : "(end of trace)");
+        const std::string expectedLine = haveExpected ? NextLine(expected, a) : std::string();
+        const std::string actualLine = haveActual ? NextLine(actual, b) : std::string();
+        if (haveExpected && haveActual && PiecesAroundBanners(expectedLine) == PiecesAroundBanners(actualLine))
+            continue;
+        std::string difference = "trace differs at line " + std::to_string(number) + "\n";
+        difference += "      expected: " + (haveExpected ? Quoted(expectedLine) : "(end of trace)") + "\n";
+        difference += "      actual:   " + (haveActual ? Quoted(actualLine) : "(end of trace)");
         return difference;
     }
     return "";

@@ -7,23 +7,34 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
+// The trace is kept in pieces of at most PieceSize bytes, so that a trace of
+// a whole floor grows without ever being copied whole.
 class TraceCapture {
 public:
     // echo receives every byte as it arrives (the host's stdout); may be empty.
     explicit TraceCapture(std::function<void(const std::string&)> echo = {}) : echo(std::move(echo)) {}
     void Append(const char* bytes, size_t count);
 
-    const std::string& All() const { return all; }
+    std::string All() const { return From(0); }
+    // All of it, handed over: the capture starts again empty.
+    std::string TakeAll();
+    size_t      Size() const { return total; }
     // What arrived since the last call (the previous expectation).
     std::string TakeWindow();
 
+    static constexpr size_t PieceSize = 1 << 20;
+
 private:
+    std::string From(size_t offset) const;
+
     std::function<void(const std::string&)> echo;
-    std::string all;
-    size_t      windowStart = 0;
+    std::vector<std::string>                pieces;  // each full but the last
+    size_t                                  total = 0;
+    size_t                                  windowStart = 0;
 };
 
 // True when actual is expected, banner dates and times matched by form.

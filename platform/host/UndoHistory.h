@@ -5,6 +5,7 @@
 
 #include "Plan.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +22,16 @@ struct ElementChange {
     std::optional<Box>         boxAfter;
 };
 
+// The changes of one named change; a deque, so that a change of a whole
+// floor grows without ever being copied.
 struct NamedChange {
-    std::string                title;
-    std::vector<ElementChange> changes;
+    std::string               title;
+    std::deque<ElementChange> changes;
 };
+
+// Named changes in order; a deque, so that closing one never copies those
+// before it.
+using NamedChanges = std::deque<NamedChange>;
 
 class UndoHistory {
 public:
@@ -36,11 +43,18 @@ public:
     // Records an element change in the open named change; false when none is open.
     bool Record(ElementChange change);
 
-    const std::vector<NamedChange>& Closed() const { return closed; }
+    const NamedChanges& Closed() const { return closed; }
+    // The closed changes, handed over; the history keeps none of them.
+    NamedChanges        TakeClosed()
+    {
+        NamedChanges taken;
+        taken.swap(closed);
+        return taken;
+    }
 
 private:
     std::optional<NamedChange> open;
-    std::vector<NamedChange>   closed;
+    NamedChanges               closed;
 };
 
 }  // namespace host

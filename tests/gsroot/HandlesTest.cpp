@@ -148,6 +148,30 @@ TEST_F(Handles, AReleasedHandleIsNeverGivenOutAgain)
     ASSERT_EQ(Take().size(), 1u);
 }
 
+TEST_F(Handles, EveryReleasedHandleIsKnownAsSuchHoweverManyThereWere)
+{
+    // Slots come from blocks of thousands: releases are told apart from
+    // strangers in every block, at their edges, and between slots.
+    std::vector<GSHandle> handles;
+    for (int i = 0; i < 10000; ++i)
+        handles.push_back(bmManager.AllocateHandle(8, 0, 0));
+    GSHandle between = reinterpret_cast<GSHandle>(reinterpret_cast<char*>(handles[5000]) + 1);
+    GSHandle notYetGiven = handles.back() + 1;
+    for (GSHandle handle : handles)
+        bmManager.FreeHandle(&handle);
+    ASSERT_TRUE(Take().empty());
+    for (size_t i : {0, 1, 4095, 4096, 4097, 8191, 8192, 9999}) {
+        GSHandle stale = handles[i];
+        bmManager.FreeHandle(&stale);
+        EXPECT_EQ(Take(), std::vector<std::string>{"FreeHandle: handle " + HexOf(stale) + " was already released"})
+            << "handle " << i;
+    }
+    for (GSHandle stranger : {between, notYetGiven}) {
+        EXPECT_EQ(bmManager.HandleSize(stranger), 0);
+        EXPECT_EQ(Take(), std::vector<std::string>{"HandleSize: " + HexOf(stranger) + " is not a handle"});
+    }
+}
+
 TEST_F(Handles, FailAllocationsFailsOnlyTheNextAllocateCalls)
 {
     const size_t before = gsroot::LiveHandleCount();
@@ -169,4 +193,19 @@ TEST_F(Handles, FailAllocationsFailsOnlyTheNextAllocateCalls)
 
     EXPECT_EQ(gsroot::LiveHandleCount(), before);
     EXPECT_TRUE(Take().empty());   // a chosen failure is no misuse
+}
+
+TEST_F(Handles, FailAllocationsAfterLetsTheFirstCallsThrough)
+{
+    gsroot::FailAllocationsAfter(2, 1);   // only the third call fails
+    std::vector<GSHandle> got;
+    for (int i = 0; i < 4; ++i)
+        got.push_back(bmManager.AllocateHandle(8, 0, 0));
+    EXPECT_NE(got[0], nullptr);
+    EXPECT_NE(got[1], nullptr);
+    EXPECT_EQ(got[2], nullptr);
+    EXPECT_NE(got[3], nullptr);
+    for (GSHandle& handle : got)
+        bmManager.FreeHandle(&handle);
+    EXPECT_TRUE(Take().empty());
 }

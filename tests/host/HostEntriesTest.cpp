@@ -583,7 +583,7 @@ TEST_F(HostEntries, DragMovesEditableElementsAndRecordsEachMove)
     EXPECT_EQ(plan.FindById("w1")->box.xMin, 1);
 
     ASSERT_EQ(session->undo().Closed().size(), 1u);
-    const std::vector<host::ElementChange>& changes = session->undo().Closed()[0].changes;
+    const auto& changes = session->undo().Closed()[0].changes;
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].elementId, "t1");
     ASSERT_TRUE(changes[0].boxBefore && changes[0].boxAfter);

@@ -23,6 +23,18 @@ std::vector<uint8_t> Elf(uint8_t elfClass, uint16_t type, uint16_t machine, bool
     return bytes;
 }
 
+// A 64-bit shared object whose program header table lies at the very end of
+// the 64-bit offsets, where adding an entry's size wraps around to 0.
+std::vector<uint8_t> Elf64HeadersAtTheEnd()
+{
+    std::vector<uint8_t> bytes = Elf(2, 3, 62);
+    const uint8_t offset[8] = {0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // e_phoff 2^64 - 4
+    std::copy(std::begin(offset), std::end(offset), bytes.begin() + 32);
+    bytes[54] = 56;  // e_phentsize
+    bytes[56] = 1;   // e_phnum
+    return bytes;
+}
+
 std::vector<uint8_t> Pe(uint16_t machine, uint16_t magic, bool dll)
 {
     std::vector<uint8_t> bytes(0x80 + 32, 0);
@@ -60,6 +72,8 @@ TEST(ModuleFile, TellsModulesFromEverythingElse)
     const FileCase cases[] = {
         {"ELF 32-bit i386 shared object", Elf(1, 3, 3), ModuleFormat::Elf, ""},
         {"ELF 64-bit", Elf(2, 3, 62), ModuleFormat::Elf, "ELF 64-bit x86-64 shared object"},
+        {"ELF 64-bit, headers at the end of the offsets", Elf64HeadersAtTheEnd(), ModuleFormat::Elf,
+         "ELF 64-bit x86-64 shared object"},
         {"ELF executable", Elf(1, 2, 3), ModuleFormat::Elf, "ELF 32-bit i386 executable"},
         {"ELF relocatable", Elf(1, 1, 3), ModuleFormat::Elf, "ELF 32-bit i386 relocatable object"},
         {"ELF PIE", Elf(1, 3, 3, true), ModuleFormat::Elf, "ELF 32-bit i386 position-independent executable"},

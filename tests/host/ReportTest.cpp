@@ -68,6 +68,37 @@ TEST(Report, ResultHoldsMovesInputsLinesAndAlerts)
               json::parse(R"([{"message": "Points are too close together", "buttons": ["Ok"], "answer": 1}])"));
 }
 
+// The result file is written as it goes, but it must read exactly as the
+// JSON library would lay the same values out: keys in order, indentation,
+// escapes, numbers, and bytes that are not UTF-8 replaced.
+TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
+{
+    host::RunRecord record = AlignRun();
+    record.description = "quotes \" and \\, a tab\t";
+    record.planBefore[0].text = std::string("caf\xE9 \x01");
+    record.planAfter[0].text = std::string("CAF\xE9 \x01");
+    host::Element label = Element("l1", API_LabelID, {0.1, -2.5, 1e21, 3});
+    label.text = "Exit";
+    label.labelKind = API_LabelKind_Text;
+    label.unterminated = true;
+    record.planBefore.push_back(label);
+    record.planAfter.push_back(label);
+    record.calls = {{143, false, 0, 1, 2}, {152, true, (GSErr)0x81060001, 0, 3}, {70, false, 0, 3, 4}};
+    record.callCounts = {{143, 1}, {152, 1}, {70, 1}};
+    record.expectations = {{"/steps/1/expect/texts", 1, false, "t1 has \"a\""}, {"/expectAtEnd/leaks", 0, true, ""}};
+    record.lifecycle = {{"DescribeAddOn", 1}, {"ReleaseAddOn", std::nullopt}};
+
+    const std::string written = host::ResultJson(record);
+    const json parsed = json::parse(written);
+    EXPECT_EQ(written, parsed.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    EXPECT_EQ(parsed["planAfter"]["elements"][0]["text"], "CAF\xEF\xBF\xBD \x01");
+    EXPECT_EQ(parsed["callLog"][0]["element"], "t1");  // by plan index
+    EXPECT_FALSE(parsed["callLog"][1].contains("element"));
+    EXPECT_EQ(parsed["callLog"][1]["faulted"], true);
+    EXPECT_EQ(parsed["callLog"][2]["element"], "l1");
+    EXPECT_EQ(parsed["calls"], json({{"143", 1}, {"152", 1}, {"70", 1}}));
+}
+
 // The numbers of every match of pattern's first four groups.
 std::vector<std::array<double, 4>> Matches(const std::string& svg, const std::string& pattern)
 {

@@ -2,10 +2,13 @@
 // (fixture/WaiterModule.cpp), inside the test program.
 #include "Runner.h"
 
+#include "Cli.h"
 #include "GSRootControl.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -185,6 +188,47 @@ TEST(Runner, InputsAlertsAndUndeliveredClicksAreRecorded)
     ASSERT_EQ(run.record.problems.size(), 2u) << run.summary.str();
     EXPECT_EQ(run.record.problems[1].text, "control message 1: no palette is registered for \"Nothing\"");
     EXPECT_EQ(run.record.FailedCount(), 3) << "and the problem at step 10 fails the end";
+}
+
+// --trace-lines writes the trace as it comes; what it writes is the trace the
+// run holds back without it, on standard output and in a trace file alike.
+// A run that stops for a bad scenario leaves no trace file.
+TEST(Runner, TraceLinesWriteTheSameTraceAsItComes)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::u8path(::testing::TempDir()) / "zarik-trace-lines";
+    fs::create_directories(folder);
+    const std::string good = (folder / "good.json").string(), bad = (folder / "bad.json").string();
+    std::ofstream(good) << R"({"plan": [{"id": "t1", "type": "text", "text": "Room"}], "selection": ["t1"],
+                              "steps": [{"menu": "To Uppercase"}, {"menu": "To Lowercase"}]})";
+    std::ofstream(bad) << R"({"plan": [], "steps": [{"menu": "To Uppercase"}, {"point": [0, 0]}]})";
+    auto run = [&](const std::string& scenario, std::vector<std::string> extra, std::string* traceOut) {
+        std::vector<std::string> args = {"run", scenario, "--module", ZARIK_TEST_MODULE, "--out",
+                                         (folder / "out").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::ostringstream trace, summary;
+        const int status = host::RunCommandLine(args, trace, summary);
+        if (traceOut != nullptr)
+            *traceOut = trace.str();
+        return status;
+    };
+    auto read = [](const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+
+    std::string heldBack, asItComes;
+    ASSERT_EQ(run(good, {}, &heldBack), host::ExitHeld);
+    ASSERT_EQ(run(good, {"--trace-lines"}, &asItComes), host::ExitHeld);
+    EXPECT_NE(heldBack.find("ChangeLabelCase returning"), std::string::npos);
+    EXPECT_EQ(asItComes, heldBack);
+    ASSERT_EQ(run(good, {"--trace-lines", "--trace", (folder / "lines.trace").string()}, &asItComes), host::ExitHeld);
+    EXPECT_EQ(asItComes, "");
+    EXPECT_EQ(read(folder / "lines.trace"), heldBack);
+
+    EXPECT_EQ(run(bad, {"--trace-lines", "--trace", (folder / "bad.trace").string()}, nullptr), host::ExitBadInput);
+    EXPECT_FALSE(fs::exists(folder / "bad.trace"));
+    fs::remove_all(folder);
 }
 
 }  // namespace

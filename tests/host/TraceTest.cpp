@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 const char banner2003[] = "zarik accessories Add-On, built on Feb 10 2003, at 15:41:27\n";
@@ -60,6 +63,33 @@ TEST(Trace, CaptureHandsOutWindowsAndEchoesEveryByte)
     EXPECT_EQ(capture.TakeWindow(), "");
     EXPECT_EQ(capture.All(), std::string("abc\0de", 6));
     EXPECT_EQ(echoed, capture.All());
+}
+
+// A long trace is kept in pieces: windows and the whole must come out as
+// they went in, whatever pieces they span.
+TEST(Trace, CaptureKeepsWindowsWholeAcrossItsPieces)
+{
+    host::TraceCapture capture;
+    std::string expected, window;
+    std::vector<std::string> windows;
+    for (size_t i = 0; expected.size() < 3 * host::TraceCapture::PieceSize; ++i) {
+        const std::string line = "line " + std::to_string(i) + std::string(i % 997, 'x') + "\n";
+        capture.Append(line.data(), line.size());
+        expected += line;
+        window += line;
+        if (i % 1500 == 0) {  // windows a few lines long and windows longer than a piece
+            windows.push_back(capture.TakeWindow());
+            EXPECT_EQ(windows.back(), window);
+            window.clear();
+        }
+    }
+    EXPECT_EQ(capture.Size(), expected.size());
+    EXPECT_EQ(capture.TakeWindow(), window);
+    EXPECT_EQ(capture.All(), expected);
+    EXPECT_EQ(capture.TakeAll(), expected);
+    EXPECT_EQ(capture.All(), "");
+    capture.Append("a", 1);
+    EXPECT_EQ(capture.TakeWindow(), "a");
 }
 
 }  // namespace

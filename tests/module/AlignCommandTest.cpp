@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -425,4 +427,58 @@ TEST_F(AlignCommand, AnAnchorOutOfRangeWarnsAndDragsTheOriginOntoTheLine)
             EXPECT_EQ(drag.editPars.toPoint.y, 1.0);
         }
     }
+}
+
+TEST_F(AlignCommand, AnElementWithoutAFiniteDisplacementStaysWhereItIs)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Int32       anchor, direction;
+        API_Box3D   box;
+    };
+    // The centre of a box near the top of the number range overflows; a box
+    // holding no number gives none.
+    const Case cases[] = {
+        {"huge box, vertical", 2, 1, Box(1e308, 20, 1.5e308, 26)},
+        {"huge box, horizontal", 2, 2, Box(1e308, 20, 1.5e308, 26)},
+        {"infinite box, tangential", 1, 3, Box(-std::numeric_limits<double>::infinity(), 20, 0, 26)},
+        {"box of NaN, vertical", 4, 1, Box(nan, nan, nan, nan)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = FakeHost();
+        state.points = {{1, 3, 0}, {4, 9, 0}};
+        SelectElements(3);
+        state.boxes[2] = c.box;
+        AlignElements(c.anchor, c.direction);
+
+        EXPECT_EQ(DraggedIndexes(), (std::vector<Int32>{1, 3}));
+        for (const Drag& drag : state.drags) {
+            EXPECT_TRUE(std::isfinite(drag.editPars.toPoint.x));
+            EXPECT_TRUE(std::isfinite(drag.editPars.toPoint.y));
+        }
+        const std::string trace = host.TakeTrace();
+        EXPECT_NE(trace.find("displacement is not finite; element not aligned\n"), std::string::npos) << trace;
+        EXPECT_EQ(state.calls.back(), "close");
+    }
+}
+
+namespace {
+
+// A host whose one-byte boolean for true is not 1.
+GSErr ACAPI_CALL FakeFlagByteFive(Int32, Int32, void* flag, void*)
+{
+    *static_cast<UInt8*>(flag) = 5;
+    return NoError;
+}
+
+}  // namespace
+
+TEST_F(AlignCommand, AnyFlagByteButZeroIsTrue)
+{
+    host.Set(API_FlagSelectorEntry, &FakeFlagByteFive);
+    SelectElements(2);
+    AlignElements(4, 1);
+    EXPECT_EQ(DraggedIndexes(), (std::vector<Int32>{1, 2}));
 }

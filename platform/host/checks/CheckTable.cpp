@@ -73,11 +73,24 @@ void Evaluate(RunState& run, const Expectations& expect, int step, bool atEnd)
     const std::vector<InputRequest>& inputs = run.session->Inputs();
     window.inputs.assign(inputs.begin() + (long)std::min(run.inputsTaken, inputs.size()), inputs.end());
     run.inputsTaken = inputs.size();
-    const std::vector<ElementChange> changes = run.AllChanges();
-    for (size_t i = run.movesTaken; i < changes.size(); ++i)
-        if (changes[i].boxBefore && changes[i].boxAfter)
-            window.moves.push_back(changes[i]);
-    run.movesTaken = changes.size();
+    // Every change of the undo history in order, the open named change's
+    // last; those since the previous expect that are moves are the window's,
+    // by reference: nothing of the history is copied.
+    size_t seen = 0;
+    auto takeMoves = [&](const NamedChange& change) {
+        if (seen + change.changes.size() <= run.movesTaken) {
+            seen += change.changes.size();
+            return;
+        }
+        for (const ElementChange& element : change.changes)
+            if (seen++ >= run.movesTaken && element.boxBefore && element.boxAfter)
+                window.moves.push_back(&element);
+    };
+    for (const NamedChange& change : run.session->undo().Closed())
+        takeMoves(change);
+    if (const NamedChange* open = run.session->undo().Open())
+        takeMoves(*open);
+    run.movesTaken = seen;
 
     for (const CheckKind& kind : CheckKinds()) {
         if (!InScope(kind, atEnd))

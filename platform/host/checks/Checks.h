@@ -26,7 +26,7 @@ struct ExpectWindow {
     std::vector<ShellOpen>     opens;
     std::vector<dg::Alert>     alerts;
     std::vector<InputRequest>  inputs;
-    std::vector<ElementChange> moves;     // changes of place (boxBefore and boxAfter set)
+    std::vector<const ElementChange*> moves;  // changes of place (boxBefore and boxAfter set), in the history
 };
 
 // One check being made: what it may look at, and every way it failed.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace host {
 
@@ -38,10 +40,9 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string at = At(where, it.key());
         const std::string id = KnownId(context, it.key(), at);
-        for (const Element& element : context.scenario.plan)
-            if (element.id == id && !TypeHasText(element.typeID))
-                Fail(at, "\"" + id + "\" is a " + ElementTypeName(element.typeID) +
-                             "; only texts and labels have a text");
+        const Element& element = *PlanElement(context, id);
+        if (!TypeHasText(element.typeID))
+            Fail(at, "\"" + id + "\" is a " + ElementTypeName(element.typeID) + "; only texts and labels have a text");
         if (it.value().is_null())
             texts.emplace_back(id, std::nullopt);
         else
@@ -85,7 +86,7 @@ std::vector<UndoExpectation> ReadUndo(const Json& list, const ReadContext& conte
 
 void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
 {
-    const std::vector<NamedChange>& closed = check.run.session->undo().Closed();
+    const NamedChanges& closed = check.run.session->undo().Closed();
     auto idsOf = [](const NamedChange& change) {
         std::vector<std::string> ids;
         for (const ElementChange& element : change.changes)
@@ -217,22 +218,23 @@ void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& 
 {
     // The element's moves in the window, in order, by element in the order they first moved.
     std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> actual;
-    for (const ElementChange& change : check.window.moves) {
-        auto found = std::find_if(actual.begin(), actual.end(),
-                                  [&](const auto& element) { return element.first == change.elementId; });
-        if (found == actual.end())
-            found = actual.insert(actual.end(), {change.elementId, {}});
-        found->second.emplace_back(change.boxAfter->xMin - change.boxBefore->xMin,
-                                   change.boxAfter->yMin - change.boxBefore->yMin);
+    std::unordered_map<std::string, size_t> actualAt;  // element id -> its place in actual
+    for (const ElementChange* change : check.window.moves) {
+        auto [found, added] = actualAt.emplace(change->elementId, actual.size());
+        if (added)
+            actual.push_back({change->elementId, {}});
+        actual[found->second].second.emplace_back(change->boxAfter->xMin - change->boxBefore->xMin,
+                                                  change->boxAfter->yMin - change->boxBefore->yMin);
     }
-    auto movesOf = [&](const std::string& id) {
-        for (const auto& element : actual)
-            if (element.first == id)
-                return element.second;
-        return std::vector<std::pair<double, double>>();
+    const std::vector<std::pair<double, double>> none;
+    auto movesOf = [&](const std::string& id) -> const std::vector<std::pair<double, double>>& {
+        auto found = actualAt.find(id);
+        return found != actualAt.end() ? actual[found->second].second : none;
     };
+    std::unordered_set<std::string> listed;
     for (const ElementMovesExpectation& element : expected) {
-        const std::vector<std::pair<double, double>> moves = movesOf(element.id);
+        listed.insert(element.id);
+        const std::vector<std::pair<double, double>>& moves = movesOf(element.id);
         bool held = moves.size() == element.moves.size();
         for (size_t i = 0; held && i < moves.size(); ++i)
             held = Same(moves[i].first, element.moves[i].dx, element.moves[i].exact) &&
@@ -248,12 +250,9 @@ void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& 
         check.Fail(element.id + " moved by " + MovesText(moves) + ", expected " + MovesText(wanted) +
                    (exact ? " exactly" : ""));
     }
-    for (const auto& [id, moves] : actual) {
-        const bool listed = std::any_of(expected.begin(), expected.end(),
-                                        [&id = id](const ElementMovesExpectation& element) { return element.id == id; });
-        if (!listed)
+    for (const auto& [id, moves] : actual)
+        if (listed.count(id) == 0)
             check.Fail(id + " moved by " + MovesText(moves) + ", expected no move");
-    }
 }
 
 }  // namespace

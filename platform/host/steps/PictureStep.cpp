@@ -55,7 +55,7 @@ void Run(const PictureName& name, const Step& step, RunState& run)
     HostSession& session = *run.session;
     const std::string prefix = "step-" + std::to_string(step.number) + "-" + name + "-";
 
-    std::vector<NamedChange> changes = session.undo().Closed();
+    NamedChanges changes = session.undo().Closed();
     if (const NamedChange* open = session.undo().Open())
         changes.push_back(*open);
     PlanView view;
