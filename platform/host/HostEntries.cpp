@@ -40,6 +40,18 @@ public:
         return code;
     }
 
+    // Finds the element of typeID and index that the call is about: 0 with
+    // *element set, else what the call must answer -- an injected fault
+    // first, then the look-up's own error.
+    GSErr FindElement(Int32 typeID, Int32 index, Element** element)
+    {
+        GSErr found = host->LookUp(typeID, index, element);
+        About(*element);
+        if (GSErr fault = Fault())
+            return fault;
+        return found;
+    }
+
     void Problem(const std::string& text) { host->problems().Add(text); }
     GSErr BadParameter(const std::string& what)
     {
@@ -267,12 +279,8 @@ GSErr ACAPI_CALL HostBoundsSelector(Int32 token, Int32 code, void* par1, void* p
         return call.BadParameter("selector 'CABO' needs an element record and a box record");
     const auto* record = static_cast<const API_Element*>(par1);
     Element* element = nullptr;
-    GSErr found = call.Host().LookUp(record->header.typeID, record->header.index, &element);
-    call.About(element);
-    if (GSErr fault = call.Fault())
-        return call.Answer(fault);
-    if (found != NoError)
-        return call.Answer(found);
+    if (GSErr refused = call.FindElement(record->header.typeID, record->header.index, &element))
+        return call.Answer(refused);
     const API_Box3D box = {element->box.xMin, element->box.yMin, BoxZMin,
                            element->box.xMax, element->box.yMax, BoxZMax};
     std::memcpy(par2, &box, sizeof box);
@@ -411,12 +419,8 @@ GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record)
     if (record == nullptr)
         return call.BadParameter("no element record");
     Element* element = nullptr;
-    GSErr found = call.Host().LookUp(record->header.typeID, record->header.index, &element);
-    call.About(element);
-    if (GSErr fault = call.Fault())
-        return call.Answer(fault);
-    if (found != NoError)
-        return call.Answer(found);
+    if (GSErr refused = call.FindElement(record->header.typeID, record->header.index, &element))
+        return call.Answer(refused);
     FillElementRecord(*element, record);
     return call.Answer(NoError);
 }
@@ -505,12 +509,8 @@ GSErr ACAPI_CALL HostElementGetMemo(Int32 token, Int32 typeID, Int32 index, API_
     if (memo == nullptr)
         return call.BadParameter("no memo record");
     Element* element = nullptr;
-    GSErr found = call.Host().LookUp(typeID, index, &element);
-    call.About(element);
-    if (GSErr fault = call.Fault())
-        return call.Answer(fault);
-    if (found != NoError)
-        return call.Answer(found);
+    if (GSErr refused = call.FindElement(typeID, index, &element))
+        return call.Answer(refused);
     FillMemo(call, *element, memo);
     return call.Answer(NoError);
 }
@@ -528,12 +528,8 @@ GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_E
                                  std::to_string(withDel) + ", not 0 and 1");
     HostSession& host = call.Host();
     Element* element = nullptr;
-    GSErr found = host.LookUp(record->header.typeID, record->header.index, &element);
-    call.About(element);
-    if (GSErr fault = call.Fault())
-        return call.Answer(fault);
-    if (found != NoError)
-        return call.Answer(found);
+    if (GSErr refused = call.FindElement(record->header.typeID, record->header.index, &element))
+        return call.Answer(refused);
     if (!element->editable) {
         ++element->refusedWrites;
         return call.Answer(APIERR_NOTEDITABLE);
