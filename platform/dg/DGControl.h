@@ -86,6 +86,7 @@ struct DialogSnapshot {
     bool        modal = false;
     Int32       flags = 0;                     // CreateModelessDialog's flags
     Int32       userData = 0;
+    bool        busy = false;                  // one of its callback calls is under way
     std::vector<ItemSnapshot> items;           // in layout order
 
     const ItemSnapshot* Item(Int16 number) const
@@ -258,6 +259,12 @@ struct Image {
 // picture's (RenderFrame, RenderFrame + RenderTitleBar).
 constexpr int RenderFrame    = 2;
 constexpr int RenderTitleBar = 18;
+// Where the close box is drawn in the picture of a dialog whose inner area
+// is innerWidth pixels wide: at the right end of the title bar.
+constexpr Rect RenderCloseBox(int innerWidth)
+{
+    return {RenderFrame + innerWidth - 16, RenderFrame + 2, 14, 14};
+}
 DG_API std::optional<Image> RenderDialog(Int16 dialogId);
 // Writes RenderDialog's picture as a PNG file at path (and nowhere else); false,
 // with the file left as it was, when there is no such dialog or it cannot be written.

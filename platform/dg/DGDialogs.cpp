@@ -532,6 +532,7 @@ std::optional<DialogSnapshot> Snapshot(Int16 dialogId)
     snap.modal     = d->modal;
     snap.flags     = d->flags;
     snap.userData  = d->userData;
+    snap.busy      = d->depth > 0;
     for (const ItemState& state : d->items) {
         ItemSnapshot item;
         item.number       = state.layout.number;

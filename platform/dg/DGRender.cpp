@@ -320,7 +320,7 @@ std::optional<Image> RenderDialog(Int16 dialogId)
     // Title bar: the title on the left, the close box on the right.
     Rect bar{RenderFrame, RenderFrame, innerW, RenderTitleBar};
     canvas.Fill(bar, kTitleBar);
-    Rect closeBox{bar.left + bar.width - 16, bar.top + 2, 14, 14};
+    const Rect closeBox = RenderCloseBox(innerW);
     canvas.Clip({bar.left, bar.top, std::max(0, closeBox.left - 2 - bar.left), bar.height});
     canvas.Text(d->layout.title, bar.left + 4, bar.top + (RenderTitleBar - kFontHeight) / 2, kTitleText);
     canvas.Clip(bar);

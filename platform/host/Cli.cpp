@@ -7,6 +7,10 @@
 #include "Scenario.h"
 #include "Trace.h"
 
+#if defined(ZARIK_HAS_SERVE)
+#  include "serve/Serve.h"
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -88,6 +92,7 @@ Usage:
                  [--open-urls]
   zarik-host bench [--sizes N,N,...] [--repetitions N] [--warmups N] [--module PATH]
                    [--keep DIR] [--json FILE]
+  zarik-host serve [SCENARIO.json] [--module PATH] [--port N] [--open-urls]
   zarik-host compare-traces EXPECTED ACTUAL
   zarik-host --help
 
@@ -157,6 +162,26 @@ Exit status:
                      files and their results there; --json FILE writes the
                      figures as JSON too. Exit 1 when a run went wrong (the
                      module left its work undone, a scenario failed).
+  serve [SCENARIO.json]
+                     The emulated host as a web page, to try the module by
+                     hand (Linux build). Loads the module as run does, on the
+                     scenario's plan, selection and host faults (its steps
+                     are not taken) or on a small sample plan, and serves one
+                     page on 127.0.0.1 only, at --port N (default 0: a free
+                     port). Prints the page's address, with a random session
+                     token that every request must present; requests without
+                     it, or naming another Host or a foreign Origin, are
+                     refused. On the page: the plan (click and shift-click
+                     select), the add-on's menu, the open dialogs as DG draws
+                     them (click their items, hover for tooltips), alerts,
+                     the pending point or line input (click the plan, Escape
+                     cancels), the trace, the undo history, and "Save as
+                     scenario": the session so far as a scenario file that
+                     run replays. The host's summary goes to standard error.
+                     Ends when the page quits, or on SIGINT or SIGTERM: the
+                     module is shut down as run does (exit 0; 1 with
+                     problems or leaks; 2 for bad input or a port in use).
+                     --open-urls as for run.
   compare-traces EXPECTED ACTUAL
                      Compares two trace files as a scenario's "trace"
                      expectation does: byte for byte, but the date and time in
@@ -207,6 +232,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& traceOut,
         return CompareTraces(args, summary);
     if (!args.empty() && args[0] == "bench")
         return RunBench(args, traceOut, summary);
+    if (!args.empty() && args[0] == "serve") {
+#if defined(ZARIK_HAS_SERVE)
+        return RunServe(args, traceOut, summary);
+#else
+        summary << "zarik-host: serve is not part of this build (the Linux build of zarik-host has it)\n";
+        return ExitBadInput;
+#endif
+    }
     Options options;
     try {
         options = ParseOptions(args);

@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -673,6 +677,30 @@ void WritePlanSvg(std::ostream& stream, const PlanViewRef& view)
 }
 
 }  // namespace
+
+PlanFrame PlanFrameOf(const PlanView& view)
+{
+    const Frame frame = FrameOf({view.title, view.elements, view.selection, view.lines, view.moves});
+    return {frame.xMin, frame.yMin, frame.scale, Frame::margin, frame.width, frame.height};
+}
+
+namespace {
+
+void AppendBytes(void* context, void* data, int size)
+{
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), (size_t)size);
+}
+
+}  // namespace
+
+std::string PngBytes(const dg::Image& image)
+{
+    std::string png;
+    if (image.width <= 0 || image.height <= 0 ||
+        !stbi_write_png_to_func(AppendBytes, &png, image.width, image.height, 4, image.rgba.data(), image.width * 4))
+        return std::string();
+    return png;
+}
 
 std::string PlanSvg(const PlanView& view)
 {

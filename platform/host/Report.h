@@ -33,6 +33,14 @@ struct PlanView {
     std::vector<ElementMove> moves;      // an arrow for each
 };
 std::string PlanSvg(const PlanView& view);
+// Where plan coordinates land in the picture of a view: plan (x, y) is at
+// (margin + (x - xMin) * scale, height - margin - (y - yMin) * scale).
+struct PlanFrame {
+    double xMin = 0, yMin = 0, scale = 1, margin = 0, width = 0, height = 0;
+};
+PlanFrame PlanFrameOf(const PlanView& view);
+// An image (a dialog's picture) as PNG bytes; empty when it cannot be encoded.
+std::string PngBytes(const dg::Image& image);
 // The moves recorded in the named changes, in order (changes of place only).
 std::vector<ElementMove> MovesOf(const NamedChanges& changes);
 

@@ -31,8 +31,24 @@ std::string LeakText(const gsroot::HandleInfo& leak)
            (leak.tag.empty() ? "allocated by the module" : leak.tag);
 }
 
-RunState::RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record)
-    : scenario(scenario), out(out), trace(trace), record(record)
+bool StepFeed::Drop(const Step&, const ScenarioError&, RunState&)
+{
+    return false;
+}
+
+void StepFeed::Taken(const Step&, RunState&)
+{
+}
+
+std::optional<Int32> StepFeed::ChooseButton(const dg::Alert&, RunState&)
+{
+    return 1;
+}
+
+RunState::RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record,
+                   StepFeed* feed)
+    : scenario(scenario), out(out), trace(trace), record(record), ownSteps(scenario.steps),
+      feed(feed != nullptr ? feed : &ownSteps)
 {
 }
 
@@ -66,20 +82,33 @@ std::string RunState::WaitText(const Wait& wait)
 
 void RunState::RunSteps(Wait* until)
 {
-    const std::vector<Step>& steps = scenario.steps;
-    while (!stop && cursor < steps.size() && !(until != nullptr && until->Done())) {
-        const Step& step = steps[cursor++];
-        problems().SetStep(step.number);
+    while (!stop && !(until != nullptr && until->Done())) {
+        const Step* step = feed->Next(*this);
+        if (step == nullptr)
+            break;
+        const size_t position = taken.size();
+        taken.push_back(step->number);
+        problems().SetStep(step->number);
+        bool dropped = false;
         try {
-            const StepKind* kind = FindStepKind(step.kind);
+            const StepKind* kind = FindStepKind(step->kind);
             if (kind == nullptr)
-                throw ScenarioError(step.where, "no step kind \"" + step.kind + "\"");
-            kind->run(step, *this);
+                throw ScenarioError(step->where, "no step kind \"" + step->kind + "\"");
+            kind->run(*step, *this);
+        } catch (const ScenarioError& error) {
+            // A live user's step that does not fit the moment is not taken.
+            dropped = !stop && feed->Drop(*step, error, *this);
+            if (dropped)
+                taken.erase(taken.begin() + (long)position);
+            else if (!stop)
+                stop = std::current_exception();
         } catch (...) {
             if (!stop)
                 stop = std::current_exception();
         }
         ShowOpens();
+        if (!dropped)
+            feed->Taken(*step, *this);
     }
 }
 
@@ -102,10 +131,10 @@ void RunState::RequireNoWait(const Step& step, const std::string& action)
 void RunState::ShowReturn(const Step& step, size_t takenBefore)
 {
     problems().SetStep(step.number);  // what follows is this step's again
-    if (cursor == takenBefore)
+    if (taken.size() <= takenBefore)
         return;
-    const int first = scenario.steps[takenBefore].number;
-    const int last = scenario.steps[cursor - 1].number;
+    const int first = taken[takenBefore];
+    const int last = taken.back();
     out << "step " << step.number << " returns, after step" << (first == last ? " " : "s ") << first
         << (first == last ? "" : " to " + std::to_string(last)) << ":\n";
 }

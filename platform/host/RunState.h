@@ -24,9 +24,42 @@
 
 namespace host {
 
+class RunState;
+
+// Where the user's steps come from: a scenario file's steps, all there from
+// the start, or a live user's, which come one at a time (zarik-host serve).
+// Every call is made on the thread that runs the module.
+class StepFeed {
+public:
+    virtual ~StepFeed() = default;
+    // The next step, or null when there are no more (the file's end, the
+    // user gone). May wait for the user. A step stays valid for the run.
+    virtual const Step* Next(RunState& run) = 0;
+    // A step found wrong when its turn came. True: the feed drops it and the
+    // steps go on; false (a file's step): the run stops with it.
+    virtual bool Drop(const Step& step, const ScenarioError& error, RunState& run);
+    // After each step taken (also one taken while the module waits).
+    virtual void Taken(const Step& step, RunState& run);
+    // The button the user chooses for an alert; none: button 1.
+    virtual std::optional<Int32> ChooseButton(const dg::Alert& alert, RunState& run);
+};
+
+// A scenario's own steps, in order.
+class ScenarioSteps : public StepFeed {
+public:
+    explicit ScenarioSteps(const std::vector<Step>& steps) : steps(steps) {}
+    const Step* Next(RunState&) override { return next < steps.size() ? &steps[next++] : nullptr; }
+
+private:
+    const std::vector<Step>& steps;
+    size_t                   next = 0;
+};
+
 class RunState {
 public:
-    RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record);
+    // feed: where the steps come from; null: the scenario's own.
+    RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record,
+             StepFeed* feed = nullptr);
 
     const Scenario&              scenario;
     std::ostream&                out;     // the summary
@@ -91,7 +124,8 @@ public:
     // it waits for anything.
     void RequireNoWait(const Step& step, const std::string& action);
     // The steps taken so far; a step's handler sees its own among them.
-    size_t Taken() const { return cursor; }
+    size_t Taken() const { return taken.size(); }
+    StepFeed& Feed() { return *feed; }
     // After a call into the module has returned to step: writes "step 3
     // returns, after steps 4 to 6:" when steps were taken inside it (since
     // the cursor stood at takenBefore), and makes step the current one again.
@@ -126,7 +160,9 @@ public:
     size_t movesTaken = 0;
 
 private:
-    size_t             cursor = 0;
+    ScenarioSteps      ownSteps;
+    StepFeed*          feed;
+    std::vector<int>   taken;  // the numbers of the steps taken, in order
     size_t             opensShown = 0;
     std::vector<Wait*> waits;
     std::exception_ptr stop;

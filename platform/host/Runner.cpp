@@ -30,9 +30,9 @@ struct Runner::Impl {
     RunState            run;
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
-         UrlLauncher launcher)
+         UrlLauncher launcher, StepFeed* feed)
         : scenario(scenario), modulePath(std::move(modulePath)), launcher(std::move(launcher)),
-          run(scenario, out, trace, record)
+          run(scenario, out, trace, record, feed)
     {
     }
 
@@ -192,13 +192,14 @@ struct Runner::Impl {
     // ---- the scripted user ----------------------------------------------------
 
     // Who answers what the module puts before the user: the steps, for the
-    // module's inputs and modal dialogs; button 1 for every alert. What DG
+    // module's inputs and modal dialogs; the feed (button 1 unless a live
+    // user chooses) for every alert. What DG
     // sees wrong is a problem, what it does on its own goes to the summary.
     void InstallUser()
     {
         run.session->SetInputProvider([this](const InputRequest& request) { return run.AnswerInput(request); });
         dg::SetModalDriver([this](const dg::DialogSnapshot& dialog) { return run.DriveModal(dialog); });
-        dg::SetAlertDriver([](const dg::Alert&) -> std::optional<Int32> { return 1; });
+        dg::SetAlertDriver([this](const dg::Alert& alert) { return run.Feed().ChooseButton(alert, run); });
         dg::SetAlertObserver([this](const dg::Alert& alert) {
             try {
                 record.alerts.push_back(alert);
@@ -343,8 +344,8 @@ struct Runner::Impl {
 };
 
 Runner::Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
-               UrlLauncher launcher)
-    : impl(std::make_unique<Impl>(scenario, std::move(modulePath), summary, trace, std::move(launcher)))
+               UrlLauncher launcher, StepFeed* feed)
+    : impl(std::make_unique<Impl>(scenario, std::move(modulePath), summary, trace, std::move(launcher), feed))
 {
 }
 

@@ -22,6 +22,8 @@
 
 namespace host {
 
+class StepFeed;
+
 // The module file is not one this host can use: exit status 2, nothing written.
 struct BadModule : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -79,8 +81,9 @@ class Runner {
 public:
     // launcher starts the web addresses the module opens; empty: nothing is
     // started (every ShellExecuteA call is only recorded).
+    // feed gives the user's steps; null: the scenario's own.
     Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
-           UrlLauncher launcher = {});
+           UrlLauncher launcher = {}, StepFeed* feed = nullptr);
     ~Runner();
 
     // Runs the whole scenario. Throws BadModule when the module cannot be used.

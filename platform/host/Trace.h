@@ -25,12 +25,12 @@ public:
     size_t      Size() const { return total; }
     // What arrived since the last call (the previous expectation).
     std::string TakeWindow();
+    // What arrived from byte offset on.
+    std::string From(size_t offset) const;
 
     static constexpr size_t PieceSize = 1 << 20;
 
 private:
-    std::string From(size_t offset) const;
-
     std::function<void(const std::string&)> echo;
     std::vector<std::string>                pieces;  // each full but the last
     size_t                                  total = 0;

@@ -8,9 +8,6 @@
 #include "RunState.h"
 #include "Text.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 #include <set>
 
@@ -45,11 +42,6 @@ std::string TitlePart(const std::string& title)
     return part.empty() ? "dialog" : part;
 }
 
-void AppendBytes(void* context, void* data, int size)
-{
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), (size_t)size);
-}
-
 void Run(const PictureName& name, const Step& step, RunState& run)
 {
     HostSession& session = *run.session;
@@ -75,10 +67,8 @@ void Run(const PictureName& name, const Step& step, RunState& run)
         std::string part = TitlePart(dialog->title);
         if (!used.insert(part).second)
             part += "-" + std::to_string(id);
-        std::string png;
-        if (!stbi_write_png_to_func(AppendBytes, &png, image->width, image->height, 4, image->rgba.data(),
-                                    image->width * 4) ||
-            png.empty()) {
+        std::string png = PngBytes(*image);
+        if (png.empty()) {
             run.problems().Add("the picture of dialog " + std::to_string(id) + " could not be encoded");
             continue;
         }

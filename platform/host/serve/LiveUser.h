@@ -1,0 +1,131 @@
+// The user at the web page of zarik-host serve: a step feed whose steps are
+// what the page does. The web server's threads queue the page's actions;
+// the module's thread takes them one at a time, as the scripted user's steps
+// of a scenario file are taken, by the same readers and handlers. Whatever
+// the page shows is published by the module's thread after every step and
+// whenever it is about to wait for the user; the server's threads only read
+// what was published.
+#ifndef ZARIK_HOST_SERVE_LIVE_USER_H
+#define ZARIK_HOST_SERVE_LIVE_USER_H
+
+#include "RunState.h"
+#include "ScenarioJson.h"
+#include "serve/SavedSession.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// What the module's thread answers to "Save as scenario".
+struct SaveAnswer {
+    bool        saved = false;
+    std::string text;  // the scenario file, or why it cannot be saved now
+};
+
+// One thing the page asked for, waiting for the module's thread.
+struct PageAction {
+    enum class Kind { Step, AlertButton, Save, Quit };
+    Kind                                      kind = Kind::Step;
+    Json                                      step;        // Step: the step object as the page sent it
+    Int32                                     button = 1;  // AlertButton
+    std::shared_ptr<std::promise<SaveAnswer>> save;        // Save
+};
+
+// The page's view of the session, as the module's thread last published it.
+struct PublishedState {
+    uint64_t    version = 0;
+    Json        state;     // everything but the trace and the host's log
+    std::string trace;     // the module's trace, all of it
+    std::string log;       // the host's summary lines, all of them
+    bool        ended = false;
+    bool        alertShown = false;
+};
+
+class LiveUser : public StepFeed {
+public:
+    // source: the scenario the session started from (its plan, selection
+    // and host faults), sourceJson the same as read from its file; log: the
+    // text of the host's summary so far, which the session keeps writing.
+    LiveUser(const Scenario& source, SourceJson sourceJson, const std::string& log);
+
+    // ---- the web server's threads -------------------------------------------
+
+    // Reads a step the page sent as a scenario step of one of the kinds the
+    // page takes; throws ScenarioError with the reader's place and message.
+    void CheckStep(const Json& step) const;
+    // Queues an action; false with why when it cannot be taken any more (the
+    // session is over, an alert waits for its button).
+    bool Queue(PageAction action, std::string* why);
+    // The state once its version is above after (at once when it already
+    // is), or as it is when timeout passes first.
+    PublishedState WaitForState(std::optional<uint64_t> after, std::chrono::milliseconds timeout);
+    // Called once the session is over and no more actions are taken.
+    void End();
+    // Wakes everyone waiting for a state, for the server to stop.
+    void WakeAll();
+    // Blocks until the module's thread first waits for the page: the module
+    // is loaded and started; false when the session ended before.
+    bool WaitUntilReady();
+
+    // ---- the module's thread (StepFeed) -------------------------------------
+
+    const Step*          Next(RunState& run) override;
+    bool                 Drop(const Step& step, const ScenarioError& error, RunState& run) override;
+    void                 Taken(const Step& step, RunState& run) override;
+    std::optional<Int32> ChooseButton(const dg::Alert& alert, RunState& run) override;
+
+private:
+    // A step the user took, as the saved scenario will have it.
+    struct TakenStep {
+        int  number = 0;
+        Json json;
+    };
+    struct RefusedStep {
+        Json        json;
+        std::string error;
+    };
+
+    PageAction Pop();
+    void       Publish(RunState& run);
+    void       Answer(PageAction& action, RunState& run);
+    bool       Refusal(RunState& run, std::string* why) const;
+
+    const Scenario& source;
+    const SourceJson sourceJson;
+    const std::string& log;
+    const std::vector<std::string> kinds = {"menu", "select", "click", "point", "lineEnd", "cancel", "control"};
+
+    // Shared with the web server's threads.
+    std::mutex              mutex;
+    std::condition_variable queued;     // an action was queued
+    std::condition_variable published;  // a new state was published
+    std::deque<PageAction>  actions;
+    PublishedState          current;
+    bool                    ready = false;
+    bool                    over = false;    // no more actions are taken
+    bool                    alertOpen = false;
+
+    // The module's thread's own.
+    std::deque<Step>          steps;    // stable: the run keeps pointers to them
+    std::vector<TakenStep>    takenSteps;
+    std::vector<RefusedStep>  refused;
+    std::optional<dg::Alert>  alert;
+    bool                      quit = false;
+    // What the plan's picture marks: the align lines and the moves since the
+    // user's last command (a menu pick or a click on a dialog).
+    size_t                    linesMark = 0;
+    size_t                    changesMark = 0;
+};
+
+}  // namespace host
+
+#endif

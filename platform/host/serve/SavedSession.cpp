@@ -1,0 +1,145 @@
+#include "serve/SavedSession.h"
+
+namespace host {
+
+namespace {
+
+using Ordered = SourceJson;
+
+constexpr size_t LineWidth = 100;
+
+// On one line, with a space after each ':' and ',' as people write it.
+std::string Compact(const Ordered& value)
+{
+    if (value.is_object()) {
+        std::string text = "{";
+        for (auto item = value.begin(); item != value.end(); ++item)
+            text += (item == value.begin() ? "" : ", ") + Ordered(item.key()).dump() + ": " + Compact(item.value());
+        return text + "}";
+    }
+    if (value.is_array()) {
+        std::string text = "[";
+        for (size_t i = 0; i < value.size(); ++i)
+            text += (i == 0 ? "" : ", ") + Compact(value[i]);
+        return text + "]";
+    }
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void WriteReadable(std::string& out, const Ordered& value, size_t indent)
+{
+    const std::string compact = Compact(value);
+    if (!(value.is_object() || value.is_array()) || value.empty() || indent + compact.size() <= LineWidth) {
+        out += compact;
+        return;
+    }
+    const std::string inner(indent + 2, ' ');
+    out += value.is_object() ? "{\n" : "[\n";
+    size_t count = 0;
+    for (auto item = value.begin(); item != value.end(); ++item, ++count) {
+        out += (count == 0 ? "" : ",\n") + inner;
+        if (value.is_object())
+            out += Ordered(item.key()).dump() + ": ";
+        WriteReadable(out, item.value(), indent + 2);
+    }
+    out += "\n" + std::string(indent, ' ') + (value.is_object() ? "}" : "]");
+}
+
+}  // namespace
+
+namespace {
+
+// The trace as the trace check reads it: lines, each ending in "\n", when
+// it is all whole lines; else its exact bytes as one text.
+Ordered TraceJson(const std::string& trace)
+{
+    if (!trace.empty() && trace.back() != '\n')
+        return trace;
+    Ordered lines = Ordered::array();
+    size_t start = 0;
+    while (start < trace.size()) {
+        const size_t end = trace.find('\n', start);
+        lines.push_back(trace.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+Ordered ExpectationsNow(RunState& run)
+{
+    HostSession& session = *run.session;
+    Ordered expect = Ordered::object();
+    expect["trace"] = TraceJson(run.trace.From(0));
+
+    Ordered problems = Ordered::array();
+    for (const Problem& problem : run.problems().All())
+        problems.push_back(problem.text);
+    if (!problems.empty())
+        expect["problems"] = std::move(problems);
+
+    Ordered texts = Ordered::object();
+    Ordered boxes = Ordered::object();
+    for (const Element& element : session.plan().Elements()) {
+        if (TypeHasText(element.typeID))
+            texts[element.id] = element.text ? Ordered(*element.text) : Ordered(nullptr);
+        boxes[element.id] = {element.box.xMin, element.box.yMin, element.box.xMax, element.box.yMax};
+    }
+    if (!texts.empty())
+        expect["texts"] = std::move(texts);
+    if (!boxes.empty())
+        expect["boxes"] = std::move(boxes);
+
+    Ordered undo = Ordered::array();
+    for (const NamedChange& change : session.undo().Closed()) {
+        Ordered changed = Ordered::array();
+        for (const ElementChange& element : change.changes)
+            changed.push_back(element.elementId);
+        undo.push_back({{"title", change.title}, {"changes", std::move(changed)}});
+    }
+    expect["undo"] = std::move(undo);
+
+    Ordered opened = Ordered::array();
+    for (const ShellOpen& open : session.Opens())
+        opened.push_back({{"verb", open.verb ? Ordered(*open.verb) : Ordered(nullptr)}, {"file", open.file}});
+    expect["opened"] = std::move(opened);
+
+    Ordered alerts = Ordered::array();
+    for (const dg::Alert& alert : run.record.alerts)
+        alerts.push_back({{"message", alert.message}, {"buttons", alert.buttons}});
+    expect["alerts"] = std::move(alerts);
+
+    Ordered dialogs = Ordered::array();
+    for (Int16 id : dg::OpenDialogs())
+        if (std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(id))
+            dialogs.push_back(dialog->title);
+    expect["dialogs"] = std::move(dialogs);
+    return expect;
+}
+
+}  // namespace
+
+std::string ReadableJson(const SourceJson& value)
+{
+    std::string out;
+    WriteReadable(out, value, 0);
+    return out + "\n";
+}
+
+std::string SavedScenario(RunState& run, const SourceJson& sourceJson, const std::vector<Json>& steps)
+{
+    // The keys in the order the format lists them.
+    Ordered saved = Ordered::object();
+    const std::string from = run.scenario.name == "sample" ? "the sample plan" : "scenario " + run.scenario.name;
+    saved["description"] = "A session recorded by zarik-host serve on " + from + ".";
+    for (const char* key : {"host", "plan", "selection"})
+        if (sourceJson.contains(key))
+            saved[key] = sourceJson[key];
+    Ordered list = Ordered::array();
+    for (const Json& step : steps)
+        list.push_back(Ordered::parse(step.dump()));
+    list.push_back({{"expect", ExpectationsNow(run)}});
+    saved["steps"] = std::move(list);
+    return ReadableJson(saved);
+}
+
+}  // namespace host

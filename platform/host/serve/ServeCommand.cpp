@@ -1,0 +1,265 @@
+// zarik-host serve: reads the scenario (or takes the sample plan), binds the
+// loopback address, runs the module on a thread of its own -- the host's
+// user-interface thread -- with the page as its user, serves the page until
+// the user quits or the process is told to stop (SIGINT, SIGTERM), then
+// shuts the module down as `run` does.
+#include "serve/Serve.h"
+
+#include "Cli.h"
+#include "ModuleLoader.h"
+#include "Runner.h"
+#include "Scenario.h"
+#include "ShellOpen.h"
+#include "serve/Assets.h"
+#include "serve/LiveUser.h"
+#include "serve/WebServer.h"
+
+#include <atomic>
+#include <cstring>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <pthread.h>
+#include <signal.h>
+
+namespace host {
+
+namespace {
+
+constexpr const char* ModuleFileName = "Zarik Accessories 8.0.apx";
+
+struct ServeOptions {
+    std::optional<std::string> scenario;
+    std::string                module;
+    int                        port = 0;
+    bool                       openUrls = false;
+};
+
+struct ServeUsage : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+ServeOptions ParseServeOptions(const std::vector<std::string>& args)
+{
+    ServeOptions options;
+    std::optional<std::string> module, port;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg, value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            name = arg.substr(0, arg.find('='));
+            value = arg.substr(arg.find('=') + 1);
+            hasValue = true;
+        }
+        if (name == "--module" || name == "--port") {
+            if (!hasValue) {
+                if (i + 1 >= args.size())
+                    throw ServeUsage(name + " needs a value");
+                value = args[++i];
+            }
+            std::optional<std::string>& slot = name == "--module" ? module : port;
+            if (value.empty())
+                throw ServeUsage(name + " needs a value");
+            if (slot)
+                throw ServeUsage(name + " is given twice");
+            slot = value;
+        } else if (arg == "--open-urls") {
+            options.openUrls = true;
+        } else if (arg.rfind("-", 0) == 0) {
+            throw ServeUsage("unknown option \"" + arg + "\" for serve");
+        } else if (!options.scenario) {
+            options.scenario = arg;
+        } else {
+            throw ServeUsage("more than one scenario file given");
+        }
+    }
+    if (port) {
+        if (port->size() > 5 || port->find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(*port) > 65535)
+            throw ServeUsage("--port must be a port number from 0 to 65535, not \"" + *port + "\"");
+        options.port = std::stoi(*port);
+    }
+    options.module = module ? *module : ExecutableFolder() + ModuleFileName;
+    return options;
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// 128 random bits from the system, as 32 hex digits; empty when the system
+// has none to give.
+std::string SessionToken()
+{
+    unsigned char bytes[16];
+    std::FILE* random = std::fopen("/dev/urandom", "rb");
+    const bool read = random != nullptr && std::fread(bytes, 1, sizeof bytes, random) == sizeof bytes;
+    if (random != nullptr)
+        std::fclose(random);
+    if (!read)
+        return std::string();
+    static const char hex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char byte : bytes)
+        token += hex[byte >> 4], token += hex[byte & 15];
+    return token;
+}
+
+// The host's summary: kept for the page and echoed to standard error as it
+// is written. Written by the module's thread only.
+class LogBuffer : public std::streambuf {
+public:
+    explicit LogBuffer(std::ostream& echo) : echo(echo) {}
+    const std::string& Text() const { return text; }
+
+protected:
+    int overflow(int c) override
+    {
+        if (c != EOF) {
+            const char byte = (char)c;
+            xsputn(&byte, 1);
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override
+    {
+        text.append(bytes, (size_t)count);
+        echo.write(bytes, count);
+        if (std::memchr(bytes, '\n', (size_t)count) != nullptr)
+            echo.flush();
+        return count;
+    }
+
+private:
+    std::ostream& echo;
+    std::string   text;
+};
+
+}  // namespace
+
+int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    ServeOptions options;
+    try {
+        options = ParseServeOptions(args);
+    } catch (const ServeUsage& error) {
+        err << "zarik-host: " << error.what() << " (see zarik-host --help)\n";
+        return ExitBadInput;
+    }
+
+    // The scenario the session starts from: its plan, selection and host
+    // faults. Its steps are not taken: the page's user takes the steps.
+    Scenario scenario;
+    SourceJson sourceJson;
+    try {
+        if (options.scenario) {
+            scenario = LoadScenarioFile(*options.scenario);
+            sourceJson = SourceJson::parse(ReadWhole(*options.scenario));
+        } else {
+            const std::string sample(EmbeddedFile("sample-plan.json"));
+            scenario = ParseScenario(sample, "sample");
+            sourceJson = SourceJson::parse(sample);
+        }
+    } catch (const ScenarioError& error) {
+        err << "zarik-host: the sample plan: " << error.where << ": " << error.what() << "\n";
+        return ExitBadInput;
+    } catch (const std::exception& error) {
+        err << error.what() << "\n";
+        return ExitBadInput;
+    }
+    if (!scenario.steps.empty())
+        err << "serve: the scenario's " << scenario.steps.size() << " steps are not taken; the page's user takes "
+            << "the steps\n";
+    scenario.steps.clear();
+    scenario.expectAtEnd.reset();
+
+    const std::string token = SessionToken();
+    if (token.empty()) {
+        err << "zarik-host: no random session token: /dev/urandom cannot be read\n";
+        return ExitBadInput;
+    }
+
+    LogBuffer logBuffer(err);
+    std::ostream log(&logBuffer);
+    LiveUser user(scenario, sourceJson, logBuffer.Text());
+    WebServer server(user, token, scenario.name + "-session.json");
+    std::string why;
+    if (!server.Bind(options.port, &why)) {
+        err << "zarik-host: " << why << "\n";
+        return ExitBadInput;
+    }
+
+    // Signals are taken by this thread alone, between its looks at the
+    // session; every thread started from here on has them blocked.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // The module's thread: the whole run, as `run` does it, with the page's
+    // user taking the steps.
+    std::atomic<bool> moduleDone{false};
+    std::string       failure;
+    int               status = ExitHeld;
+    std::thread moduleThread([&] {
+        TraceCapture trace;
+        try {
+            Runner runner(scenario, options.module, log, trace,
+                          options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), &user);
+            RunRecord record = runner.Run();
+            status = record.FailedCount() == 0 ? ExitHeld : ExitFailed;
+        } catch (const ScenarioError& error) {
+            failure = error.where + ": " + error.what();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        log.flush();
+        user.End();
+        moduleDone = true;
+    });
+
+    if (!user.WaitUntilReady()) {
+        moduleThread.join();
+        err << (failure.empty() ? std::string("zarik-host: the session ended before it started") : failure) << "\n";
+        return ExitBadInput;
+    }
+    out << "zarik-host serve: " << server.Address() << std::endl;
+    std::thread serverThread([&] { server.Serve(); });
+
+    bool asked = false;
+    while (!moduleDone) {
+        const timespec tick{0, 200 * 1000 * 1000};
+        const int signal = sigtimedwait(&stopSignals, nullptr, &tick);
+        if (signal > 0 && !asked) {
+            err << "serve: " << (signal == SIGINT ? "interrupted" : "told to stop") << "; ending the session\n";
+            PageAction quit;
+            quit.kind = PageAction::Kind::Quit;
+            std::string ignored;
+            user.Queue(std::move(quit), &ignored);
+            asked = true;
+        }
+    }
+    moduleThread.join();
+    // A moment for the page's last look at the ended session.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server.Stop();
+    serverThread.join();
+    if (!failure.empty()) {
+        err << "zarik-host: " << failure << "\n";
+        return ExitBadInput;
+    }
+    return status;
+}
+
+}  // namespace host

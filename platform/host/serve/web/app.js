@@ -1,0 +1,550 @@
+'use strict';
+// zarik-host serve: the page. One loop long-polls the session's state and renders every part of the page
+// from it; what the user does here is posted as a scenario step, which the host queues to the module.
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+const TOKEN = new URLSearchParams(location.search).get('token') || '';
+const $ = (id) => document.getElementById(id);
+
+const page = {
+  state: null,          // the last state rendered
+  version: null,        // its version: the next poll waits for a newer one
+  traceBytes: 0,        // how much of the trace and the host log the page holds
+  logBytes: 0,
+  ended: false,
+  quitting: false,
+  errors: [],           // the page's own posts the server refused, newest first
+  shown: new Map(),     // what each part last rendered from, to skip parts that did not change
+  dialogs: new Map(),   // dialog id -> {key, node}
+  band: null,           // the rubber-band line while a line is drawn
+  alertBusy: false,     // false, 'sending', or the version seen when the answer was taken
+  tipTimer: 0,
+  pointer: [0, 0],       // the pointer over a dialog item, for the tooltip
+  planPointer: null,    // the last pointer event over the plan, for the rubber band
+};
+
+// ---- small helpers ----
+
+function el(tag, attributes = {}, ...children) {
+  const node = document.createElement(tag);
+  for (const [name, value] of Object.entries(attributes))
+    if (value !== null && value !== undefined && value !== false) node.setAttribute(name, String(value));
+  node.append(...children.map((child) => (typeof child === 'string' ? document.createTextNode(child) : child)));
+  return node;
+}
+
+function svgEl(tag, attributes = {}, ...children) {
+  const node = document.createElementNS(SVG_NS, tag);
+  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
+  node.append(...children);
+  return node;
+}
+
+// A number with at most 2 decimals, never "-0".
+const round2 = (value) => Math.round(value * 100) / 100 || 0;
+const fmt = (value) => String(round2(value));
+
+// True when `value` differs from what the part `key` last rendered from (and remembers it).
+function changed(key, value) {
+  const text = typeof value === 'string' ? value : JSON.stringify(value);
+  if (page.shown.get(key) === text) return false;
+  page.shown.set(key, text);
+  return true;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Whether the user may act on the page at all: not after the end, not while an alert waits for its button.
+const canAct = () => page.state && !page.ended && !page.state.ended && !page.state.alert;
+const waitKind = () => (page.state && page.state.wait ? page.state.wait.kind : null);
+
+// ---- talking to the server ----
+
+function api(path, options = {}) {
+  return fetch(path, {...options, cache: 'no-store', headers: {'X-Zarik-Token': TOKEN, ...options.headers}});
+}
+
+async function errorText(response) {
+  const text = await response.text();
+  try {
+    const error = JSON.parse(text).error;
+    if (typeof error === 'string') return error;
+  } catch (ignored) { /* not JSON: show the text as it is */ }
+  return `${response.status} ${text}`.trim();
+}
+
+function noteRefused(what, error) {
+  page.errors.unshift({what, error});
+  page.errors.length = Math.min(page.errors.length, 20);
+  renderRefused(page.state);
+}
+
+// Posts to the server; answers the response when it was a success, else notes why not and answers null.
+async function post(path, body, what) {
+  const options = {method: 'POST'};
+  if (body !== undefined) {
+    options.headers = {'Content-Type': 'application/json'};
+    options.body = JSON.stringify(body);
+  }
+  try {
+    const response = await api(path, options);
+    if (response.ok) return response;
+    noteRefused(what, await errorText(response));
+  } catch (error) {
+    noteRefused(what, `no answer from the server (${error.message})`);
+  }
+  return null;
+}
+
+const step = (action) => post('/api/step', action, JSON.stringify(action));
+
+async function poll() {
+  while (!page.ended) {
+    const query = new URLSearchParams({trace: page.traceBytes, log: page.logBytes});
+    if (page.version !== null) query.set('after', page.version);
+    let state;
+    try {
+      const response = await api(`/api/state?${query}`);
+      if (response.status === 403) {  // a wrong token stays wrong
+        setStatus(await response.text());
+        return;
+      }
+      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
+      state = await response.json();
+    } catch (error) {
+      if (page.quitting) return end();
+      setStatus(`no connection to the host, retrying (${error.message})`);
+      await sleep(1000);
+      continue;
+    }
+    render(state);
+  }
+}
+
+// ---- rendering: one function per part of the page ----
+
+const parts = [
+  renderHeader, renderMenu, renderPlan, renderElements, renderDialogs, renderCover, renderAlert,
+  textPart('zh-trace', 'trace', 'traceBytes'), textPart('zh-log', 'log', 'logBytes'),
+  renderUndo, renderOpened, renderProblems, renderSteps, renderRefused, renderButtons, renderStatus,
+];
+
+function render(state) {
+  page.state = state;
+  page.version = state.version;
+  if (typeof page.alertBusy === 'number' && state.version > page.alertBusy) page.alertBusy = false;
+  for (const part of parts) part(state);
+  if (state.ended) end();
+}
+
+function setStatus(text) {
+  $('zh-status').textContent = text;
+}
+
+function end() {
+  page.ended = true;
+  document.body.classList.add('ended');
+  setStatus('ended');
+  $('zh-prompt').textContent = '';
+  $('zh-cover').hidden = true;
+  $('zh-alert').hidden = true;
+  hideTooltip();
+  for (const button of document.querySelectorAll('#zh-bar button')) button.disabled = true;
+  $('zh-plan').classList.remove('picking');
+}
+
+function renderHeader(state) {
+  const name = (state.addOn && state.addOn.name) || 'zarik-host';
+  $('zh-addon').textContent = name;
+  $('zh-addon').title = (state.addOn && state.addOn.description) || '';
+  $('zh-scenario').textContent = state.scenario ? `scenario: ${state.scenario}` : '';
+  document.title = `${name} · ${state.scenario || ''} · zarik-host`;
+}
+
+function renderMenu(state) {
+  const menu = $('zh-menu');
+  if (changed('menus', state.menus)) {
+    menu.replaceChildren(...state.menus.flatMap((m) => [
+      el('span', {class: 'menu-title'}, m.title),
+      ...m.items.map((item) => (item === '-'
+        ? el('span', {class: 'separator', role: 'separator'})
+        : el('button', {type: 'button', 'data-item-text': item}, item))),
+    ]));
+  }
+  const off = Boolean(state.wait || state.alert || state.ended);
+  for (const button of menu.querySelectorAll('button')) button.disabled = off;
+}
+
+function renderPlan(state) {
+  const holder = $('zh-plan');
+  if (changed('svg', state.plan.svg)) {
+    const svg = parseSvg(state.plan.svg);
+    holder.replaceChildren(...(svg ? [svg] : []));
+    page.band = null;
+  }
+  const kind = state.ended || state.alert ? null : waitKind();
+  holder.classList.toggle('picking', kind === 'point' || kind === 'line');
+  renderBand(holder.querySelector('svg'), state, kind);
+}
+
+// The host's SVG as a node of this document: parsed as XML, scripts and event attributes dropped.
+function parseSvg(text) {
+  const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+  const root = doc.documentElement;
+  if (root.namespaceURI !== SVG_NS || root.localName !== 'svg' || doc.getElementsByTagName('parsererror').length) {
+    noteRefused('plan', 'the host sent a plan picture that is not SVG');
+    return null;
+  }
+  for (const node of [...root.querySelectorAll('script, foreignObject')]) node.remove();
+  for (const node of [root, ...root.querySelectorAll('*')]) {
+    for (const {name, value} of [...node.attributes])
+      if (/^on/i.test(name) || (/href$/i.test(name) && !value.trim().startsWith('#'))) node.removeAttribute(name);
+  }
+  const width = root.getAttribute('width'), height = root.getAttribute('height');
+  if (!root.hasAttribute('viewBox') && width && height) root.setAttribute('viewBox', `0 0 ${width} ${height}`);
+  root.removeAttribute('width');  // the CSS fits it to the pane, the viewBox keeps its aspect
+  root.removeAttribute('height');
+  return document.importNode(root, true);
+}
+
+// Plan (x, y) -> picture (user space of the SVG), and back from a pointer event.
+function toPicture(frame, [x, y]) {
+  return [frame.margin + (x - frame.xMin) * frame.scale, frame.height - frame.margin - (y - frame.yMin) * frame.scale];
+}
+
+function pictureAt(svg, event) {
+  const point = svg.createSVGPoint();
+  point.x = event.clientX;
+  point.y = event.clientY;
+  return point.matrixTransform(svg.getScreenCTM().inverse());
+}
+
+function planAt(svg, event) {
+  const frame = page.state.plan.frame, at = pictureAt(svg, event);
+  return [round2(frame.xMin + (at.x - frame.margin) / frame.scale),
+    round2(frame.yMin + (frame.height - frame.margin - at.y) / frame.scale)];
+}
+
+// While a line is drawn: its first point marked and a dashed line from it to the pointer.
+function renderBand(svg, state, kind) {
+  if (!svg || kind !== 'line' || !state.wait.from) {
+    if (page.band) page.band.remove();
+    page.band = null;
+    return;
+  }
+  const [x, y] = toPicture(state.plan.frame, state.wait.from);
+  if (!page.band || !page.band.isConnected) {
+    page.band = svgEl('g', {class: 'rubber-band'}, svgEl('line', {x2: x, y2: y}), svgEl('circle', {r: 4}));
+    svg.append(page.band);
+    if (page.planPointer) moveBand(svg, page.planPointer);
+  }
+  const [line, circle] = page.band.children;
+  line.setAttribute('x1', x);
+  line.setAttribute('y1', y);
+  circle.setAttribute('cx', x);
+  circle.setAttribute('cy', y);
+}
+
+function moveBand(svg, event) {
+  const at = pictureAt(svg, event);
+  page.band.firstChild.setAttribute('x2', at.x);
+  page.band.firstChild.setAttribute('y2', at.y);
+}
+
+function onPlanMove(event) {
+  page.planPointer = {clientX: event.clientX, clientY: event.clientY};
+  const svg = $('zh-plan').querySelector('svg');
+  if (page.band && svg) moveBand(svg, event);
+}
+
+function onPlanClick(event) {
+  const svg = $('zh-plan').querySelector('svg');
+  if (!canAct() || !svg || !svg.contains(event.target)) return;
+  const kind = waitKind();
+  if (kind === 'point') return void step({point: planAt(svg, event)});
+  if (kind === 'line') return void step({lineEnd: planAt(svg, event)});
+  if (kind === 'modal') return;
+  const group = event.target.closest('g[id]');
+  select(group && svg.contains(group) ? group.getAttribute('id') : null, event.shiftKey);
+}
+
+// A click selects the element alone, a shift-click adds it at the end or takes it out; none: nothing selected.
+function select(id, toggle) {
+  const current = page.state.plan.selection;
+  let next = [];
+  if (id && !toggle) next = [id];
+  else if (id) next = current.includes(id) ? current.filter((other) => other !== id) : [...current, id];
+  step({select: next});
+}
+
+function renderElements(state) {
+  const {elements, selection} = state.plan;
+  if (!changed('elements', [elements, selection])) return;
+  const selected = new Set(selection);
+  $('zh-elements').tBodies[0].replaceChildren(...elements.map((e) => {
+    const classes = [selected.has(e.id) && 'selected', e.editable === false && 'locked'].filter(Boolean);
+    return el('tr', {'data-element': e.id, class: classes.join(' ') || null},
+      el('td', {class: 'id'}, e.id),
+      el('td', {class: 'type'}, e.type),
+      el('td', {class: e.text === null ? 'text none' : 'text'}, typeof e.text === 'string' ? e.text : ''),
+      el('td', {class: 'box'}, e.box.map(fmt).join(', ')));
+  }));
+}
+
+function onElementRowClick(event) {
+  const row = event.target.closest('tr[data-element]');
+  if (row && canAct() && waitKind() !== 'modal') select(row.dataset.element, event.shiftKey);
+}
+
+function renderDialogs(state) {
+  const palettes = $('zh-dialogs').querySelector('.palettes'), modals = $('zh-dialogs').querySelector('.modals');
+  const open = new Set();
+  for (const dialog of state.dialogs) {
+    open.add(dialog.id);
+    const key = JSON.stringify([dialog.title, dialog.modal, dialog.busy, dialog.picture, dialog.inner,
+      dialog.width, dialog.height, dialog.closeBox, dialog.items]);
+    const view = page.dialogs.get(dialog.id);
+    if (view && view.key === key) continue;
+    const node = dialogNode(dialog);
+    if (view) view.node.replaceWith(node);
+    else (dialog.modal ? modals : palettes).append(node);
+    page.dialogs.set(dialog.id, {key, node});
+    hideTooltip();
+  }
+  for (const [id, view] of page.dialogs) {
+    if (open.has(id)) continue;
+    view.node.remove();
+    page.dialogs.delete(id);
+    hideTooltip();
+  }
+}
+
+// DG's picture at 1:1, a transparent box over each visible item (clipped to the inner area, in layout order
+// so that the topmost item takes the pointer) and one over the close box.
+function dialogNode(dialog) {
+  const node = el('div', {class: dialog.busy ? 'dialog busy' : 'dialog', 'data-dialog-id': dialog.id,
+    'data-title': dialog.title});
+  const [left, top] = dialog.inner, right = left + dialog.width, bottom = top + dialog.height;
+  if (dialog.picture) {
+    node.append(el('img', {src: dialog.picture, alt: dialog.title, draggable: 'false'}));
+  } else {  // no picture from DG: a plain frame of the dialog's size, so that its items can still be used
+    const blank = el('div', {class: 'no-picture'}, dialog.title);
+    place(blank, 0, 0, right + left, bottom + left);
+    blank.style.position = 'relative';
+    node.append(blank);
+  }
+  for (const item of dialog.items) {
+    if (!item.visible) continue;
+    const [x, y, w, h] = item.rect;
+    const x0 = Math.max(left + x, left), y0 = Math.max(top + y, top);
+    const x1 = Math.min(left + x + w, right), y1 = Math.min(top + y + h, bottom);
+    if (x1 <= x0 || y1 <= y0) continue;
+    const box = el('div', {class: item.enabled ? 'item' : 'item disabled', 'data-item': item.item});
+    place(box, x0, y0, x1 - x0, y1 - y0);
+    box.addEventListener('click', () => {
+      if (item.enabled) clickDialog(dialog, {item: item.item});
+    });
+    if (typeof item.tooltip === 'string') withTooltip(box, item.tooltip);
+    node.append(box);
+  }
+  if (dialog.closeBox) {
+    const box = el('div', {class: 'close-box'});
+    place(box, ...dialog.closeBox);
+    box.addEventListener('click', () => clickDialog(dialog, {closeBox: true}));
+    node.append(box);
+  }
+  return node;
+}
+
+function place(node, left, top, width, height) {
+  Object.assign(node.style, {left: `${left}px`, top: `${top}px`, width: `${width}px`, height: `${height}px`});
+}
+
+function clickDialog(dialog, what) {
+  if (!canAct() || dialog.busy) return;
+  const wait = page.state.wait;
+  if (wait && wait.kind === 'modal' && wait.dialog !== dialog.title) return;
+  step({click: {dialog: dialog.title, ...what}});
+}
+
+function withTooltip(target, text) {
+  target.addEventListener('mouseenter', (event) => {
+    page.pointer = [event.clientX, event.clientY];
+    clearTimeout(page.tipTimer);
+    page.tipTimer = setTimeout(() => showTooltip(text), 300);
+  });
+  target.addEventListener('mousemove', (event) => { page.pointer = [event.clientX, event.clientY]; });
+  target.addEventListener('mouseleave', hideTooltip);
+}
+
+function showTooltip(text) {
+  const tip = $('zh-tooltip');
+  tip.textContent = text;
+  tip.hidden = false;
+  const [x, y] = page.pointer;
+  tip.style.left = `${Math.max(0, Math.min(x + 12, innerWidth - tip.offsetWidth - 4))}px`;
+  tip.style.top = `${y + 20 + tip.offsetHeight > innerHeight ? y - tip.offsetHeight - 8 : y + 20}px`;
+}
+
+function hideTooltip() {
+  clearTimeout(page.tipTimer);
+  $('zh-tooltip').hidden = true;
+}
+
+function renderCover(state) {
+  $('zh-cover').hidden = state.ended || waitKind() !== 'modal';
+}
+
+function renderAlert(state) {
+  const alert = state.ended ? null : state.alert;
+  if (!changed('alert', alert)) return;
+  const box = $('zh-alert');
+  box.hidden = !alert;
+  if (!alert) return;
+  box.querySelector('.alert-title').textContent = alert.title || '';
+  box.querySelector('.alert-message').textContent = alert.message;
+  const buttons = box.querySelector('.alert-buttons');
+  buttons.replaceChildren(...alert.buttons.map((text, i) => el('button', {type: 'button', 'data-button': i + 1}, text)));
+  if (buttons.firstChild) buttons.firstChild.focus();
+}
+
+async function answerAlert(button) {
+  if (page.ended || !page.state || !page.state.alert || page.alertBusy) return;
+  page.alertBusy = 'sending';
+  const response = await post('/api/alert', {button}, `alert button ${button}`);
+  // Answered: the buttons stay inert until a newer state shows what the module did next.
+  page.alertBusy = response ? page.version : false;
+}
+
+// The trace and the host log grow: only the new text is sent, appended here, kept scrolled to the end.
+function textPart(id, key, bytesKey) {
+  return function renderText(state) {
+    const part = state[key];
+    if (!part) return;
+    const pre = $(id);
+    if (part.from !== page[bytesKey]) {
+      if (part.from !== 0) {  // not what the page asked for: ask for the whole text again
+        page[bytesKey] = 0;
+        page.version = null;
+        return;
+      }
+      pre.textContent = '';
+    }
+    const atEnd = pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 4;
+    if (part.text) pre.append(document.createTextNode(part.text));
+    page[bytesKey] = part.size;
+    if (atEnd) pre.scrollTop = pre.scrollHeight;
+  };
+}
+
+function changeText(change) {
+  if (change.moved) return `${change.id} moved by (${fmt(change.moved[0])}, ${fmt(change.moved[1])})`;
+  return `${JSON.stringify(change.id)}: ${JSON.stringify(change.before)} → ${JSON.stringify(change.after)}`;
+}
+
+function renderList(id, items, itemNode) {
+  if (!changed(id, items)) return;
+  const list = $(id);
+  list.replaceChildren(...items.map(itemNode));
+  list.scrollTop = list.scrollHeight;
+}
+
+function renderUndo(state) {
+  renderList('zh-undo', state.undo, (named) => el('li', {}, el('span', {class: 'title'}, named.title),
+    ...named.changes.map((change) => el('div', {class: 'change'}, changeText(change)))));
+}
+
+function renderOpened(state) {
+  renderList('zh-opened', state.opened, (o) => el('li', {},
+    `${o.verb === null ? '(no verb)' : o.verb} `, el('code', {}, o.file === null ? '(no file)' : o.file),
+    ` — ${o.outcome}`));
+}
+
+function renderProblems(state) {
+  renderList('zh-problems', state.problems, (problem) => el('li', {}, problem));
+}
+
+function renderSteps(state) {
+  renderList('zh-steps', state.steps, (s) => el('li', {value: s.number}, JSON.stringify(s.step)));
+}
+
+// The page's own refused posts, newest first, then the steps refused when their turn came, newest first.
+function renderRefused(state) {
+  const server = state ? state.refused.map((r) => ({what: JSON.stringify(r.step), error: r.error})).reverse() : [];
+  const items = [...page.errors, ...server];
+  if (!changed('zh-refused', items)) return;
+  $('zh-refused').replaceChildren(...items.map((r) => el('li', {}, el('span', {class: 'step'}, r.what), `: ${r.error}`)));
+}
+
+function renderButtons(state) {
+  const save = $('zh-save');
+  save.disabled = !state.canSave || state.ended;
+  if (state.canSave) save.removeAttribute('title');
+  else save.title = state.saveBlocked || 'Save is not possible now';
+  $('zh-quit').disabled = state.ended;
+}
+
+function renderStatus(state) {
+  const wait = state.wait;
+  let status = 'ready';
+  if (state.ended) status = 'ended';
+  else if (state.alert) status = 'an alert waits for its button';
+  else if (wait && wait.kind === 'point') status = 'waiting for a point';
+  else if (wait && wait.kind === 'line') status = 'waiting for the end of the line';
+  else if (wait && wait.kind === 'modal') status = `waiting in the modal dialog "${wait.dialog}"`;
+  else if (state.dialogs.some((d) => d.busy)) status = 'busy';
+  setStatus(status);
+  $('zh-prompt').textContent = !state.ended && wait && wait.prompt ? wait.prompt : '';
+}
+
+// ---- Save, Quit, keys ----
+
+async function save() {
+  const response = await post('/api/save', undefined, 'Save');
+  if (!response) return;
+  const disposition = response.headers.get('Content-Disposition') || '';
+  const match = /filename="([^"]+)"/.exec(disposition) || /filename=([^;\s]+)/.exec(disposition);
+  const url = URL.createObjectURL(await response.blob());
+  const link = el('a', {href: url, download: match ? match[1] : 'session.json'});
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+async function quit() {
+  page.quitting = true;
+  if (await post('/api/quit', undefined, 'Quit')) end();
+  else page.quitting = false;
+}
+
+function onKey(event) {
+  if (page.ended || !page.state) return;
+  if (event.key === 'Enter' && page.state.alert) {
+    event.preventDefault();
+    answerAlert(1);
+  } else if (event.key === 'Escape' && canAct() && (waitKind() === 'point' || waitKind() === 'line')) {
+    event.preventDefault();
+    step({cancel: true});
+  }
+}
+
+function start() {
+  $('zh-menu').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-item-text]');
+    if (button && !button.disabled && canAct() && !waitKind()) step({menu: button.dataset.itemText});
+  });
+  $('zh-plan').addEventListener('click', onPlanClick);
+  $('zh-plan').addEventListener('mousemove', onPlanMove);
+  $('zh-elements').addEventListener('click', onElementRowClick);
+  $('zh-alert').addEventListener('click', (event) => {
+    const button = event.target.closest('button[data-button]');
+    if (button) answerAlert(Number(button.dataset.button));
+  });
+  $('zh-save').addEventListener('click', save);
+  $('zh-quit').addEventListener('click', quit);
+  document.addEventListener('keydown', onKey);
+  poll();
+}
+
+start();
