@@ -3,6 +3,7 @@
 #include "Runner.h"
 
 #include "Cli.h"
+#include "RunState.h"
 #include "GSRootControl.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,46 @@ TEST(Runner, ACleanRunHoldsAndLeavesNothing)
     EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
     EXPECT_EQ(*record.planAfter[0].text, "ROOM");
     EXPECT_EQ(*record.planBefore[0].text, "Room");
+}
+
+// A user whose steps come one at a time, as the page's do: a step that does
+// not fit the moment is dropped and the user told, and the run goes on.
+class DroppingFeed : public host::StepFeed {
+public:
+    explicit DroppingFeed(const std::vector<host::Step>& steps) : steps(steps) {}
+    const host::Step* Next(host::RunState&) override { return next < steps.size() ? &steps[next++] : nullptr; }
+    bool Drop(const host::Step& step, const host::ScenarioError& error, host::RunState&) override
+    {
+        dropped.push_back(step.where + ": " + error.what());
+        return true;
+    }
+    std::vector<std::string> dropped;
+
+private:
+    const std::vector<host::Step>& steps;
+    size_t                         next = 0;
+};
+
+TEST(Runner, AFileStepThatDoesNotFitStopsTheRunALiveOneIsDropped)
+{
+    const host::Scenario scenario = host::ParseScenario(R"({
+        "plan": [{"id": "t1", "type": "text", "text": "Room"}],
+        "selection": ["t1"],
+        "steps": [{"point": [1, 2]}, {"menu": "To Uppercase"}, {"expect": {"texts": {"t1": "ROOM"}}}]})",
+                                                        "misfit");
+    {
+        std::ostringstream summary;
+        host::TraceCapture trace;
+        EXPECT_THROW(host::Runner(scenario, ZARIK_TEST_MODULE, summary, trace).Run(), host::ScenarioError);
+    }
+    std::ostringstream summary;
+    host::TraceCapture trace;
+    DroppingFeed feed(scenario.steps);
+    host::RunRecord record = host::Runner(scenario, ZARIK_TEST_MODULE, summary, trace, {}, &feed).Run();
+    EXPECT_EQ(feed.dropped, std::vector<std::string>{"/steps/0: a point, but the module asks for no input"});
+    EXPECT_EQ(record.FailedCount(), 0) << summary.str();
+    EXPECT_EQ(*record.planAfter[0].text, "ROOM");
+    EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
 }
 
 TEST(Runner, ANonModuleIsRefused)
