@@ -40,7 +40,7 @@ void LiveUser::CheckStep(const Json& step) const
     FindStepKind(key)->read(step.begin().value(), context, "/" + key);
 }
 
-bool LiveUser::Queue(PageAction action, std::string* why)
+bool LiveUser::Queue(PageAction action, std::string* why, uint64_t* number)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -57,6 +57,10 @@ bool LiveUser::Queue(PageAction action, std::string* why)
             return false;
         }
         actions.push_back(std::move(action));
+        if (number != nullptr)
+            *number = ++queuedCount;
+        else
+            ++queuedCount;
     }
     queued.notify_one();
     return true;

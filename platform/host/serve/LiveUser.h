@@ -62,9 +62,10 @@ public:
     // Reads a step the page sent as a scenario step of one of the kinds the
     // page takes; throws ScenarioError with the reader's place and message.
     void CheckStep(const Json& step) const;
-    // Queues an action; false with why when it cannot be taken any more (the
-    // session is over, an alert waits for its button).
-    bool Queue(PageAction action, std::string* why);
+    // Queues an action, and counts it in *number (from 1); false with why
+    // when it cannot be taken any more (the session is over, an alert waits
+    // for its button).
+    bool Queue(PageAction action, std::string* why, uint64_t* number = nullptr);
     // The state once its version is above after (at once when it already
     // is), or as it is when timeout passes first.
     PublishedState WaitForState(std::optional<uint64_t> after, std::chrono::milliseconds timeout);
@@ -113,6 +114,7 @@ private:
     bool                    ready = false;
     bool                    over = false;    // no more actions are taken
     bool                    alertOpen = false;
+    uint64_t                queuedCount = 0;
 
     // The module's thread's own.
     std::deque<Step>          steps;    // stable: the run keeps pointers to them

@@ -87,6 +87,9 @@ struct WebServer::Impl {
         // Enough threads for a browser's connections and its long poll.
         server.new_task_queue = [] { return new httplib::ThreadPool(16); };
         server.set_payload_max_length(1 << 20);
+        // Idle connections are let go soon, so that the end of the session
+        // does not wait for them.
+        server.set_keep_alive_timeout(1);
         server.set_default_headers({{"Cache-Control", "no-store"},
                                     {"X-Content-Type-Options", "nosniff"},
                                     {"X-Frame-Options", "DENY"},
@@ -179,9 +182,10 @@ struct WebServer::Impl {
         action.kind = PageAction::Kind::Step;
         action.step = std::move(step);
         std::string why;
-        if (!user.Queue(std::move(action), &why))
+        uint64_t number = 0;
+        if (!user.Queue(std::move(action), &why, &number))
             return SendError(response, 409, why);
-        SendJson(response, 202, {{"queued", true}});
+        SendJson(response, 202, {{"queued", number}});
     }
 
     void AlertAction(const httplib::Request& request, httplib::Response& response)
@@ -200,9 +204,10 @@ struct WebServer::Impl {
         action.kind = PageAction::Kind::AlertButton;
         action.button = button;
         std::string why;
-        if (!user.Queue(std::move(action), &why))
+        uint64_t number = 0;
+        if (!user.Queue(std::move(action), &why, &number))
             return SendError(response, 409, why);
-        SendJson(response, 202, {{"queued", true}});
+        SendJson(response, 202, {{"queued", number}});
     }
 
     void Save(httplib::Response& response)

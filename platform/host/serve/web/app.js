@@ -17,9 +17,10 @@ const page = {
   shown: new Map(),     // what each part last rendered from, to skip parts that did not change
   dialogs: new Map(),   // dialog id -> {key, node}
   band: null,           // the rubber-band line while a line is drawn
-  alertBusy: false,     // false, 'sending', or the version seen when the answer was taken
+  alertSentAt: null,    // the version shown when the alert's button was sent, until a newer state comes
   tipTimer: 0,
-  pointer: [0, 0],       // the pointer over a dialog item, for the tooltip
+  pointer: [0, 0],      // the pointer over a dialog, for the tooltip
+  tipBox: null,         // the dialog item the pointer rests on
   planPointer: null,    // the last pointer event over the plan, for the rubber band
 };
 
@@ -132,8 +133,9 @@ const parts = [
 function render(state) {
   page.state = state;
   page.version = state.version;
-  if (typeof page.alertBusy === 'number' && state.version > page.alertBusy) page.alertBusy = false;
+  if (page.alertSentAt !== null && state.version > page.alertSentAt) page.alertSentAt = null;
   for (const part of parts) part(state);
+  followEnds();
   if (state.ended) end();
 }
 
@@ -296,85 +298,110 @@ function onElementRowClick(event) {
   if (row && canAct() && waitKind() !== 'modal') select(row.dataset.element, event.shiftKey);
 }
 
+// Each open dialog is one node, kept while the dialog is open and updated in place when its picture or items
+// change, so that the pointer's item and its tooltip stay put.
 function renderDialogs(state) {
-  const palettes = $('zh-dialogs').querySelector('.palettes'), modals = $('zh-dialogs').querySelector('.modals');
   const open = new Set();
   for (const dialog of state.dialogs) {
     open.add(dialog.id);
-    const key = JSON.stringify([dialog.title, dialog.modal, dialog.busy, dialog.picture, dialog.inner,
-      dialog.width, dialog.height, dialog.closeBox, dialog.items]);
-    const view = page.dialogs.get(dialog.id);
-    if (view && view.key === key) continue;
-    const node = dialogNode(dialog);
-    if (view) view.node.replaceWith(node);
-    else (dialog.modal ? modals : palettes).append(node);
-    page.dialogs.set(dialog.id, {key, node});
-    hideTooltip();
+    let view = page.dialogs.get(dialog.id);
+    if (!view) {
+      view = {key: null, node: el('div', {class: 'dialog', 'data-dialog-id': dialog.id})};
+      $('zh-dialogs').querySelector(dialog.modal ? '.modals' : '.palettes').append(view.node);
+      page.dialogs.set(dialog.id, view);
+    }
+    const key = JSON.stringify([dialog.title, dialog.busy, dialog.picture, dialog.inner, dialog.width,
+      dialog.height, dialog.closeBox, dialog.items]);
+    if (view.key === key) continue;
+    view.key = key;
+    updateDialog(view.node, dialog);
   }
   for (const [id, view] of page.dialogs) {
     if (open.has(id)) continue;
+    if (view.node.contains(page.tipBox)) hideTooltip();
     view.node.remove();
     page.dialogs.delete(id);
-    hideTooltip();
   }
 }
 
 // DG's picture at 1:1, a transparent box over each visible item (clipped to the inner area, in layout order
 // so that the topmost item takes the pointer) and one over the close box.
-function dialogNode(dialog) {
-  const node = el('div', {class: dialog.busy ? 'dialog busy' : 'dialog', 'data-dialog-id': dialog.id,
-    'data-title': dialog.title});
+function updateDialog(node, dialog) {
+  node.className = dialog.busy ? 'dialog busy' : 'dialog';
+  node.dataset.title = dialog.title;
   const [left, top] = dialog.inner, right = left + dialog.width, bottom = top + dialog.height;
-  if (dialog.picture) {
-    node.append(el('img', {src: dialog.picture, alt: dialog.title, draggable: 'false'}));
-  } else {  // no picture from DG: a plain frame of the dialog's size, so that its items can still be used
-    const blank = el('div', {class: 'no-picture'}, dialog.title);
-    place(blank, 0, 0, right + left, bottom + left);
-    blank.style.position = 'relative';
-    node.append(blank);
-  }
+  const picture = pictureNode(node, dialog, right + left, bottom + left);
+  const old = new Map([...node.querySelectorAll(':scope > .item')].map((box) => [box.dataset.item, box]));
+  const boxes = [];
   for (const item of dialog.items) {
-    if (!item.visible) continue;
     const [x, y, w, h] = item.rect;
     const x0 = Math.max(left + x, left), y0 = Math.max(top + y, top);
     const x1 = Math.min(left + x + w, right), y1 = Math.min(top + y + h, bottom);
-    if (x1 <= x0 || y1 <= y0) continue;
-    const box = el('div', {class: item.enabled ? 'item' : 'item disabled', 'data-item': item.item});
+    if (!item.visible || x1 <= x0 || y1 <= y0) continue;
+    const box = old.get(String(item.item)) || el('div', {'data-item': item.item});
+    old.delete(String(item.item));
+    box.className = item.enabled ? 'item' : 'item disabled';
+    if (typeof item.tooltip === 'string') box.dataset.tooltip = item.tooltip;
+    else delete box.dataset.tooltip;
     place(box, x0, y0, x1 - x0, y1 - y0);
-    box.addEventListener('click', () => {
-      if (item.enabled) clickDialog(dialog, {item: item.item});
-    });
-    if (typeof item.tooltip === 'string') withTooltip(box, item.tooltip);
-    node.append(box);
+    boxes.push(box);
   }
-  if (dialog.closeBox) {
-    const box = el('div', {class: 'close-box'});
-    place(box, ...dialog.closeBox);
-    box.addEventListener('click', () => clickDialog(dialog, {closeBox: true}));
-    node.append(box);
+  for (const box of old.values()) {
+    if (box === page.tipBox) hideTooltip();
+    box.remove();
   }
-  return node;
+  const closeBox = node.querySelector(':scope > .close-box') || el('div', {class: 'close-box'});
+  place(closeBox, ...(dialog.closeBox || [0, 0, 0, 0]));
+  const order = [picture, ...boxes, closeBox];
+  if (order.some((child, i) => node.children[i] !== child)) node.append(...order);
+}
+
+function pictureNode(node, dialog, width, height) {
+  const first = node.firstElementChild;
+  if (dialog.picture) {
+    const img = first && first.tagName === 'IMG' ? first : el('img', {alt: '', draggable: 'false'});
+    if (img.getAttribute('src') !== dialog.picture) img.src = dialog.picture;
+    img.alt = dialog.title;
+    if (img !== first) node.prepend(img);
+    if (first && first !== img) first.remove();
+    return img;
+  }
+  // No picture from DG: a plain frame of the dialog's size, so that its items can still be used.
+  const blank = first && first.classList.contains('no-picture') ? first : el('div', {class: 'no-picture'});
+  blank.textContent = dialog.title;
+  Object.assign(blank.style, {width: `${width}px`, height: `${height}px`});
+  if (blank !== first) node.prepend(blank);
+  if (first && first !== blank) first.remove();
+  return blank;
 }
 
 function place(node, left, top, width, height) {
   Object.assign(node.style, {left: `${left}px`, top: `${top}px`, width: `${width}px`, height: `${height}px`});
 }
 
-function clickDialog(dialog, what) {
-  if (!canAct() || dialog.busy) return;
+function onDialogClick(event) {
+  const box = event.target.closest('.item, .close-box');
+  const node = box && box.closest('.dialog');
+  const dialog = node && page.state.dialogs.find((d) => String(d.id) === node.dataset.dialogId);
+  if (!dialog || !canAct() || dialog.busy) return;
   const wait = page.state.wait;
   if (wait && wait.kind === 'modal' && wait.dialog !== dialog.title) return;
-  step({click: {dialog: dialog.title, ...what}});
+  if (box.classList.contains('close-box')) step({click: {dialog: dialog.title, closeBox: true}});
+  else if (!box.classList.contains('disabled')) step({click: {dialog: dialog.title, item: Number(box.dataset.item)}});
 }
 
-function withTooltip(target, text) {
-  target.addEventListener('mouseenter', (event) => {
-    page.pointer = [event.clientX, event.clientY];
-    clearTimeout(page.tipTimer);
-    page.tipTimer = setTimeout(() => showTooltip(text), 300);
-  });
-  target.addEventListener('mousemove', (event) => { page.pointer = [event.clientX, event.clientY]; });
-  target.addEventListener('mouseleave', hideTooltip);
+// A tooltip shows after the pointer rests on an item with one for a moment, and goes when it leaves.
+function onDialogOver(event) {
+  page.pointer = [event.clientX, event.clientY];
+  const box = event.target.closest('.item');
+  if (box === page.tipBox) return;
+  hideTooltip();
+  page.tipBox = box;
+  if (box && 'tooltip' in box.dataset) page.tipTimer = setTimeout(() => showTooltip(box.dataset.tooltip), 300);
+}
+
+function onDialogOut(event) {
+  if (page.tipBox && !page.tipBox.contains(event.relatedTarget)) hideTooltip();
 }
 
 function showTooltip(text) {
@@ -388,6 +415,7 @@ function showTooltip(text) {
 
 function hideTooltip() {
   clearTimeout(page.tipTimer);
+  page.tipBox = null;
   $('zh-tooltip').hidden = true;
 }
 
@@ -398,22 +426,20 @@ function renderCover(state) {
 function renderAlert(state) {
   const alert = state.ended ? null : state.alert;
   if (!changed('alert', alert)) return;
-  const box = $('zh-alert');
+  const box = $('zh-alert'), buttons = box.querySelector('.alert-buttons');
   box.hidden = !alert;
-  if (!alert) return;
-  box.querySelector('.alert-title').textContent = alert.title || '';
-  box.querySelector('.alert-message').textContent = alert.message;
-  const buttons = box.querySelector('.alert-buttons');
-  buttons.replaceChildren(...alert.buttons.map((text, i) => el('button', {type: 'button', 'data-button': i + 1}, text)));
+  box.querySelector('.alert-title').textContent = alert ? alert.title || '' : '';
+  box.querySelector('.alert-message').textContent = alert ? alert.message : '';
+  buttons.replaceChildren(...(alert ? alert.buttons : []).map((text, i) =>
+    el('button', {type: 'button', 'data-button': i + 1}, text)));
   if (buttons.firstChild) buttons.firstChild.focus();
 }
 
 async function answerAlert(button) {
-  if (page.ended || !page.state || !page.state.alert || page.alertBusy) return;
-  page.alertBusy = 'sending';
-  const response = await post('/api/alert', {button}, `alert button ${button}`);
-  // Answered: the buttons stay inert until a newer state shows what the module did next.
-  page.alertBusy = response ? page.version : false;
+  if (page.ended || !page.state || !page.state.alert || page.alertSentAt !== null) return;
+  // One answer per alert: the buttons stay inert until a newer state shows what the module did next.
+  page.alertSentAt = page.version;
+  if (!(await post('/api/alert', {button}, `alert button ${button}`))) page.alertSentAt = null;
 }
 
 // The trace and the host log grow: only the new text is sent, appended here, kept scrolled to the end.
@@ -430,11 +456,29 @@ function textPart(id, key, bytesKey) {
       }
       pre.textContent = '';
     }
-    const atEnd = pre.scrollTop + pre.clientHeight >= pre.scrollHeight - 4;
     if (part.text) pre.append(document.createTextNode(part.text));
     page[bytesKey] = part.size;
-    if (atEnd) pre.scrollTop = pre.scrollHeight;
   };
+}
+
+// The growing panes follow their end, after the whole page is laid out, unless the user scrolled up in one;
+// scrolling back down makes it follow again. Only a scroll the page did not make itself counts.
+const FOLLOWING = ['zh-trace', 'zh-log', 'zh-undo', 'zh-opened', 'zh-problems', 'zh-steps'];
+
+function followEnds() {
+  for (const id of FOLLOWING) {
+    const pane = $(id);
+    if (pane.dataset.follow === 'no') continue;
+    pane.scrollTop = pane.scrollHeight;
+    pane.dataset.autoTop = pane.scrollTop;
+  }
+}
+
+function watchScrolling(pane) {
+  pane.addEventListener('scroll', () => {
+    if (String(pane.scrollTop) === pane.dataset.autoTop) return;
+    pane.dataset.follow = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4 ? 'yes' : 'no';
+  });
 }
 
 function changeText(change) {
@@ -446,7 +490,6 @@ function renderList(id, items, itemNode) {
   if (!changed(id, items)) return;
   const list = $(id);
   list.replaceChildren(...items.map(itemNode));
-  list.scrollTop = list.scrollHeight;
 }
 
 function renderUndo(state) {
@@ -479,8 +522,7 @@ function renderRefused(state) {
 function renderButtons(state) {
   const save = $('zh-save');
   save.disabled = !state.canSave || state.ended;
-  if (state.canSave) save.removeAttribute('title');
-  else save.title = state.saveBlocked || 'Save is not possible now';
+  save.title = state.canSave ? 'The session so far as a scenario file' : state.saveBlocked || 'Save is not possible now';
   $('zh-quit').disabled = state.ended;
 }
 
@@ -537,6 +579,11 @@ function start() {
   $('zh-plan').addEventListener('click', onPlanClick);
   $('zh-plan').addEventListener('mousemove', onPlanMove);
   $('zh-elements').addEventListener('click', onElementRowClick);
+  $('zh-dialogs').addEventListener('click', onDialogClick);
+  $('zh-dialogs').addEventListener('mouseover', onDialogOver);
+  $('zh-dialogs').addEventListener('mousemove', (event) => { page.pointer = [event.clientX, event.clientY]; });
+  $('zh-dialogs').addEventListener('mouseout', onDialogOut);
+  $('zh-dialogs').addEventListener('pointerdown', hideTooltip);
   $('zh-alert').addEventListener('click', (event) => {
     const button = event.target.closest('button[data-button]');
     if (button) answerAlert(Number(button.dataset.button));
@@ -544,6 +591,7 @@ function start() {
   $('zh-save').addEventListener('click', save);
   $('zh-quit').addEventListener('click', quit);
   document.addEventListener('keydown', onKey);
+  for (const id of FOLLOWING) watchScrolling($(id));
   poll();
 }
 
