@@ -1,0 +1,342 @@
+"""One `zarik-host serve` process for a test: started with a free port, its
+address read from the one line it prints, driven through its API, and always
+ended (POST /api/quit, then a kill when it does not go).
+
+Shared by the tests of this folder; plain http.client, no third-party code.
+"""
+
+import argparse
+import http.client
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import urllib.parse
+
+ADDRESS_LINE = re.compile(r"^zarik-host serve: http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})\n$")
+
+# How long one request may take: above the server's long poll (15 s).
+REQUEST_TIMEOUT = 25
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def arguments(description, extra=None):
+    """The command line CMake gives every test of this folder."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--host", required=True, help="the Linux zarik-host")
+    parser.add_argument("--module", help="the module to load (default: the one beside the host)")
+    parser.add_argument("--out", required=True, help="a folder of the test's own, emptied first")
+    parser.add_argument("--windows-host", help="zarik-host.exe of the Windows build, to replay under Wine")
+    parser.add_argument("--wine-run", help="scripts/wine-run.sh")
+    parser.add_argument("--wine-prefix", help="the Windows build's Wine prefix")
+    if extra:
+        extra(parser)
+    args = parser.parse_args()
+    shutil.rmtree(args.out, ignore_errors=True)
+    os.makedirs(args.out)
+    return args
+
+
+def wait_for(what, predicate, timeout, interval=0.05):
+    """Polls predicate() until it answers something true; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Response:
+    def __init__(self, status, headers, body):
+        self.status = status
+        self.headers = headers  # lower-case names
+        self.body = body
+
+    @property
+    def text(self):
+        return self.body.decode("utf-8", "replace")
+
+    def json(self):
+        try:
+            return json.loads(self.body)
+        except ValueError as error:
+            raise Failure(f"answer {self.status} is not JSON ({error}): {self.text[:300]!r}")
+
+    def __repr__(self):
+        return f"{self.status} {self.text[:300]!r}"
+
+
+class Server:
+    """zarik-host serve as a subprocess. Use as a context manager: the process
+    is always ended, and its standard error kept in OUT/NAME.stderr."""
+
+    def __init__(self, args, name, scenario=None, extra=(), start_timeout=30):
+        self.args = args
+        self.name = name
+        self.command = [args.host, "serve", "--port", "0"]
+        if args.module:
+            self.command += ["--module", args.module]
+        self.command += list(extra)
+        if scenario:
+            self.command.append(scenario)
+        self.stderr_path = os.path.join(args.out, name + ".stderr")
+        self.start_timeout = start_timeout
+        self.process = None
+        self.exit_status = None
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        self.end()
+        if kind is not None:
+            sys.stderr.write(f"--- {self.name}: the server's standard error ({self.stderr_path}):\n")
+            sys.stderr.write(self.stderr_tail())
+        return False
+
+    def start(self):
+        self._stderr = open(self.stderr_path, "wb")
+        self.process = subprocess.Popen(self.command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=self._stderr)
+        line = self._read_line(self.start_timeout)
+        match = ADDRESS_LINE.match(line)
+        if not match:
+            self.end(kill_only=True)
+            raise Failure(f"the server's first line is not its address: {line!r}\n{self.stderr_tail()}")
+        self.address = line[len("zarik-host serve: "):].strip()
+        self.port = int(match.group(1))
+        self.token = match.group(2)
+
+    def _read_line(self, timeout):
+        """The first line of stdout, read without blocking past the timeout."""
+        deadline = time.monotonic() + timeout
+        data = b""
+        fd = self.process.stdout.fileno()
+        while not data.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0:
+                self.end(kill_only=True)
+                raise Failure(f"no address line within {timeout} s (so far {data!r})\n{self.stderr_tail()}")
+            ready, _, _ = select.select([fd], [], [], left)
+            if ready:
+                chunk = os.read(fd, 1)
+                if not chunk:
+                    status = self.process.wait(5)
+                    raise Failure(f"the server ended (exit status {status}) before its address line "
+                                  f"(stdout {data!r})\n{self.stderr_tail()}")
+                data += chunk
+        return data.decode("utf-8", "replace")
+
+    def stderr_tail(self, size=6000):
+        try:
+            with open(self.stderr_path, "rb") as file:
+                text = file.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+        return text if len(text) <= size else "...\n" + text[-size:]
+
+    def stdout_rest(self):
+        """What the server printed on stdout after its address line (nothing is
+        allowed); only once it has ended."""
+        return self.process.stdout.read() if self.process.stdout else b""
+
+    def end(self, kill_only=False, timeout=20):
+        """Ends the process: /api/quit, then SIGTERM, then SIGKILL. Answers its
+        exit status."""
+        if self.process is None:
+            return None
+        if self.process.poll() is None and not kill_only:
+            try:
+                self.request("POST", "/api/quit", timeout=5)
+            except Exception:
+                pass
+            try:
+                self.process.wait(timeout)
+            except subprocess.TimeoutExpired:
+                pass
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            if self.process.poll() is not None:
+                break
+            self.process.send_signal(sig)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+        self.exit_status = self.process.wait()
+        if not self._stderr.closed:
+            self._stderr.close()
+        return self.exit_status
+
+    def quit_and_check(self, timeout=20):
+        """Quits through the API and checks the clean end: exit status 0."""
+        answer = self.request("POST", "/api/quit")
+        check(answer.status == 202, f"POST /api/quit answered {answer}")
+        self.wait_exit(0, timeout)
+
+    def wait_exit(self, expected, timeout=20):
+        try:
+            status = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the server did not exit within {timeout} s of the quit")
+        rest = self.stdout_rest()
+        check(status == expected, f"the server exited {status}, not {expected}\n{self.stderr_tail()}")
+        check(rest == b"", f"the server printed more than its address on stdout: {rest[:500]!r}")
+        self.end()
+
+    # --- requests ---
+
+    def request(self, method, path, body=None, headers=None, token=True, timeout=REQUEST_TIMEOUT,
+                host_header=None):
+        """One request on a new connection. token: True for the session's token in
+        the query, a string for that token in the query, False for none."""
+        if token is True:
+            token = self.token
+        if token:
+            path += ("&" if "?" in path else "?") + "token=" + urllib.parse.quote(token)
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=timeout)
+        try:
+            connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+            connection.putheader("Host", host_header or f"127.0.0.1:{self.port}")
+            all_headers = dict(headers or {})
+            if body is not None:
+                if not isinstance(body, bytes):
+                    body = json.dumps(body).encode()
+                all_headers.setdefault("Content-Type", "application/json")
+                all_headers["Content-Length"] = str(len(body))
+            elif method == "POST":
+                all_headers["Content-Length"] = "0"
+            for name, value in all_headers.items():
+                connection.putheader(name, value)
+            connection.endheaders(body)
+            answer = connection.getresponse()
+            return Response(answer.status, {k.lower(): v for k, v in answer.getheaders()}, answer.read())
+        finally:
+            connection.close()
+
+    def state(self, after=None, **params):
+        query = {} if after is None else {"after": after}
+        query.update(params)
+        path = "/api/state" + ("?" + urllib.parse.urlencode(query) if query else "")
+        answer = self.request("GET", path)
+        check(answer.status == 200, f"GET {path} answered {answer}")
+        return answer.json()
+
+    def wait_state(self, what, predicate, timeout=20):
+        """Long polls the state until predicate(state) holds; answers that state."""
+        deadline = time.monotonic() + timeout
+        state = self.state()
+        while not predicate(state):
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out after {timeout} s waiting for {what}; the state: "
+                              f"{json.dumps(brief_state(state), indent=1)}")
+            state = self.state(after=state["version"])
+        return state
+
+    def post(self, path, body=None, expect=None):
+        answer = self.request("POST", path, body)
+        if expect is not None:
+            check(answer.status == expect, f"POST {path} {json.dumps(body)} answered {answer}, not {expect}")
+        return answer
+
+    def step(self, step, taken=True, timeout=20):
+        """Posts a step (202) and waits until its turn has come: taken (the last of
+        the state's steps) or refused (a new entry in `refused`). Answers the
+        state then."""
+        before = self.state()
+        self.post("/api/step", step, 202)
+        count = len(before["steps"])
+        refused_before = before["refused"]
+
+        def turn_came(state):
+            if len(state["steps"]) > count:
+                return "taken"
+            if state["refused"] != refused_before and state["refused"] and state["refused"][-1]["step"] == step:
+                return "refused"
+            return None
+
+        state = self.wait_state(f"the turn of step {json.dumps(step)}", turn_came, timeout)
+        outcome = turn_came(state)
+        if taken and outcome != "taken":
+            raise Failure(f"step {json.dumps(step)} was refused: {state['refused'][-1]}")
+        if taken:
+            check(state["steps"][-1]["step"] == step and len(state["steps"]) == count + 1,
+                  f"step {json.dumps(step)} taken as {state['steps'][count:]}")
+        else:
+            check(outcome == "refused", f"step {json.dumps(step)} was taken, not refused")
+        return state
+
+    def save(self):
+        """POST /api/save: answers (file name, the saved scenario)."""
+        answer = self.post("/api/save", expect=200)
+        check(answer.headers.get("content-type", "").startswith("application/json"),
+              f"Save's Content-Type is {answer.headers.get('content-type')!r}")
+        disposition = answer.headers.get("content-disposition", "")
+        match = re.fullmatch(r'attachment; filename="([^"/\\]+)"', disposition)
+        check(match, f"Save's Content-Disposition is {disposition!r}")
+        return match.group(1), answer.json()
+
+
+def brief_state(state):
+    """The state without its bulky parts, for failure messages."""
+    shown = {key: value for key, value in state.items() if key not in ("plan", "trace", "log", "dialogs")}
+    shown["dialogs"] = [{"id": d.get("id"), "title": d.get("title"), "busy": d.get("busy")}
+                        for d in state.get("dialogs", [])]
+    shown["boxes"] = {e["id"]: e["box"] for e in state.get("plan", {}).get("elements", [])}
+    shown["trace tail"] = state.get("trace", {}).get("text", "")[-600:]
+    return shown
+
+
+def elements(state):
+    return {element["id"]: element for element in state["plan"]["elements"]}
+
+
+def dialog(state, title):
+    found = [d for d in state["dialogs"] if d["title"] == title]
+    check(found, f"no dialog {title!r} open: {[d['title'] for d in state['dialogs']]}")
+    return found[-1]
+
+
+def replay(args, saved, label):
+    """Replays a saved session with `zarik-host run` on Linux, and on Windows
+    under Wine when the Windows build is known: each must exit 0."""
+    runs = [("linux", [args.host, "run", saved, "--out", os.path.join(args.out, label + "-linux")])]
+    if args.windows_host:
+        runs.append(("windows", [args.wine_run, args.wine_prefix, args.windows_host, "run", saved,
+                                 "--out", os.path.join(args.out, label + "-windows")]))
+    for side, command in runs:
+        try:
+            run = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True, timeout=180)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the {side} replay of {saved} took more than 180 s")
+        summary = run.stderr.decode("utf-8", "replace")
+        check(run.returncode == 0,
+              f"the {side} replay of {saved} exited {run.returncode}:\n{summary[-6000:]}")
+        print(f"{label}: replayed green on {side}: {summary.strip().splitlines()[-1] if summary.strip() else ''}")
+
+
+def main(test):
+    """Runs test(); a failure is one message and exit status 1."""
+    started = time.monotonic()
+    try:
+        test()
+    except Failure as failure:
+        sys.stderr.write(f"FAILED: {failure}\n")
+        sys.exit(1)
+    print(f"passed in {time.monotonic() - started:.1f} s")

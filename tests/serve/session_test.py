@@ -1,0 +1,246 @@
+"""A longer session through zarik-host serve's API, on a scenario file of its
+own: the About box and its wait, an align cancelled, one refused with an
+alert, one done; steps refused when their turn came; Save refused while the
+module waits and allowed after; the saved file replayed green."""
+
+import json
+import os
+import signal
+import threading
+import time
+
+from serve_session import Server, arguments, check, dialog, elements, main, replay
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PLAN = os.path.join(HERE, "session-plan.json")
+ABOUT = "About Zarik Solutions"
+
+
+def check_save_blocked(server, why):
+    state = server.state()
+    check(state["canSave"] is False and isinstance(state["saveBlocked"], str) and state["saveBlocked"],
+          f"{why}: canSave {state['canSave']}, saveBlocked {state['saveBlocked']!r}")
+    answer = server.post("/api/save")
+    check(answer.status == 409 and answer.json().get("error"), f"{why}: Save answered {answer}, not 409")
+
+
+def check_long_poll(server):
+    """A long poll waits while nothing changes and answers as soon as something does."""
+    version = server.state()["version"]
+    answers = []
+    poll = threading.Thread(target=lambda: answers.append(server.state(after=version)), daemon=True)
+    poll.start()
+    time.sleep(0.7)
+    check(not answers, f"a long poll after version {version} answered at once, with nothing changed")
+    started = time.monotonic()
+    server.post("/api/step", {"select": ["t1", "l1"]}, 202)
+    poll.join(10)
+    check(answers, "a long poll did not answer within 10 s of a change")
+    check(answers[0]["version"] > version, f"a long poll answered version {answers[0]['version']}, not above {version}")
+    check(time.monotonic() - started < 5, "a long poll took more than 5 s to see a change")
+    server.wait_state("the selection taken", lambda s: len(s["steps"]) == 1)
+
+
+def about_box(server, taken):
+    state = server.step({"menu": ABOUT})
+    taken.append({"menu": ABOUT})
+    state = server.wait_state("the About box's wait", lambda s: s["wait"] is not None)
+    check(state["wait"]["kind"] == "modal" and state["wait"]["dialog"] == ABOUT, f"the wait is {state['wait']}")
+    about = dialog(state, ABOUT)
+    check(about["modal"] is True and about["busy"] is False, f"the About box: modal {about['modal']}, busy {about['busy']}")
+    check(about["picture"].startswith("data:image/png;base64,"), "the About box has no PNG picture")
+    check_save_blocked(server, "while the About box runs")
+
+    # The menu is out of reach while the box runs: queued, then refused at its turn.
+    server.step({"menu": "To Uppercase"}, taken=False)
+    check(elements(server.state())["t1"]["text"] == "Entrance Hall", "a refused menu pick changed the texts")
+
+    address = [item for item in about["items"] if item["item"] == 2][0]["tooltip"]
+    check(address and address.startswith("http"), f"the About box's address item has the tooltip {address!r}")
+    click = {"click": {"dialog": ABOUT, "item": 2}}
+    state = server.step(click)
+    taken.append(click)
+    state = server.wait_state("the address opened", lambda s: s["opened"])
+    check(len(state["opened"]) == 1 and state["opened"][0]["verb"] == "open" and state["opened"][0]["file"] == address
+          and "recorded" in state["opened"][0]["outcome"],
+          f"opened is {state['opened']}")
+    check([d["title"] for d in state["dialogs"]] == [ABOUT] and state["wait"]["kind"] == "modal",
+          "the About box did not stay open after the address click")
+
+    close = {"click": {"dialog": ABOUT, "closeBox": True}}
+    server.step(close)
+    taken.append(close)
+    state = server.wait_state("the About box closed", lambda s: not s["dialogs"] and s["wait"] is None)
+    check(state["canSave"] is True and state["saveBlocked"] is None,
+          f"after the About box: canSave {state['canSave']}, saveBlocked {state['saveBlocked']!r}")
+
+    # Steps that were sound when sent, wrong when their turn came.
+    for step in (close, {"point": [1, 2]}, {"lineEnd": [3, 4]}, {"cancel": True}):
+        state = server.step(step, taken=False)
+        check(state["refused"][-1]["error"], f"refused {step} without a reason")
+    check(state["wait"] is None and not state["dialogs"], "a refused step left something behind")
+
+
+def case_change(server, taken):
+    step = {"menu": "To Lowercase"}
+    state = server.step(step)
+    taken.append(step)
+    state = server.wait_state("the case change", lambda s: s["undo"] and s["undo"][-1]["title"] == "To Lowercase")
+    texts = {id: e.get("text") for id, e in elements(state).items()}
+    check(texts == {"t1": "entrance hall", "t2": "Stair B", "l1": "riser 17 cm", "w1": None},
+          f"the texts after To Lowercase: {texts}")
+    check(state["undo"][-1]["changes"] == [{"id": "t1", "before": "Entrance Hall", "after": "entrance hall"},
+                                           {"id": "l1", "before": "Riser 17 cm", "after": "riser 17 cm"}],
+          f"the undo history's change: {state['undo'][-1]}")
+
+
+def align(server, taken):
+    step = {"menu": "Align..."}
+    server.step(step)
+    taken.append(step)
+    state = server.wait_state("the Align palette", lambda s: any(d["title"] == "Align" for d in s["dialogs"]))
+    palette = dialog(state, "Align")
+    check(palette["modal"] is False and state["wait"] is None, "the Align palette is modal or makes the module wait")
+    vertical = {"click": {"dialog": "Align", "item": 10}}
+
+    # Cancelled at the first point.
+    server.step(vertical)
+    taken.append(vertical)
+    state = server.wait_state("the first point asked", lambda s: s["wait"] is not None)
+    check(state["wait"]["kind"] == "point" and state["wait"]["prompt"] == "Enter First Point on the align line.",
+          f"the wait: {state['wait']}")
+    check(dialog(state, "Align")["busy"] is True, "the palette is not busy while its command waits")
+    check_save_blocked(server, "while the module waits for a point")
+    server.step({"cancel": True})
+    taken.append({"cancel": True})
+    state = server.wait_state("the cancel", lambda s: s["wait"] is None and not dialog(s, "Align")["busy"])
+    check(state["undo"][-1] == {"title": "Align Vertical", "changes": []}, f"after the cancel: {state['undo'][-1]}")
+
+    # Refused: the two points are too close together; the alert waits for its button.
+    server.step(vertical)
+    server.step({"point": [0, 0]})
+    state = server.wait_state("the line asked", lambda s: s["wait"] and s["wait"]["kind"] == "line")
+    check(state["wait"]["prompt"] == "Complete align line." and state["wait"]["from"] == [0, 0],
+          f"the line's wait: {state['wait']}")
+    server.step({"lineEnd": [0.00005, 0.00005]})
+    taken += [vertical, {"point": [0, 0]}, {"lineEnd": [0.00005, 0.00005]}]
+    state = server.wait_state("the alert", lambda s: s["alert"] is not None)
+    check(state["alert"]["message"] == "Points are too close together" and state["alert"]["buttons"] == ["Ok"],
+          f"the alert: {state['alert']}")
+    answer = server.post("/api/step", {"select": []})
+    check(answer.status == 409 and answer.json().get("error"), f"a step while the alert waits answered {answer}")
+    check_save_blocked(server, "while the alert waits")
+    server.post("/api/alert", {"button": 1}, 202)
+    state = server.wait_state("the alert answered",
+                              lambda s: s["alert"] is None and s["wait"] is None and not dialog(s, "Align")["busy"])
+    answer = server.post("/api/alert", {"button": 1})
+    check(answer.status == 409, f"an alert answer with no alert shown: {answer}")
+
+    # Done: the selected text and label move in x onto the line, the wall stays.
+    before = elements(state)
+    for step in (vertical, {"point": [100, 0]}, {"lineEnd": [100, 50]}):
+        server.step(step)
+        taken.append(step)
+    state = server.wait_state("the align done",
+                              lambda s: s["wait"] is None and len(s["undo"]) == 4 and s["undo"][-1]["changes"])
+    moves = {change["id"]: change["moved"] for change in state["undo"][-1]["changes"]}
+    check(set(moves) == {"t1", "l1"} and all(dy == 0 for dx, dy in moves.values()),
+          f"the vertical align moved {moves}")
+    after = elements(state)
+    for id, element in after.items():
+        dx, dy = moves.get(id, (0, 0))
+        expected = [before[id]["box"][0] + dx, before[id]["box"][1] + dy, before[id]["box"][2] + dx,
+                    before[id]["box"][3] + dy]
+        check(all(abs(a - b) < 1e-9 for a, b in zip(element["box"], expected)),
+              f"{id}: the box is {element['box']}, the undo history says {expected}")
+    check(abs(after["t1"]["box"][0] - 100) < 1e-9 and abs(after["l1"]["box"][0] - 100) < 1e-9,
+          f"the default anchor (top left) is not on the line x = 100: {after['t1']['box']}, {after['l1']['box']}")
+
+    # The host asks the palette to close.
+    close = {"control": {"dialog": "Align", "message": 1}}
+    server.step(close)
+    taken.append(close)
+    server.wait_state("the palette closed", lambda s: not s["dialogs"])
+
+
+def check_saved(server, args, taken, start):
+    name, saved = server.save()
+    check(name == "session-plan-session.json", f"Save's file name is {name!r}")
+    path = os.path.join(args.out, name)
+    with open(path, "w") as file:
+        json.dump(saved, file, indent=1)
+
+    check([e["id"] for e in saved["plan"]] == [e["id"] for e in start["plan"]]
+          and [e.get("box") for e in saved["plan"]] == [e.get("box") for e in start["plan"]]
+          and [e.get("text") for e in saved["plan"]] == [e.get("text") for e in start["plan"]],
+          f"the saved plan is not the scenario's: {saved['plan']}")
+    check(saved.get("selection") == start["selection"], f"the saved selection is {saved.get('selection')}")
+    actions = [step for step in saved["steps"] if "expect" not in step]
+    check(actions == taken, "the saved steps are not the steps taken:\n"
+          f"saved {json.dumps(actions)}\ntaken {json.dumps(taken)}")
+    check([entry["step"] for entry in server.state()["steps"]] == taken,
+          "the state's steps are not the steps taken")
+    named = set()
+    for step in saved["steps"]:
+        named |= set(step.get("expect", {}))
+    named |= set(saved.get("expectAtEnd", {}))
+    missing = {"trace", "texts", "boxes", "undo", "opened"} - named
+    check(not missing, f"the saved expectations never name {sorted(missing)}")
+    replay(args, path, "session")
+
+
+def check_incremental_text(server):
+    """The trace and the host log come from the byte the page already has."""
+    state = server.state()
+    for part in ("trace", "log"):
+        size = state[part]["size"]
+        check(size == len(state[part]["text"].encode()) and state[part]["from"] == 0,
+              f"the whole {part} is not {size} bytes from 0")
+        rest = server.state(**{part: size})[part]
+        check(rest["from"] == size and rest["text"] == "", f"the {part} from byte {size} is {rest}")
+        middle = size // 2
+        while middle > 0 and (state[part]["text"].encode()[middle] & 0xC0) == 0x80:
+            middle -= 1
+        rest = server.state(**{part: middle})[part]
+        check(rest["from"] == middle and rest["text"].encode() == state[part]["text"].encode()[middle:],
+              f"the {part} from byte {middle} is not its rest")
+
+
+def check_interrupt(args):
+    """Ctrl-C (SIGINT) with the palette open ends the session as a quit does:
+    the dialog closed, the module released and unloaded, exit status 0."""
+    with Server(args, "interrupt") as server:
+        server.step({"menu": "Align..."})
+        server.wait_state("the Align palette", lambda s: any(d["title"] == "Align" for d in s["dialogs"]))
+        server.process.send_signal(signal.SIGINT)
+        server.wait_exit(0)
+        summary = server.stderr_tail()
+        check("ReleaseAddOn" in summary and "problems" not in summary,
+              f"after SIGINT the summary does not show a clean release:\n{summary}")
+
+
+def test():
+    args = arguments(__doc__)
+    with open(PLAN) as file:
+        start = json.load(file)
+    taken = []
+    with Server(args, "session", scenario=PLAN) as server:
+        state = server.state()
+        check(state["scenario"] == "session-plan" and state["steps"] == [] and state["canSave"] is True,
+              f"the start: scenario {state['scenario']!r}, steps {state['steps']}, canSave {state['canSave']}")
+        check(state["plan"]["selection"] == start["selection"], f"the start's selection: {state['plan']['selection']}")
+        check_long_poll(server)
+        taken.append({"select": ["t1", "l1"]})
+        about_box(server, taken)
+        case_change(server, taken)
+        align(server, taken)
+        check_incremental_text(server)
+        state = server.state()
+        check(state["problems"] == [], f"problems: {state['problems']}")
+        check_saved(server, args, taken, start)
+        server.quit_and_check()
+    check_interrupt(args)
+
+
+if __name__ == "__main__":
+    main(test)
