@@ -88,26 +88,17 @@ int PositiveNumber(const std::string& option, const std::string& text, int minim
 BenchOptions ParseBenchOptions(const std::vector<std::string>& args)
 {
     BenchOptions options;
-    std::optional<std::string> module;
+    std::map<std::string, std::string> values;
     for (size_t i = 1; i < args.size(); ++i) {
-        std::string name = args[i], value;
-        const size_t equals = name.find('=');
-        bool hasValue = false;
-        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-            hasValue = true;
+        try {
+            if (!TakeValueOption(args, &i, {"--sizes", "--warmups", "--repetitions", "--module", "--keep", "--json"},
+                                 values))
+                throw BenchUsage("unknown option \"" + args[i] + "\"");
+        } catch (const UsageError& error) {
+            throw BenchUsage(error.what());
         }
-        const char* const valued[] = {"--sizes", "--warmups", "--repetitions", "--module", "--keep", "--json"};
-        if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued))
-            throw BenchUsage("unknown option \"" + args[i] + "\"");
-        if (!hasValue) {
-            if (i + 1 >= args.size())
-                throw BenchUsage(name + " needs a value");
-            value = args[++i];
-        }
-        if (value.empty())
-            throw BenchUsage(name + " needs a value");
+    }
+    for (const auto& [name, value] : values) {
         if (name == "--sizes") {
             options.sizes.clear();
             std::stringstream list(value);
@@ -119,15 +110,13 @@ BenchOptions ParseBenchOptions(const std::vector<std::string>& args)
             options.warmups = PositiveNumber(name, value, 0);
         } else if (name == "--repetitions") {
             options.repetitions = PositiveNumber(name, value, 1);
-        } else if (name == "--module") {
-            module = value;
         } else if (name == "--keep") {
             options.keep = value;
-        } else {
+        } else if (name == "--json") {
             options.json = value;
         }
     }
-    options.module = module ? *module : ExecutableFolder() + "Zarik Accessories 8.0.apx";
+    options.module = values.count("--module") ? values["--module"] : DefaultModulePath();
     return options;
 }
 

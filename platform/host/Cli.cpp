@@ -11,6 +11,7 @@
 #  include "serve/Serve.h"
 #endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,8 +20,6 @@
 namespace host {
 
 namespace {
-
-constexpr const char* ModuleFileName = "Zarik Accessories 8.0.apx";
 
 struct Options {
     std::string                scenario;
@@ -31,38 +30,23 @@ struct Options {
     bool                       traceLines = false;  // the trace written as it comes, line by line
 };
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+std::optional<std::string> Value(const std::map<std::string, std::string>& values, const std::string& name)
+{
+    auto found = values.find(name);
+    return found == values.end() ? std::nullopt : std::optional<std::string>(found->second);
+}
 
 Options ParseOptions(const std::vector<std::string>& args)
 {
     if (args.empty() || args[0] != "run")
         throw UsageError(args.empty() ? "no command given" : "unknown command \"" + args[0] + "\"");
     Options options;
-    std::optional<std::string> module;
+    std::map<std::string, std::string> values;
     for (size_t i = 1; i < args.size(); ++i) {
+        if (TakeValueOption(args, &i, {"--module", "--out", "--trace"}, values))
+            continue;
         const std::string& arg = args[i];
-        std::string name = arg, value;
-        bool hasValue = false;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            name = arg.substr(0, arg.find('='));
-            value = arg.substr(arg.find('=') + 1);
-            hasValue = true;
-        }
-        if (name == "--module" || name == "--out" || name == "--trace") {
-            if (!hasValue) {
-                if (i + 1 >= args.size())
-                    throw UsageError(name + " needs a value");
-                value = args[++i];
-            }
-            if (value.empty())
-                throw UsageError(name + " needs a value");
-            std::optional<std::string>& slot = name == "--module" ? module : name == "--out" ? options.out : options.trace;
-            if (slot)
-                throw UsageError(name + " is given twice");
-            slot = value;
-        } else if (arg == "--open-urls") {
+        if (arg == "--open-urls") {
             options.openUrls = true;
         } else if (arg == "--trace-lines") {
             options.traceLines = true;
@@ -76,11 +60,41 @@ Options ParseOptions(const std::vector<std::string>& args)
     }
     if (options.scenario.empty())
         throw UsageError("no scenario file given");
-    options.module = module ? *module : ExecutableFolder() + ModuleFileName;
+    options.module = Value(values, "--module").value_or(DefaultModulePath());
+    options.out = Value(values, "--out");
+    options.trace = Value(values, "--trace");
     return options;
 }
 
 }  // namespace
+
+std::string DefaultModulePath()
+{
+    return ExecutableFolder() + "Zarik Accessories 8.0.apx";
+}
+
+bool TakeValueOption(const std::vector<std::string>& args, size_t* i, const std::vector<std::string>& options,
+                     std::map<std::string, std::string>& values)
+{
+    const std::string& arg = args[*i];
+    const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+    const std::string name = arg.substr(0, equals);
+    if (std::find(options.begin(), options.end(), name) == options.end())
+        return false;
+    std::string value;
+    if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+    } else {
+        if (*i + 1 >= args.size())
+            throw UsageError(name + " needs a value");
+        value = args[++*i];
+    }
+    if (value.empty())
+        throw UsageError(name + " needs a value");
+    if (!values.emplace(name, value).second)
+        throw UsageError(name + " is given twice");
+    return true;
+}
 
 std::string HelpText()
 {

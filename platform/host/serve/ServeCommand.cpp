@@ -30,8 +30,6 @@ namespace host {
 
 namespace {
 
-constexpr const char* ModuleFileName = "Zarik Accessories 8.0.apx";
-
 struct ServeOptions {
     std::optional<std::string> scenario;
     std::string                module;
@@ -39,52 +37,30 @@ struct ServeOptions {
     bool                       openUrls = false;
 };
 
-struct ServeUsage : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 ServeOptions ParseServeOptions(const std::vector<std::string>& args)
 {
     ServeOptions options;
-    std::optional<std::string> module, port;
+    std::map<std::string, std::string> values;
     for (size_t i = 1; i < args.size(); ++i) {
+        if (TakeValueOption(args, &i, {"--module", "--port"}, values))
+            continue;
         const std::string& arg = args[i];
-        std::string name = arg, value;
-        bool hasValue = false;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            name = arg.substr(0, arg.find('='));
-            value = arg.substr(arg.find('=') + 1);
-            hasValue = true;
-        }
-        if (name == "--module" || name == "--port") {
-            if (!hasValue) {
-                if (i + 1 >= args.size())
-                    throw ServeUsage(name + " needs a value");
-                value = args[++i];
-            }
-            std::optional<std::string>& slot = name == "--module" ? module : port;
-            if (value.empty())
-                throw ServeUsage(name + " needs a value");
-            if (slot)
-                throw ServeUsage(name + " is given twice");
-            slot = value;
-        } else if (arg == "--open-urls") {
+        if (arg == "--open-urls")
             options.openUrls = true;
-        } else if (arg.rfind("-", 0) == 0) {
-            throw ServeUsage("unknown option \"" + arg + "\" for serve");
-        } else if (!options.scenario) {
+        else if (arg.rfind("-", 0) == 0)
+            throw UsageError("unknown option \"" + arg + "\" for serve");
+        else if (!options.scenario)
             options.scenario = arg;
-        } else {
-            throw ServeUsage("more than one scenario file given");
-        }
+        else
+            throw UsageError("more than one scenario file given");
     }
-    if (port) {
-        if (port->size() > 5 || port->find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(*port) > 65535)
-            throw ServeUsage("--port must be a port number from 0 to 65535, not \"" + *port + "\"");
-        options.port = std::stoi(*port);
+    if (values.count("--port")) {
+        const std::string& port = values["--port"];
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535)
+            throw UsageError("--port must be a port number from 0 to 65535, not \"" + port + "\"");
+        options.port = std::stoi(port);
     }
-    options.module = module ? *module : ExecutableFolder() + ModuleFileName;
+    options.module = values.count("--module") ? values["--module"] : DefaultModulePath();
     return options;
 }
 
@@ -151,7 +127,7 @@ int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     ServeOptions options;
     try {
         options = ParseServeOptions(args);
-    } catch (const ServeUsage& error) {
+    } catch (const UsageError& error) {
         err << "zarik-host: " << error.what() << " (see zarik-host --help)\n";
         return ExitBadInput;
     }
