@@ -236,8 +236,8 @@ constexpr Int16 DefaultMenuId = 32500;
 // Reads a scenario from JSON text; throws ScenarioError.
 Scenario ParseScenario(const std::string& json, const std::string& name);
 // Reads the scenario file; throws std::runtime_error with the whole message
-// "<file>: <where>: <what>".
-Scenario LoadScenarioFile(const std::string& path);
+// "<file>: <where>: <what>". With text, the file's bytes are kept there too.
+Scenario LoadScenarioFile(const std::string& path, std::string* text = nullptr);
 
 }  // namespace host
 

@@ -429,7 +429,7 @@ Scenario ParseScenario(const std::string& text, const std::string& name)
     return scenario;
 }
 
-Scenario LoadScenarioFile(const std::string& path)
+Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -453,6 +453,8 @@ Scenario LoadScenarioFile(const std::string& path)
         piped << file.rdbuf();
         text = piped.str();
     }
+    if (textOut != nullptr)
+        *textOut = text;
     try {
         Scenario scenario;
         scenario.name = fs::u8path(path).stem().u8string();

@@ -80,7 +80,6 @@ void LiveUser::End()
         std::lock_guard<std::mutex> lock(mutex);
         over = true;
         current.ended = true;
-        current.state["ended"] = true;
         ++current.version;
         for (PageAction& action : actions)
             if (action.save)
@@ -90,11 +89,6 @@ void LiveUser::End()
     }
     published.notify_all();
     queued.notify_all();
-}
-
-void LiveUser::WakeAll()
-{
-    published.notify_all();
 }
 
 bool LiveUser::WaitUntilReady()
@@ -172,20 +166,26 @@ void LiveUser::Publish(RunState& run)
     const bool blocked = Refusal(run, &why);
     state["canSave"] = !blocked;
     state["saveBlocked"] = blocked ? Json(why) : Json(nullptr);
-    const std::string traceText = run.trace.From(0);
+    // Only what the trace and the log gained since the last time is copied.
+    const std::string traceGained = run.trace.From(traceShown);
+    traceShown += traceGained.size();
     {
         std::lock_guard<std::mutex> lock(mutex);
-        state["ended"] = current.ended;
         current.state = std::move(state);
-        if (traceText.size() > current.trace.size())
-            current.trace.append(traceText, current.trace.size(), std::string::npos);
+        current.trace += traceGained;
         if (log.size() > current.log.size())
             current.log.append(log, current.log.size(), std::string::npos);
-        current.alertShown = alertOpen;
         ++current.version;
         ready = true;
     }
     published.notify_all();
+}
+
+void LiveUser::Refuse(Json step, std::string error)
+{
+    refused.push_back({std::move(step), std::move(error)});
+    if (refused.size() > RefusedShown)
+        refused.erase(refused.begin(), refused.end() - (long)RefusedShown);
 }
 
 const Step* LiveUser::Next(RunState& run)
@@ -218,7 +218,7 @@ const Step* LiveUser::Next(RunState& run)
             ReadContext context{source};
             step.value = FindStepKind(key)->read(action.step.begin().value(), context, At(step.where, key));
         } catch (const ScenarioError& error) {
-            refused.push_back({action.step, error.what()});
+            Refuse(std::move(action.step), error.what());
             continue;
         }
         // A command (a menu pick, a click on a dialog) starts what the
@@ -238,11 +238,9 @@ bool LiveUser::Drop(const Step& step, const ScenarioError& error, RunState& run)
     auto taken = std::find_if(takenSteps.begin(), takenSteps.end(),
                               [&](const TakenStep& each) { return each.number == step.number; });
     if (taken != takenSteps.end()) {
-        refused.push_back({taken->json, error.what()});
+        Refuse(std::move(taken->json), error.what());
         takenSteps.erase(taken);
     }
-    if (refused.size() > RefusedShown)
-        refused.erase(refused.begin(), refused.end() - (long)RefusedShown);
     run.out << "step " << step.number << " refused: " << error.what() << "\n";
     return true;
 }
@@ -277,7 +275,7 @@ std::optional<Int32> LiveUser::ChooseButton(const dg::Alert& shown, RunState& ru
             Answer(action, run);
             break;
         case PageAction::Kind::Step:
-            refused.push_back({action.step, "an alert waits for its button"});
+            Refuse(std::move(action.step), "an alert waits for its button");
             break;
         }
     }

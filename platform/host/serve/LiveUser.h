@@ -47,7 +47,6 @@ struct PublishedState {
     std::string trace;     // the module's trace, all of it
     std::string log;       // the host's summary lines, all of them
     bool        ended = false;
-    bool        alertShown = false;
 };
 
 class LiveUser : public StepFeed {
@@ -69,10 +68,9 @@ public:
     // The state once its version is above after (at once when it already
     // is), or as it is when timeout passes first.
     PublishedState WaitForState(std::optional<uint64_t> after, std::chrono::milliseconds timeout);
-    // Called once the session is over and no more actions are taken.
+    // Called once the session is over and no more actions are taken; wakes
+    // everyone waiting for a state.
     void End();
-    // Wakes everyone waiting for a state, for the server to stop.
-    void WakeAll();
     // Blocks until the module's thread first waits for the page: the module
     // is loaded and started; false when the session ended before.
     bool WaitUntilReady();
@@ -97,6 +95,8 @@ private:
 
     PageAction Pop();
     void       Publish(RunState& run);
+    // Shows the page a step that is not taken, and why (the newest few).
+    void       Refuse(Json step, std::string error);
     void       Answer(PageAction& action, RunState& run);
     bool       Refusal(RunState& run, std::string* why) const;
 
@@ -121,6 +121,7 @@ private:
     std::vector<TakenStep>    takenSteps;
     std::vector<RefusedStep>  refused;
     std::optional<dg::Alert>  alert;
+    size_t                    traceShown = 0;  // bytes of the trace published
     bool                      quit = false;
     // What the plan's picture marks: the align lines and the moves since the
     // user's last command (a menu pick or a click on a dialog).

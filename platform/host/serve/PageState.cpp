@@ -4,6 +4,9 @@
 
 namespace host {
 
+namespace {
+
+// Standard base64 of bytes, for pictures in data: addresses.
 std::string Base64(const std::string& bytes)
 {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -23,8 +26,6 @@ std::string Base64(const std::string& bytes)
     }
     return text;
 }
-
-namespace {
 
 Json BoxJson(const Box& box)
 {

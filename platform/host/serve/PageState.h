@@ -21,9 +21,6 @@ struct PlanMarks {
 
 Json PageState(RunState& run, const PlanMarks& marks);
 
-// Standard base64 of bytes, for pictures in data: addresses.
-std::string Base64(const std::string& bytes);
-
 }  // namespace host
 
 #endif

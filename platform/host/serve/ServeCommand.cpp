@@ -18,9 +18,6 @@
 #include <cstring>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <pthread.h>
@@ -62,14 +59,6 @@ ServeOptions ParseServeOptions(const std::vector<std::string>& args)
     }
     options.module = values.count("--module") ? values["--module"] : DefaultModulePath();
     return options;
-}
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // 128 random bits from the system, as 32 hex digits; empty when the system
@@ -138,8 +127,9 @@ int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostre
     SourceJson sourceJson;
     try {
         if (options.scenario) {
-            scenario = LoadScenarioFile(*options.scenario);
-            sourceJson = SourceJson::parse(ReadWhole(*options.scenario));
+            std::string text;
+            scenario = LoadScenarioFile(*options.scenario, &text);
+            sourceJson = SourceJson::parse(text);
         } else {
             const std::string sample(EmbeddedFile("sample-plan.json"));
             scenario = ParseScenario(sample, "sample");

@@ -18,13 +18,16 @@ constexpr std::chrono::milliseconds LongPoll{15000};
 // busy with a long command.
 constexpr std::chrono::seconds SaveWait{60};
 
-// Equal texts, in a time that does not tell how much of them agrees.
+// Equal texts, in a time that does not tell how much of them agrees (the
+// length is no secret: every token has 32 digits).
 bool SameSecret(const std::string& given, const std::string& secret)
 {
-    unsigned char difference = given.size() == secret.size() ? 0 : 1;
+    if (given.size() != secret.size() || secret.empty())
+        return false;
+    unsigned char difference = 0;
     for (size_t i = 0; i < given.size(); ++i)
-        difference |= (unsigned char)(given[i] ^ secret[i % (secret.empty() ? 1 : secret.size())]);
-    return difference == 0 && !secret.empty();
+        difference |= (unsigned char)(given[i] ^ secret[i]);
+    return difference == 0;
 }
 
 void SendJson(httplib::Response& response, int status, const Json& body)
@@ -281,7 +284,6 @@ void WebServer::Serve()
 
 void WebServer::Stop()
 {
-    impl->user.WakeAll();
     impl->server.stop();
 }
 
