@@ -138,6 +138,13 @@ void DragOntoLine(Int32 anchorNumber, Int32 alignDirection, const AlignLine& lin
         db02Manager.DebugPrint("displacement is not finite; element not aligned\n");
         return;
     }
+    // A finite displacement can still carry a box edge past the largest
+    // number (a box of -1.7e308 to 1.7e308 moved by 1.7e308): that element
+    // too would be lost from the plan.
+    if (!MovedBoundsFinite(bounds, displacement)) {
+        db02Manager.DebugPrint("moved box is not finite; element not aligned\n");
+        return;
+    }
 
     GSErr result = ACAPI_Element_Edit(oneEntryList, 1, &editPars);
     db02Manager.DebugPrint("ACAPI_Element_Edit returned %s, %d\n", ApiErrorName(result), result);

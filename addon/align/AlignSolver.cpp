@@ -116,3 +116,14 @@ AlignPoint DragVector(AlignPoint target, const AnchorOffset& offset)
     displacement.y = target.y + offset.verticalOffset;
     return displacement;
 }
+
+bool MovedBoundsFinite(const ElementBounds& bounds, AlignPoint displacement)
+{
+    // Each sum is stored as the 64-bit number the host will hold, so an
+    // overflow is seen here as it will be there.
+    double xMin = bounds.xMin + displacement.x;
+    double xMax = bounds.xMax + displacement.x;
+    double yMin = bounds.yMin + displacement.y;
+    double yMax = bounds.yMax + displacement.y;
+    return isfinite(xMin) && isfinite(xMax) && isfinite(yMin) && isfinite(yMax);
+}

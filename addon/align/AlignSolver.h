@@ -75,4 +75,8 @@ AlignPoint TargetPoint(Int32 alignDirection, const AlignLine& line, AlignPoint a
 // The displacement from the anchor to target; its z is 0.
 AlignPoint DragVector(AlignPoint target, const AnchorOffset& offset);
 
+// True when bounds moved by displacement is still made of finite numbers: a
+// finite displacement can still take a box edge past the largest double.
+bool MovedBoundsFinite(const ElementBounds& bounds, AlignPoint displacement);
+
 #endif

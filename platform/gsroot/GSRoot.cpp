@@ -1,5 +1,6 @@
 // The shared state, the trace and problem channels, and memory fill.
 #include "GSRootState.h"
+#include "TraceFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +24,27 @@ void Report(const std::string& problem)
     }
     std::fprintf(stderr, "GSRoot: %s\n", problem.c_str());
     std::fflush(stderr);
+}
+
+std::string Excerpt(const std::string& text)
+{
+    constexpr size_t shown = 60;
+    std::string quoted = "\"";
+    for (size_t i = 0; i < text.size() && i < shown; ++i) {
+        const unsigned char c = (unsigned char)text[i];
+        if (c == '\n') {
+            quoted += "\\n";
+        } else if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, c == '"' || c == '\\' ? "\\%c" : "\\x%02X", c);
+            quoted += escape;
+        } else {
+            quoted += (char)c;
+        }
+    }
+    if (text.size() <= shown)
+        return quoted + "\"";
+    return quoted + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string Hex(uintptr_t value)
@@ -57,32 +79,23 @@ void ACAPI_CALL DebugPrint(const char* format, ...)
         Report("DebugPrint: no format");
         return;
     }
-    // Formatted once into a buffer on the stack; only a longer line is
-    // formatted again into one of its own size.
-    char line[512];
+    // Formatted by GSRoot itself, not by the C library's printf, so that a
+    // trace reads the same on every target (TraceFormat.h).
+    std::string text;
+    text.reserve(160);
+    std::string error;
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(line, sizeof line, format, args);
+    const bool written = gsroot::detail::FormatTrace(text, format, args, error);
     va_end(args);
-    if (length < 0) {
-        va_end(again);
-        Report(std::string("DebugPrint: cannot format \"") + format + "\"");
+    if (!written) {
+        Report("DebugPrint: cannot format " + gsroot::detail::Excerpt(format) + ": " + error);
         return;
     }
-    std::string longer;
-    const char* text = line;
-    if ((size_t)length >= sizeof line) {
-        longer.resize((size_t)length + 1);
-        std::vsnprintf(&longer[0], longer.size(), format, again);
-        text = longer.data();
-    }
-    va_end(again);
 
     gsroot::TraceSink sink = TheState().trace;  // a copy: the sink may replace itself
-    if (sink && length > 0)
-        sink(text, (size_t)length);
+    if (sink && !text.empty())
+        sink(text.data(), text.size());
 }
 
 void ACAPI_CALL ClearMemory(void* address, GSSize count, Int32 /*fill*/)

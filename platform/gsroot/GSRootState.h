@@ -80,6 +80,10 @@ void Report(const std::string& problem);
 // "0x0804a1b0": how problems name addresses and modules.
 std::string Hex(uintptr_t value);
 
+// A text from a module as a problem quotes it: whole when short, else its
+// start and its length, so that a huge text never makes a huge message.
+std::string Excerpt(const std::string& text);
+
 // Reads the resources carried by the module image loaded at instance; empty
 // when there is no such module or it has none. Throws std::runtime_error when
 // its resources are malformed.

@@ -8,6 +8,7 @@
 #include "HostSession.h"
 
 #include "GSRootControl.h"
+#include "NumberText.h"
 #include "Text.h"
 
 #include <cstdio>
@@ -109,11 +110,9 @@ std::string CodeText(Int32 code)
 }
 
 // "(1, 2.5, 0)": every digit a double holds, so two points that differ never read alike.
-std::string PointText(const API_Coord3D& point)
+std::string FullPointText(const API_Coord3D& point)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%.17g, %.17g, %.17g)", point.x, point.y, point.z);
-    return text;
+    return "(" + NumberText(point.x, 17) + ", " + NumberText(point.y, 17) + ", " + NumberText(point.z, 17) + ")";
 }
 
 // ---- entry 10 -------------------------------------------------------------
@@ -345,8 +344,8 @@ GSErr ACAPI_CALL HostInterface(Int32 token, Int32 code, void* par1, void* par2)
         request.prompt = ReadPromptAndFlags(call, input, *record);
         request.lineStart = record->startCoord;
         if (lastPoint && std::memcmp(&request.lineStart, &*lastPoint, sizeof(API_Coord3D)) != 0)
-            call.Problem("entry 72: the line starts at " + PointText(request.lineStart) +
-                         ", not at the point entered last " + PointText(*lastPoint));
+            call.Problem("entry 72: the line starts at " + FullPointText(request.lineStart) +
+                         ", not at the point entered last " + FullPointText(*lastPoint));
         pos = &record->pos;
     } else {
         auto* record = static_cast<API_GetPointType*>(par1);
@@ -600,6 +599,21 @@ GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const 
 
     const double dx = editPars->toPoint.x - editPars->fromPoint.x;
     const double dy = editPars->toPoint.y - editPars->fromPoint.y;
+    // The plan never holds a coordinate that is not a number or infinite:
+    // such an element is lost from the plan. A drag that would leave any
+    // listed element so is refused whole, before anything moves.
+    bool offPlane = false;
+    for (const Element* element : elements) {
+        const Box after = Moved(element->box, dx, dy);
+        if (!IsFinite(after)) {
+            call.Problem("entry 156: a drag by " + PointText({dx, dy, 0}) + " would move " + element->id +
+                         " from " + BoxText(element->box) + " to " + BoxText(after) + ", off the plane");
+            offPlane = true;
+        }
+    }
+    if (offPlane)
+        return call.Answer(APIERR_BADPARS);
+
     UndoHistory& undo = host.undo();
     GSErr result = NoError;
     for (Element* element : elements) {
@@ -611,10 +625,7 @@ GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const 
         if (!undo.IsOpen())
             call.Problem("element " + element->id + " moved outside a named change");
         const Box before = element->box;
-        element->box.xMin += dx;
-        element->box.xMax += dx;
-        element->box.yMin += dy;
-        element->box.yMax += dy;
+        element->box = Moved(before, dx, dy);
         undo.Record({element->id, std::nullopt, std::nullopt, before, element->box});
     }
     return call.Answer(result);

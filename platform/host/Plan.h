@@ -18,6 +18,12 @@ struct Box {
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
 };
 
+// The box moved by (dx, dy).
+Box Moved(const Box& box, double dx, double dy);
+// True when all four values are numbers and none is infinite: the only boxes
+// the plan holds.
+bool IsFinite(const Box& box);
+
 struct Element {
     std::string                id;
     Int32                      typeID = 0;      // API_TextID, API_WallID, ...

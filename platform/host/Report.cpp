@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "ErrorCodes.h"
+#include "NumberText.h"
 #include "Text.h"
 
 #include <nlohmann/json.hpp>
@@ -53,7 +54,7 @@ json LifecycleValue(const LifecycleResult& entry)
 
 json PointJson(const API_Coord3D& point)
 {
-    return {point.x, point.y, point.z};
+    return {NumberJson(point.x), NumberJson(point.y), NumberJson(point.z)};
 }
 
 double Scale(double value, double from, double scale, double margin)
@@ -116,7 +117,7 @@ public:
     void Double(double value)
     {
         BeforeValue();
-        out += json(value).dump();
+        out += NumberJson(value).dump();
     }
     void String(const std::string& text)
     {
@@ -427,6 +428,13 @@ void WriteResult(std::ostream& stream, const RunRecord& record)
 }
 
 }  // namespace
+
+Json NumberJson(double value)
+{
+    if (!std::isfinite(value))
+        return NumberText(value);
+    return value;
+}
 
 std::string ResultJson(const RunRecord& record)
 {

@@ -8,6 +8,7 @@
 #define ZARIK_HOST_REPORT_H
 
 #include "Runner.h"
+#include "ScenarioJson.h"
 
 #include <functional>
 #include <ostream>
@@ -16,6 +17,11 @@
 namespace host {
 
 std::string ResultJson(const RunRecord& record);
+
+// A number as the result file and the page hold it: JSON has no NaN or
+// infinity, so those are the strings "nan", "inf" and "-inf" (NumberText.h);
+// every other number, negative zero too, is a JSON number.
+Json NumberJson(double value);
 
 // An element's move, drawn as an arrow from where it was to where it went.
 struct ElementMove {

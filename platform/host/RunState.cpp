@@ -1,5 +1,6 @@
 #include "RunState.h"
 
+#include "NumberText.h"
 #include "Text.h"
 #include "steps/Steps.h"
 
@@ -7,23 +8,6 @@
 #include <cstdlib>
 
 namespace host {
-
-std::string NumberText(double value)
-{
-    char text[40];
-    for (int digits = 15; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value)
-            break;
-    }
-    return text;
-}
-
-std::string PointText(const API_Coord3D& point)
-{
-    return "(" + NumberText(point.x) + ", " + NumberText(point.y) +
-           (point.z != 0 ? ", " + NumberText(point.z) : std::string()) + ")";
-}
 
 std::string LeakText(const gsroot::HandleInfo& leak)
 {

@@ -169,10 +169,6 @@ private:
     int                moduleDepth = 0;
 };
 
-// "1", "2.5", "-0.1": the shortest text that reads back as the same number.
-std::string NumberText(double value);
-// "(1, 2.5)"; with z when it is not 0.
-std::string PointText(const API_Coord3D& point);
 // "handle #12, 24 bytes: memo of t1 (step 3)".
 std::string LeakText(const gsroot::HandleInfo& leak);
 

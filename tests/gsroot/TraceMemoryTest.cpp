@@ -1,6 +1,12 @@
 #include "TestSupport.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,91 @@ TEST_F(Trace, DebugPrintPassesTheFormattedBytesAndAddsNoNewline)
 
     gsroot::SetTraceSink(nullptr);   // no sink: the trace is dropped
     db02Manager.DebugPrint("dropped %d", 1);
+}
+
+// What each conversion writes, the same on every target: the values C
+// leaves to the library (NaN, infinities, pointers, a null string) in
+// GSRoot's one form, and every finite number with the digits of an exact
+// printf, huge and tiny ones too.
+TEST_F(Trace, DebugPrintWritesEveryConversionAlikeOnEveryTarget)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double negativeNan = std::copysign(nan, -1.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* expected;
+        const char* call;
+        void (*print)();
+    };
+#define ROW(expected, ...) {expected, #__VA_ARGS__, [] { db02Manager.DebugPrint(__VA_ARGS__); }}
+    static double n, nn, i;
+    n = nan, nn = negativeNan, i = inf;
+    const Row rows[] = {
+        // not numbers and infinities
+        ROW("nan", "%f", n),
+        ROW("nan, nan", "%f, %f", nn, nn),
+        ROW("NAN|NAN|NAN|NAN", "%F|%E|%G|%A", nn, n, n, n),
+        ROW("nan|inf|-inf", "%e|%g|%a", nn, i, -i),
+        ROW("+nan| inf|    -inf|nan   |", "%+f|% f|%08.2f|%-6f|", nn, i, -i, n),
+        ROW("INF, -INF", "%F, %F", i, -i),
+        // negative zero keeps its sign, as printf's does
+        ROW("-0.000000|-0.000000e+00|-0|-0x0p+0", "%f|%e|%g|%a", -0.0, -0.0, -0.0, -0.0),
+        ROW("+0.00e+00", "%+.2e", 0.0),
+        // %f, rounded exactly
+        ROW("1.500000|2.001|0|2|2|2.2       |", "%f|%.3f|%.0f|%.0f|%.0f|%-10.1f|", 1.5, 2.0005, 0.5, 1.5, 2.5, 2.25),
+        ROW("-00003.142|    3.14|3.|3.e+00", "%010.3f|%*.*f|%#.0f|%#.0e", -3.14159, 8, 2, 3.14159, 3.0, 3.0),
+        ROW("100000000000000001097906362944045541740492309677311846336810682903157585404911491537163328978494688899061249669721172515611590283743140088328307009198146046031271664502933027185697489699588559043338384466165001178426897626212945177628091195786707458122783970171784415105291802893207873272974885715430223118336.000000", "%f", 1e308),
+        ROW("0.000000|1.000000e-300|9.99988867182683005413e-321", "%f|%e|%.20e", 1e-300, 1e-300, 1e-320),
+        // %e and %g
+        ROW("1.234568E+04|1.700000e+308", "%E|%e", 12345.678, 1.7e308),
+        ROW("1e-05|0.0001|1.23457e+08|1E-10|4.94066e-324", "%g|%g|%g|%G|%g", 1e-5, 0.0001, 123456789.0, 1e-10, 5e-324),
+        ROW("1.00000|100.|1.00000e-05|0.10000000000000001", "%#g|%#.3g|%#g|%.17g", 1.0, 100.0, 1e-5, 0.1),
+        // %a
+        ROW("0x1p+0|0x1.999999999999ap-4|-0X1.4P+1|0x1.00p+0", "%a|%a|%A|%.2a", 1.0, 0.1, -2.5, 1.0),
+        ROW("0x0.0000000000001p-1022|0x0p+0", "%a|%a", 5e-324, 0.0),
+        ROW("1.500000", "%Lf", 1.5L),
+        // integers
+        ROW("-2147483648|  +42|-42  |-0042|007||", "%d|%+5d|%-5d|%05d|%.3d|%.0d|", INT32_MIN, 42, -42, -42, 7, 0),
+        ROW("010|0xff|0|FF| -007", "%#o|%#x|%#X|%X|%5.3d", 8u, 255u, 0u, 255u, -7),
+        ROW("ffffffffffff|-9223372036854775808|5000000000", "%llx|%lld|%I64d", 0xFFFFFFFFFFFFULL,
+            (long long)INT64_MIN, 5000000000LL),
+        ROW("44|4464|7|4000000000", "%hhd|%hu|%zu|%lu", 300, 70000, (size_t)7, 4000000000UL),
+        // characters, strings, pointers
+        ROW("(null)|ab|a   |    x|%", "%s|%.2s|%-4s|%5c|%%", (const char*)nullptr, "abc", "a", 'x'),
+        ROW("(nil)|0x1f00", "%p|%p", (void*)nullptr, (void*)0x1f00),
+        ROW("A?", "%lc%lc", (wint_t)L'A', (wint_t)0x263A),
+        // what printf does not know stands as it is and takes no argument
+        ROW("%y 5 100%", "%y %d 100%", 5),
+    };
+#undef ROW
+    for (const Row& row : rows) {
+        trace.clear();
+        row.print();
+        EXPECT_EQ(trace, row.expected) << row.call;
+    }
+
+    int count = -1;
+    trace.clear();
+    db02Manager.DebugPrint("ab%ncd", &count);
+    EXPECT_EQ(trace, "abcd");
+    EXPECT_EQ(count, 2) << "%n stores the count written so far";
+}
+
+TEST_F(Trace, DebugPrintRefusesAFormatItCannotWriteAndSaysWhich)
+{
+    std::vector<std::string> problems;
+    gsroot::SetProblemSink([&](const std::string& problem) { problems.push_back(problem); });
+    db02Manager.DebugPrint("%1$d and %2$d\n", 1, 2);
+    db02Manager.DebugPrint("%99999999d\n", 1);
+    const std::string longFormat = std::string(1000, 'f') + "%1$d";
+    db02Manager.DebugPrint(longFormat.c_str(), 1);
+    gsroot::SetProblemSink(nullptr);
+    EXPECT_EQ(trace, "") << "nothing of a refused line is written";
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_EQ(problems[0], "DebugPrint: cannot format \"%1$d and %2$d\\n\": positional arguments (\"%n$\") are not supported");
+    EXPECT_EQ(problems[1], "DebugPrint: cannot format \"%99999999d\\n\": a width over 1048576");
+    EXPECT_EQ(problems[2], "DebugPrint: cannot format \"" + std::string(60, 'f') +
+                               "...\" (1004 bytes): positional arguments (\"%n$\") are not supported");
 }
 
 TEST(ClearMemory, ClearsExactlyTheCountGiven)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -600,6 +601,65 @@ TEST_F(HostEntries, DragMovesEditableElementsAndRecordsEachMove)
         "element t1 moved outside a named change",
     };
     EXPECT_EQ(ProblemTexts(), expected);
+}
+
+TEST_F(HostEntries, ADragThatWouldLeaveABoxNotFiniteIsRefusedWhole)
+{
+    Element wide = Make("slab", API_SlabID);
+    wide.box = {-1.7e308, 0, 1.7e308, 1};
+    Start({Make("t1", API_TextID, "a"), wide}, {});
+    auto edit = Entry<API_ElementEditProc>(API_ElementEditEntry);
+    ASSERT_EQ(Entry<API_OpenUndoableProc>(API_OpenUndoableEntry)(token, "Align Vertical"), NoError);
+
+    // The list names t1 and then the slab, so that a refusal must undo nothing.
+    auto drag = [&](double dx, double dy) {
+        std::vector<unsigned char> zero(2 * sizeof(API_Neig), 0);
+        GSHandle list = gsroot::NewHandle(zero.data(), zero.size(), "test list");
+        auto* neigs = reinterpret_cast<API_Neig*>(*list);
+        neigs[0].neigKind = host::EntryKindOfType(API_TextID);
+        neigs[0].elemIndex = 1;
+        neigs[1].neigKind = host::EntryKindOfType(API_SlabID);
+        neigs[1].elemIndex = 2;
+        API_EditPars pars;
+        std::memset(&pars, 0, sizeof pars);
+        pars.editKind = APIEdit_Drag;
+        pars.withDelete = 1;
+        pars.toPoint = Point(dx, dy);
+        GSErr result = edit(token, list, 2, &pars);
+        bmManager.FreeHandle(&list);
+        return result;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double      dx, dy;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"finite, past the largest double", 1.7e308, 0,
+         "entry 156: a drag by (1.7e+308, 0) would move slab from [-1.7e+308, 0, 1.7e+308, 1] to "
+         "[0, 0, inf, 1], off the plane"},
+        {"not a number", nan, 0,
+         "entry 156: a drag by (nan, 0) would move t1 from [1, 2, 11, 7] to [nan, 2, nan, 7], off the plane"},
+        {"infinite", 0, -inf,
+         "entry 156: a drag by (0, -inf) would move t1 from [1, 2, 11, 7] to [1, -inf, 11, -inf], off the plane"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = ProblemTexts().size();
+        EXPECT_EQ(drag(c.dx, c.dy), APIERR_BADPARS);
+        const std::vector<std::string> problems = ProblemTexts();
+        ASSERT_GT(problems.size(), before);
+        EXPECT_EQ(problems[before], c.problem);
+        EXPECT_EQ(session->plan().FindById("t1")->box.xMin, 1) << "nothing moves";
+        EXPECT_EQ(session->plan().FindById("slab")->box.xMax, 1.7e308) << "nothing moves";
+    }
+    EXPECT_EQ(drag(0.5, 0), NoError) << "a move that keeps both on the plane";
+    EXPECT_EQ(session->plan().FindById("t1")->box.xMin, 1.5);
+    ASSERT_EQ(Entry<API_CloseUndoableProc>(API_CloseUndoableEntry)(token), NoError);
+    ASSERT_EQ(session->undo().Closed().size(), 1u);
+    EXPECT_EQ(session->undo().Closed()[0].changes.size(), 2u) << "only the accepted drag is recorded";
 }
 
 Int32 ACAPI_CALL ControlCallback(Int32, Int32)

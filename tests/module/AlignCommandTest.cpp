@@ -429,21 +429,28 @@ TEST_F(AlignCommand, AnAnchorOutOfRangeWarnsAndDragsTheOriginOntoTheLine)
     }
 }
 
-TEST_F(AlignCommand, AnElementWithoutAFiniteDisplacementStaysWhereItIs)
+TEST_F(AlignCommand, AnElementWithoutAFiniteDisplacementOrPlaceStaysWhereItIs)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const char* const noDisplacement = "displacement is not finite; element not aligned\n";
+    const char* const noPlace = "moved box is not finite; element not aligned\n";
     struct Case {
         const char* what;
         Int32       anchor, direction;
         API_Box3D   box;
+        const char* traced;
     };
     // The centre of a box near the top of the number range overflows; a box
-    // holding no number gives none.
+    // holding no number gives none. A box spanning the whole range has a
+    // finite displacement (1.7e308 for its left edge onto the line) that
+    // would carry its right edge past the largest double.
     const Case cases[] = {
-        {"huge box, vertical", 2, 1, Box(1e308, 20, 1.5e308, 26)},
-        {"huge box, horizontal", 2, 2, Box(1e308, 20, 1.5e308, 26)},
-        {"infinite box, tangential", 1, 3, Box(-std::numeric_limits<double>::infinity(), 20, 0, 26)},
-        {"box of NaN, vertical", 4, 1, Box(nan, nan, nan, nan)},
+        {"huge box, vertical", 2, 1, Box(1e308, 20, 1.5e308, 26), noDisplacement},
+        {"huge box, horizontal", 2, 2, Box(1e308, 20, 1.5e308, 26), noDisplacement},
+        {"infinite box, tangential", 1, 3, Box(-std::numeric_limits<double>::infinity(), 20, 0, 26), noDisplacement},
+        {"box of NaN, vertical", 4, 1, Box(nan, nan, nan, nan), noDisplacement},
+        {"box across the range, vertical", 4, 1, Box(-1.7e308, 0, 1.7e308, 1), noPlace},
+        {"box across the range, horizontal", 7, 2, Box(0, -1.7e308, 1, 1.7e308), noPlace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -459,7 +466,7 @@ TEST_F(AlignCommand, AnElementWithoutAFiniteDisplacementStaysWhereItIs)
             EXPECT_TRUE(std::isfinite(drag.editPars.toPoint.y));
         }
         const std::string trace = host.TakeTrace();
-        EXPECT_NE(trace.find("displacement is not finite; element not aligned\n"), std::string::npos) << trace;
+        EXPECT_NE(trace.find(c.traced), std::string::npos) << trace;
         EXPECT_EQ(state.calls.back(), "close");
     }
 }

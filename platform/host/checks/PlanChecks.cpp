@@ -6,6 +6,7 @@
 //          order (from the undo history: the change of a box's lower left corner)
 #include "checks/Checks.h"
 
+#include "NumberText.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -109,12 +110,6 @@ void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
 }
 
 // ---- boxes ---------------------------------------------------------------------------
-
-std::string BoxText(const Box& box)
-{
-    return "[" + NumberText(box.xMin) + ", " + NumberText(box.yMin) + ", " + NumberText(box.xMax) + ", " +
-           NumberText(box.yMax) + "]";
-}
 
 std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& context, const std::string& where)
 {

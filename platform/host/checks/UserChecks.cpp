@@ -3,6 +3,7 @@
 //   inputs  the points and lines it asked for, all and only, in order
 #include "checks/Checks.h"
 
+#include "NumberText.h"
 #include "Text.h"
 
 #include <cmath>

@@ -29,12 +29,12 @@ std::string Base64(const std::string& bytes)
 
 Json BoxJson(const Box& box)
 {
-    return Json::array({box.xMin, box.yMin, box.xMax, box.yMax});
+    return Json::array({NumberJson(box.xMin), NumberJson(box.yMin), NumberJson(box.xMax), NumberJson(box.yMax)});
 }
 
 Json PointJson(const API_Coord3D& point)
 {
-    return Json::array({point.x, point.y});
+    return Json::array({NumberJson(point.x), NumberJson(point.y)});
 }
 
 Json TextJson(const std::optional<std::string>& text)

@@ -6,6 +6,7 @@
 #include "steps/Steps.h"
 
 #include "RunState.h"
+#include "NumberText.h"
 #include "Text.h"
 
 namespace host {
