@@ -41,9 +41,11 @@ function svgEl(tag, attributes = {}, ...children) {
   return node;
 }
 
-// A number with at most 2 decimals, never "-0".
+// A number with at most 2 decimals; a value that only rounds to zero from
+// below is "0", negative zero itself "-0", as the host's summary writes it.
+// The host sends NaN and infinities as the strings "nan", "inf" and "-inf".
 const round2 = (value) => Math.round(value * 100) / 100 || 0;
-const fmt = (value) => String(round2(value));
+const fmt = (value) => (typeof value === 'string' ? value : Object.is(value, -0) ? '-0' : String(round2(value)));
 
 // True when `value` differs from what the part `key` last rendered from (and remembers it).
 function changed(key, value) {
