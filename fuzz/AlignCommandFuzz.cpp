@@ -193,15 +193,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static API_HostEntry table[API_HostTableSize] = {};
     static bool ready = false;
     if (!ready) {
-        table[API_OpenUndoableEntry] = reinterpret_cast<API_HostEntry>(&FakeOpen);
-        table[API_CloseUndoableEntry] = reinterpret_cast<API_HostEntry>(&FakeClose);
-        table[API_FlagSelectorEntry] = reinterpret_cast<API_HostEntry>(&FakeFlag);
-        table[API_InterfaceEntry] = reinterpret_cast<API_HostEntry>(&FakeInterface);
-        table[API_SelectionGetEntry] = reinterpret_cast<API_HostEntry>(&FakeSelection);
-        table[API_NeigSelectorEntry] = reinterpret_cast<API_HostEntry>(&FakeNeigToElem);
-        table[API_ElementGetEntry] = reinterpret_cast<API_HostEntry>(&FakeElementGet);
-        table[API_BoundsSelectorEntry] = reinterpret_cast<API_HostEntry>(&FakeBounds);
-        table[API_ElementEditEntry] = reinterpret_cast<API_HostEntry>(&FakeEdit);
+        api::Install<API_OpenUndoableEntry>(table, &FakeOpen);
+        api::Install<API_CloseUndoableEntry>(table, &FakeClose);
+        api::Install<API_FlagSelectorEntry>(table, &FakeFlag);
+        api::Install<API_InterfaceEntry>(table, &FakeInterface);
+        api::Install<API_SelectionGetEntry>(table, &FakeSelection);
+        api::Install<API_NeigSelectorEntry>(table, &FakeNeigToElem);
+        api::Install<API_ElementGetEntry>(table, &FakeElementGet);
+        api::Install<API_BoundsSelectorEntry>(table, &FakeBounds);
+        api::Install<API_ElementEditEntry>(table, &FakeEdit);
         fuzz::HandTable(table);
         ready = true;
     }

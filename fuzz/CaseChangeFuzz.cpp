@@ -198,13 +198,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static API_HostEntry table[API_HostTableSize] = {};
     static bool ready = false;
     if (!ready) {
-        table[API_OpenUndoableEntry] = reinterpret_cast<API_HostEntry>(&FakeOpen);
-        table[API_CloseUndoableEntry] = reinterpret_cast<API_HostEntry>(&FakeClose);
-        table[API_SelectionGetEntry] = reinterpret_cast<API_HostEntry>(&FakeSelection);
-        table[API_NeigSelectorEntry] = reinterpret_cast<API_HostEntry>(&FakeNeigToElem);
-        table[API_ElementGetEntry] = reinterpret_cast<API_HostEntry>(&FakeElementGet);
-        table[API_ElementGetMemoEntry] = reinterpret_cast<API_HostEntry>(&FakeGetMemo);
-        table[API_ElementChangeEntry] = reinterpret_cast<API_HostEntry>(&FakeChange);
+        api::Install<API_OpenUndoableEntry>(table, &FakeOpen);
+        api::Install<API_CloseUndoableEntry>(table, &FakeClose);
+        api::Install<API_SelectionGetEntry>(table, &FakeSelection);
+        api::Install<API_NeigSelectorEntry>(table, &FakeNeigToElem);
+        api::Install<API_ElementGetEntry>(table, &FakeElementGet);
+        api::Install<API_ElementGetMemoEntry>(table, &FakeGetMemo);
+        api::Install<API_ElementChangeEntry>(table, &FakeChange);
         fuzz::HandTable(table);
         ready = true;
     }

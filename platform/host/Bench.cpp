@@ -326,12 +326,6 @@ struct ReadyModule {
 
 // ---- the floors ---------------------------------------------------------------------------
 
-template <typename Proc>
-Proc Entry(const HostSession& session, int number)
-{
-    return reinterpret_cast<Proc>(session.Table()[number]);
-}
-
 // Everything a fetched memo owns, released as the module releases it.
 void ReleaseMemo(API_ElementMemo* memo)
 {
@@ -358,13 +352,13 @@ void ReleaseMemo(API_ElementMemo* memo)
 void UppercaseFloor(const HostSession& session)
 {
     const Int32 token = HostSession::HostToken;
-    auto selectionGet = Entry<API_SelectionGetProc>(session, API_SelectionGetEntry);
-    auto neigSelector = Entry<API_SelectorProc>(session, API_NeigSelectorEntry);
-    auto openUndoable = Entry<API_OpenUndoableProc>(session, API_OpenUndoableEntry);
-    auto closeUndoable = Entry<API_CloseUndoableProc>(session, API_CloseUndoableEntry);
-    auto elementGet = Entry<API_ElementGetProc>(session, API_ElementGetEntry);
-    auto elementGetMemo = Entry<API_ElementGetMemoProc>(session, API_ElementGetMemoEntry);
-    auto elementChange = Entry<API_ElementChangeProc>(session, API_ElementChangeEntry);
+    auto selectionGet = api::EntryIn<API_SelectionGetEntry>(session.Table());
+    auto neigSelector = api::EntryIn<API_NeigSelectorEntry>(session.Table());
+    auto openUndoable = api::EntryIn<API_OpenUndoableEntry>(session.Table());
+    auto closeUndoable = api::EntryIn<API_CloseUndoableEntry>(session.Table());
+    auto elementGet = api::EntryIn<API_ElementGetEntry>(session.Table());
+    auto elementGetMemo = api::EntryIn<API_ElementGetMemoEntry>(session.Table());
+    auto elementChange = api::EntryIn<API_ElementChangeEntry>(session.Table());
 
     db02Manager.DebugPrint("\n\nChangeLabelCase...\n");
     API_SelectionInfo info;
@@ -407,15 +401,15 @@ void UppercaseFloor(const HostSession& session)
 void AlignFloor(const HostSession& session, const AlignCase& line)
 {
     const Int32 token = HostSession::HostToken;
-    auto openUndoable = Entry<API_OpenUndoableProc>(session, API_OpenUndoableEntry);
-    auto closeUndoable = Entry<API_CloseUndoableProc>(session, API_CloseUndoableEntry);
-    auto flagSelector = Entry<API_SelectorProc>(session, API_FlagSelectorEntry);
-    auto input = Entry<API_SelectorProc>(session, API_InterfaceEntry);
-    auto selectionGet = Entry<API_SelectionGetProc>(session, API_SelectionGetEntry);
-    auto neigSelector = Entry<API_SelectorProc>(session, API_NeigSelectorEntry);
-    auto elementGet = Entry<API_ElementGetProc>(session, API_ElementGetEntry);
-    auto boundsSelector = Entry<API_SelectorProc>(session, API_BoundsSelectorEntry);
-    auto elementEdit = Entry<API_ElementEditProc>(session, API_ElementEditEntry);
+    auto openUndoable = api::EntryIn<API_OpenUndoableEntry>(session.Table());
+    auto closeUndoable = api::EntryIn<API_CloseUndoableEntry>(session.Table());
+    auto flagSelector = api::EntryIn<API_FlagSelectorEntry>(session.Table());
+    auto input = api::EntryIn<API_InterfaceEntry>(session.Table());
+    auto selectionGet = api::EntryIn<API_SelectionGetEntry>(session.Table());
+    auto neigSelector = api::EntryIn<API_NeigSelectorEntry>(session.Table());
+    auto elementGet = api::EntryIn<API_ElementGetEntry>(session.Table());
+    auto boundsSelector = api::EntryIn<API_BoundsSelectorEntry>(session.Table());
+    auto elementEdit = api::EntryIn<API_ElementEditEntry>(session.Table());
 
     const char* const titles[] = {"", "Align Vertical", "Align Horizontal", "Align Tangential"};
     openUndoable(token, titles[line.direction]);

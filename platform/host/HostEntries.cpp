@@ -687,33 +687,35 @@ GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle
     return call.Answer(NoError);
 }
 
-template <typename Proc>
-API_HostEntry EntryAddress(Proc proc)
-{
-    return reinterpret_cast<API_HostEntry>(proc);
-}
-
 }  // namespace
 
 const std::vector<HostEntryImpl>& ImplementedEntries()
 {
-    static const std::vector<HostEntryImpl> entries = {
-        {API_RegisterMenuEntry, EntryAddress<API_RegisterMenuProc>(HostRegisterMenu)},
-        {API_InstallMenuHandlerEntry, EntryAddress<API_InstallMenuHandlerProc>(HostInstallMenuHandler)},
-        {API_RegisterPaletteEntry, EntryAddress<API_RegisterPaletteProc>(HostRegisterPalette)},
-        {API_UnregisterPaletteEntry, EntryAddress<API_UnregisterPaletteProc>(HostUnregisterPalette)},
-        {API_OpenUndoableEntry, EntryAddress<API_OpenUndoableProc>(HostOpenUndoable)},
-        {API_CloseUndoableEntry, EntryAddress<API_CloseUndoableProc>(HostCloseUndoable)},
-        {API_BoundsSelectorEntry, EntryAddress<API_SelectorProc>(HostBoundsSelector)},
-        {API_FlagSelectorEntry, EntryAddress<API_SelectorProc>(HostFlagSelector)},
-        {API_InterfaceEntry, EntryAddress<API_SelectorProc>(HostInterface)},
-        {API_NeigSelectorEntry, EntryAddress<API_SelectorProc>(HostNeigSelector)},
-        {API_ElementGetEntry, EntryAddress<API_ElementGetProc>(HostElementGet)},
-        {API_ElementGetMemoEntry, EntryAddress<API_ElementGetMemoProc>(HostElementGetMemo)},
-        {API_ElementChangeEntry, EntryAddress<API_ElementChangeProc>(HostElementChange)},
-        {API_ElementEditEntry, EntryAddress<API_ElementEditProc>(HostElementEdit)},
-        {API_SelectionGetEntry, EntryAddress<API_SelectionGetProc>(HostSelectionGet)},
-    };
+    static const std::vector<HostEntryImpl> entries = [] {
+        // Each installed through its entry's declared type (HostTable.h):
+        // a function of another type does not compile.
+        API_HostEntry table[API_HostTableSize] = {};
+        api::Install<API_RegisterMenuEntry>(table, HostRegisterMenu);
+        api::Install<API_InstallMenuHandlerEntry>(table, HostInstallMenuHandler);
+        api::Install<API_RegisterPaletteEntry>(table, HostRegisterPalette);
+        api::Install<API_UnregisterPaletteEntry>(table, HostUnregisterPalette);
+        api::Install<API_OpenUndoableEntry>(table, HostOpenUndoable);
+        api::Install<API_CloseUndoableEntry>(table, HostCloseUndoable);
+        api::Install<API_BoundsSelectorEntry>(table, HostBoundsSelector);
+        api::Install<API_FlagSelectorEntry>(table, HostFlagSelector);
+        api::Install<API_InterfaceEntry>(table, HostInterface);
+        api::Install<API_NeigSelectorEntry>(table, HostNeigSelector);
+        api::Install<API_ElementGetEntry>(table, HostElementGet);
+        api::Install<API_ElementGetMemoEntry>(table, HostElementGetMemo);
+        api::Install<API_ElementChangeEntry>(table, HostElementChange);
+        api::Install<API_ElementEditEntry>(table, HostElementEdit);
+        api::Install<API_SelectionGetEntry>(table, HostSelectionGet);
+        std::vector<HostEntryImpl> implemented;
+        for (int number = 0; number < API_HostTableSize; ++number)
+            if (table[number] != nullptr)
+                implemented.push_back({number, table[number]});
+        return implemented;
+    }();
     return entries;
 }
 

@@ -49,10 +49,11 @@ protected:
         gsroot::SetProblemSink({});
     }
 
-    template <typename Proc>
-    Proc Entry(int number)
+    // The session's entry, as the entry's declared type.
+    template <int Number>
+    api::EntryProc<Number> Entry()
     {
-        return reinterpret_cast<Proc>(session->Table()[number]);
+        return api::EntryIn<Number>(session->Table());
     }
 
     std::vector<std::string> ProblemTexts()
@@ -88,7 +89,7 @@ TEST_F(HostEntries, MemoHandsOutTaggedHandlesAndTheTextExactly)
     Element emptyUnterminated = Make("t4", API_TextID, "");
     emptyUnterminated.unterminated = true;
     Start({Make("t1", API_TextID, "Room"), unterminated, Make("t3", API_TextID), emptyUnterminated}, {});
-    auto getMemo = Entry<API_ElementGetMemoProc>(API_ElementGetMemoEntry);
+    auto getMemo = Entry<API_ElementGetMemoEntry>();
 
     struct TextCase {
         Int32       index;
@@ -133,7 +134,7 @@ TEST_F(HostEntries, FreeingANonOwnedParameterArrayIsReported)
     Start({Make("t1", API_TextID, "Room")}, {});
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
-    ASSERT_EQ(Entry<API_ElementGetMemoProc>(API_ElementGetMemoEntry)(token, API_TextID, 1, &memo), NoError);
+    ASSERT_EQ(Entry<API_ElementGetMemoEntry>()(token, API_TextID, 1, &memo), NoError);
     auto* records = reinterpret_cast<API_AddParType*>(*memo.params);
     for (GSSize i = 0; i < bmManager.HandleSize(memo.params) / (GSSize)sizeof(API_AddParType); ++i)
         bmManager.FreeHandle(&records[i].arrayValue);  // the module's fault: frees every record's array
@@ -147,9 +148,9 @@ TEST_F(HostEntries, ChangeReadsTheTextUpToItsNulAndNeverPastTheBlock)
     Element locked = Make("t3", API_TextID, "Locked");
     locked.editable = false;
     Start({Make("t1", API_TextID, "a"), Make("t2", API_TextID, "b"), locked, Make("w1", API_WallID)}, {});
-    auto change = Entry<API_ElementChangeProc>(API_ElementChangeEntry);
-    auto open = Entry<API_OpenUndoableProc>(API_OpenUndoableEntry);
-    auto close = Entry<API_CloseUndoableProc>(API_CloseUndoableEntry);
+    auto change = Entry<API_ElementChangeEntry>();
+    auto open = Entry<API_OpenUndoableEntry>();
+    auto close = Entry<API_CloseUndoableEntry>();
 
     auto changeText = [&](Int32 typeID, Int32 index, const std::string& bytes, Int32 reserved = 0, Int32 withDel = 1) {
         API_Element element;
@@ -210,8 +211,8 @@ TEST_F(HostEntries, SelectionHandsOutTheEditableElementsOrAllInSelectionOrder)
     Element locked = Make("l1", API_LabelID, "x");
     locked.editable = false;
     Start({Make("t1", API_TextID, "a"), locked, Make("w1", API_WallID)}, {});
-    auto get = Entry<API_SelectionGetProc>(API_SelectionGetEntry);
-    auto selector = Entry<API_SelectorProc>(API_NeigSelectorEntry);
+    auto get = Entry<API_SelectionGetEntry>();
+    auto selector = Entry<API_NeigSelectorEntry>();
 
     struct Case {
         std::vector<std::string> selection;
@@ -266,8 +267,8 @@ TEST_F(HostEntries, LookUpsAndSelectorsLeaveTheRecordAloneOnError)
     label.labelKind = FourCC("ARRW");
     label.testField = 1;
     Start({Make("t1", API_TextID, "a"), label}, {});
-    auto get = Entry<API_ElementGetProc>(API_ElementGetEntry);
-    auto selector = Entry<API_SelectorProc>(API_NeigSelectorEntry);
+    auto get = Entry<API_ElementGetEntry>();
+    auto selector = Entry<API_NeigSelectorEntry>();
 
     API_Element element;
     std::memset(&element, 0xA5, sizeof element);
@@ -315,8 +316,8 @@ TEST_F(HostEntries, WrongTokensNestingAndFaults)
     EXPECT_EQ(session->Table()[API_ElementGetEntry], nullptr);
     EXPECT_EQ(session->Table()[57], nullptr) << "an entry the host does not implement";
 
-    auto open = Entry<API_OpenUndoableProc>(API_OpenUndoableEntry);
-    auto close = Entry<API_CloseUndoableProc>(API_CloseUndoableEntry);
+    auto open = Entry<API_OpenUndoableEntry>();
+    auto close = Entry<API_CloseUndoableEntry>();
     EXPECT_EQ(open(token + 1, "T"), APIERR_NOTINIT);
     EXPECT_FALSE(session->undo().IsOpen());
     EXPECT_EQ(open(token, "T"), NoError);
@@ -327,13 +328,13 @@ TEST_F(HostEntries, WrongTokensNestingAndFaults)
     API_ElementMemo memo;
     std::memset(&memo, 0x33, sizeof memo);
     API_ElementMemo copy = memo;
-    EXPECT_EQ(Entry<API_ElementGetMemoProc>(API_ElementGetMemoEntry)(token, API_TextID, 1, &memo), APIERR_MEMFULL);
+    EXPECT_EQ(Entry<API_ElementGetMemoEntry>()(token, API_TextID, 1, &memo), APIERR_MEMFULL);
     EXPECT_EQ(std::memcmp(&memo, &copy, sizeof memo), 0) << "a faulted call leaves the memo as it was";
 
     API_SelectionInfo info;
     std::memset(&info, 0xA5, sizeof info);
     GSHandle entries = reinterpret_cast<GSHandle>(&info);
-    EXPECT_EQ(Entry<API_SelectionGetProc>(API_SelectionGetEntry)(token, &info, &entries, 1), APIERR_GENERAL);
+    EXPECT_EQ(Entry<API_SelectionGetEntry>()(token, &info, &entries, 1), APIERR_GENERAL);
     EXPECT_EQ(entries, nullptr);
     EXPECT_EQ(info.sel_nElem, 0);
     EXPECT_EQ(info.marquee, nullptr);
@@ -353,8 +354,8 @@ TEST_F(HostEntries, BoundsAndFlagSelectors)
     host::Faults faults;
     faults.Add({API_BoundsSelectorEntry, APIERR_MEMFULL, {"t2"}, 0, 0});
     Start({Make("t1", API_TextID, "a"), Make("t2", API_TextID, "b")}, {}, faults);
-    auto bounds = Entry<API_SelectorProc>(API_BoundsSelectorEntry);
-    auto flag = Entry<API_SelectorProc>(API_FlagSelectorEntry);
+    auto bounds = Entry<API_BoundsSelectorEntry>();
+    auto flag = Entry<API_FlagSelectorEntry>();
 
     API_Element element;
     std::memset(&element, 0, sizeof element);
@@ -423,7 +424,7 @@ TEST_F(HostEntries, PointAndLineInputsAskTheUserAndCheckTheRecord)
     host::Faults faults;
     faults.Add({API_InterfaceEntry, APIERR_GENERAL, {}, 6, 0});  // the 6th input
     Start({}, {}, faults);
-    auto input = Entry<API_SelectorProc>(API_InterfaceEntry);
+    auto input = Entry<API_InterfaceEntry>();
 
     std::vector<host::InputRequest> asked;
     std::vector<host::InputAnswer> answers;
@@ -533,9 +534,9 @@ TEST_F(HostEntries, DragMovesEditableElementsAndRecordsEachMove)
     host::Faults faults;
     faults.Add({API_ElementEditEntry, APIERR_MEMFULL, {"w1"}, 0, 0});
     Start({Make("t1", API_TextID, "a"), locked, Make("w1", API_WallID)}, {}, faults);
-    auto edit = Entry<API_ElementEditProc>(API_ElementEditEntry);
-    auto open = Entry<API_OpenUndoableProc>(API_OpenUndoableEntry);
-    auto close = Entry<API_CloseUndoableProc>(API_CloseUndoableEntry);
+    auto edit = Entry<API_ElementEditEntry>();
+    auto open = Entry<API_OpenUndoableEntry>();
+    auto close = Entry<API_CloseUndoableEntry>();
 
     API_EditPars drag;
     std::memset(&drag, 0, sizeof drag);
@@ -608,8 +609,8 @@ TEST_F(HostEntries, ADragThatWouldLeaveABoxNotFiniteIsRefusedWhole)
     Element wide = Make("slab", API_SlabID);
     wide.box = {-1.7e308, 0, 1.7e308, 1};
     Start({Make("t1", API_TextID, "a"), wide}, {});
-    auto edit = Entry<API_ElementEditProc>(API_ElementEditEntry);
-    ASSERT_EQ(Entry<API_OpenUndoableProc>(API_OpenUndoableEntry)(token, "Align Vertical"), NoError);
+    auto edit = Entry<API_ElementEditEntry>();
+    ASSERT_EQ(Entry<API_OpenUndoableEntry>()(token, "Align Vertical"), NoError);
 
     // The list names t1 and then the slab, so that a refusal must undo nothing.
     auto drag = [&](double dx, double dy) {
@@ -657,7 +658,7 @@ TEST_F(HostEntries, ADragThatWouldLeaveABoxNotFiniteIsRefusedWhole)
     }
     EXPECT_EQ(drag(0.5, 0), NoError) << "a move that keeps both on the plane";
     EXPECT_EQ(session->plan().FindById("t1")->box.xMin, 1.5);
-    ASSERT_EQ(Entry<API_CloseUndoableProc>(API_CloseUndoableEntry)(token), NoError);
+    ASSERT_EQ(Entry<API_CloseUndoableEntry>()(token), NoError);
     ASSERT_EQ(session->undo().Closed().size(), 1u);
     EXPECT_EQ(session->undo().Closed()[0].changes.size(), 2u) << "only the accepted drag is recorded";
 }
@@ -672,8 +673,8 @@ TEST_F(HostEntries, PalettesAreRegisteredOnceUntilUnregistered)
     host::Faults faults;
     faults.Add({API_RegisterPaletteEntry, APIERR_GENERAL, {}, 3, 0});
     Start({}, {}, faults);
-    auto registerPalette = Entry<API_RegisterPaletteProc>(API_RegisterPaletteEntry);
-    auto unregisterPalette = Entry<API_UnregisterPaletteProc>(API_UnregisterPaletteEntry);
+    auto registerPalette = Entry<API_RegisterPaletteEntry>();
+    auto unregisterPalette = Entry<API_UnregisterPaletteEntry>();
     auto registration = [](Int32 dialogId, APIPaletteControlCallBackProc callback) {
         API_PaletteRegistration record;
         std::memset(&record, 0, sizeof record);

@@ -178,15 +178,15 @@ protected:
         gsroot::SetProblemSink([this](const std::string& problem) { problems.push_back(problem); });
         fake = &state;
         state.points = {{1, 3, 0.5}, {4, 9, 0.25}};
-        host.Set(API_OpenUndoableEntry, &FakeOpen);
-        host.Set(API_CloseUndoableEntry, &FakeClose);
-        host.Set(API_FlagSelectorEntry, &FakeFlag);
-        host.Set(API_InterfaceEntry, &FakeInterface);
-        host.Set(API_SelectionGetEntry, &FakeSelection);
-        host.Set(API_NeigSelectorEntry, &FakeNeigToElem);
-        host.Set(API_ElementGetEntry, &FakeElementGet);
-        host.Set(API_BoundsSelectorEntry, &FakeBounds);
-        host.Set(API_ElementEditEntry, &FakeEdit);
+        host.Set<API_OpenUndoableEntry>(&FakeOpen);
+        host.Set<API_CloseUndoableEntry>(&FakeClose);
+        host.Set<API_FlagSelectorEntry>(&FakeFlag);
+        host.Set<API_InterfaceEntry>(&FakeInterface);
+        host.Set<API_SelectionGetEntry>(&FakeSelection);
+        host.Set<API_NeigSelectorEntry>(&FakeNeigToElem);
+        host.Set<API_ElementGetEntry>(&FakeElementGet);
+        host.Set<API_BoundsSelectorEntry>(&FakeBounds);
+        host.Set<API_ElementEditEntry>(&FakeEdit);
     }
 
     void TearDown() override
@@ -484,7 +484,7 @@ GSErr ACAPI_CALL FakeFlagByteFive(Int32, Int32, void* flag, void*)
 
 TEST_F(AlignCommand, AnyFlagByteButZeroIsTrue)
 {
-    host.Set(API_FlagSelectorEntry, &FakeFlagByteFive);
+    host.Set<API_FlagSelectorEntry>(&FakeFlagByteFive);
     SelectElements(2);
     AlignElements(4, 1);
     EXPECT_EQ(DraggedIndexes(), (std::vector<Int32>{1, 2}));

@@ -96,9 +96,9 @@ TEST(AlignPalette, DirectionClickGraysTheRestWhileTheCommandRuns)
     std::vector<std::string> problems;
     dg::SetProblemSink([&](const std::string& text) { problems.push_back("DG: " + text); });
     gsroot::SetProblemSink([&](const std::string& text) { problems.push_back("GSRoot: " + text); });
-    host.Set(API_RegisterPaletteEntry, &RecordRegistration);
-    host.Set(API_UnregisterPaletteEntry, &RecordUnregistration);
-    host.Set(API_InterfaceEntry, &LookAndCancel);
+    host.Set<API_RegisterPaletteEntry>(&RecordRegistration);
+    host.Set<API_UnregisterPaletteEntry>(&RecordUnregistration);
+    host.Set<API_InterfaceEntry>(&LookAndCancel);
     // The program carries the module's own resources: the tests link them in.
     HINSTANCE instance = (HINSTANCE)(uintptr_t)ProgramInstance();
     DllMain(instance, DLL_PROCESS_ATTACH, nullptr);

@@ -67,7 +67,7 @@ TEST(Exports, ModuleKeepsItsOwnCopyOfTheTable)
 {
     TestHost host;
     API_HostEntry table[API_HostTableSize + 1] = {};
-    table[API_RegisterMenuEntry] = reinterpret_cast<API_HostEntry>(&RecordMenu);
+    api::Install<API_RegisterMenuEntry>(table, &RecordMenu);
     table[API_HostTableSize] = reinterpret_cast<API_HostEntry>(&RecordMenu);  // past the 391: never read
     EXPECT_EQ(SetImportedFuncAddrs(table), 0);
     table[API_RegisterMenuEntry] = nullptr;
@@ -80,7 +80,7 @@ TEST(Exports, ModuleKeepsItsOwnCopyOfTheTable)
 TEST(Lifecycle, RegisterInterfaceRegistersMenu32500)
 {
     TestHost host;
-    host.Set(API_RegisterMenuEntry, &RecordMenu);
+    host.Set<API_RegisterMenuEntry>(&RecordMenu);
     alignPaletteId = 7;
 
     registeredMenu.clear();
@@ -106,7 +106,7 @@ TEST(Lifecycle, FailedRegistrationIsTracedAndReturned)
 TEST(Lifecycle, InitializeStoresTokenAndInstallsTheMenuHandler)
 {
     TestHost host;
-    host.Set(API_InstallMenuHandlerEntry, &RecordHandler);
+    host.Set<API_InstallMenuHandlerEntry>(&RecordHandler);
     EXPECT_EQ(Initialize(0x1234), NoError);
     EXPECT_EQ(receivedToken, 0x1234);
     EXPECT_EQ(receivedMenuId, 32500);
@@ -125,7 +125,7 @@ TEST(Lifecycle, FailedHandlerInstallationKeepsTheToken)
 TEST(Lifecycle, ReleaseForgetsTheToken)
 {
     TestHost host;
-    host.Set(API_OpenUndoableEntry, &RecordTitle);
+    host.Set<API_OpenUndoableEntry>(&RecordTitle);
     hostToken = 99;
     EXPECT_EQ(ReleaseAddOn(), NoError);
     EXPECT_EQ(hostToken, 0);
@@ -136,7 +136,7 @@ TEST(Lifecycle, ReleaseForgetsTheToken)
 TEST(HostCalls, TokenGoesFirstAndNullEntriesAnswerNotSupported)
 {
     TestHost host;
-    host.Set(API_OpenUndoableEntry, &RecordTitle);
+    host.Set<API_OpenUndoableEntry>(&RecordTitle);
     hostToken = 0x5151;
     EXPECT_EQ(ACAPI_OpenUndoableSession("To Uppercase"), NoError);
     EXPECT_EQ(receivedToken, 0x5151);

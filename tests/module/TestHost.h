@@ -13,10 +13,12 @@ public:
     TestHost();   // hands an empty table to the module and captures the trace
     ~TestHost();  // hands the module an empty table again
 
-    template <typename Proc>
-    void Set(API_HostEntryNumber entry, Proc proc)
+    // Puts proc into entry Number (it must be of the entry's declared type)
+    // and hands the table to the module again.
+    template <int Number>
+    void Set(api::EntryProc<Number> proc)
     {
-        table[entry] = reinterpret_cast<API_HostEntry>(proc);
+        api::Install<Number>(table, proc);
         SetImportedFuncAddrs(table);
     }
 
