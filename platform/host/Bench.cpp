@@ -15,7 +15,7 @@
 #include "GSRootControl.h"
 #include "HostSession.h"
 #include "ModuleLoader.h"
-#include "Report.h"
+#include "AtomicFile.h"
 #include "Trace.h"
 
 #include <nlohmann/json.hpp>

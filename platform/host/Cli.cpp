@@ -2,6 +2,7 @@
 
 #include "Bench.h"
 #include "ModuleLoader.h"
+#include "AtomicFile.h"
 #include "Report.h"
 #include "Runner.h"
 #include "Scenario.h"

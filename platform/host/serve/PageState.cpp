@@ -1,6 +1,8 @@
 #include "serve/PageState.h"
 
-#include "Report.h"
+#include "HostJson.h"
+#include "PlanPicture.h"
+#include "Png.h"
 
 namespace host {
 
@@ -25,11 +27,6 @@ std::string Base64(const std::string& bytes)
         text += left > 2 ? digits[group & 63] : '=';
     }
     return text;
-}
-
-Json BoxJson(const Box& box)
-{
-    return Json::array({NumberJson(box.xMin), NumberJson(box.yMin), NumberJson(box.xMax), NumberJson(box.yMax)});
 }
 
 Json PointJson(const API_Coord3D& point)
@@ -75,13 +72,8 @@ Json PlanJson(RunState& run, const PlanMarks& marks)
     const PlanFrame frame = PlanFrameOf(view);
 
     Json elements = Json::array();
-    for (const Element& element : view.elements) {
-        Json each = {{"id", element.id}, {"type", ElementTypeName(element.typeID)}, {"box", BoxJson(element.box)},
-                     {"editable", element.editable}};
-        if (TypeHasText(element.typeID))
-            each["text"] = TextJson(element.text);
-        elements.push_back(std::move(each));
-    }
+    for (const Element& element : view.elements)
+        elements.push_back(ElementJson(element));
     return {{"svg", svg},
             {"frame", {{"xMin", frame.xMin}, {"yMin", frame.yMin}, {"scale", frame.scale}, {"margin", frame.margin},
                        {"width", frame.width}, {"height", frame.height}}},

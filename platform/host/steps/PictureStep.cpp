@@ -4,7 +4,8 @@
 // and written with the results.
 #include "steps/Steps.h"
 
-#include "Report.h"
+#include "PlanPicture.h"
+#include "Png.h"
 #include "RunState.h"
 #include "Text.h"
 
