@@ -59,9 +59,52 @@ bool RunState::Wait::Done() const
 std::string RunState::WaitText(const Wait& wait)
 {
     if (wait.kind == Wait::Kind::Modal)
-        return "the modal dialog " + Quoted(wait.title) + " to close";
+        return "the modal dialog " + QuotedExcerpt(wait.title) + " to close";
     return std::string(wait.input->kind == InputRequest::Kind::Line ? "a line end: " : "a point: ") +
-           Quoted(wait.input->prompt);
+           QuotedExcerpt(wait.input->prompt, SentenceSize);
+}
+
+namespace {
+
+// Where a problem was noted, as a message names it: the step's pointer.
+std::string ProblemPlace(int step)
+{
+    return step > 0 ? "/steps/" + std::to_string(step - 1) : step == 0 ? "start-up" : "shut-down";
+}
+
+// A problem's text for a message about another step: the host's own text,
+// cut when long (what it quotes is cut already; this bounds the rest).
+std::string ProblemExcerpt(const std::string& text)
+{
+    if (text.size() <= SentenceSize.whole)
+        return text;
+    size_t cut = SentenceSize.shown;
+    while (cut > 0 && ((unsigned char)text[cut] & 0xC0) == 0x80)  // not inside a UTF-8 sequence
+        --cut;
+    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+}  // namespace
+
+ScenarioError RunState::WithEarlierProblems(const ScenarioError& error, int step)
+{
+    // A step often fails because an earlier one did nothing (a pick of an
+    // item no menu has, a click not delivered): the problems the earlier
+    // steps noted since the previous expect, the latest few, go with it.
+    constexpr size_t shown = 3;
+    std::vector<Problem> earlier;
+    for (Problem& problem : problems().Unchecked())
+        if (problem.step != step)
+            earlier.push_back(std::move(problem));
+    if (earlier.empty())
+        return error;
+    std::string after;
+    const size_t first = earlier.size() > shown ? earlier.size() - shown : 0;
+    for (size_t i = first; i < earlier.size(); ++i)
+        after += (after.empty() ? "" : "; ") + ProblemPlace(earlier[i].step) + ": " + ProblemExcerpt(earlier[i].text);
+    if (first > 0)
+        after += "; and " + std::to_string(first) + " problem" + (first == 1 ? "" : "s") + " before these";
+    return ScenarioError(error.where, std::string(error.what()) + " (after " + after + ")");
 }
 
 void RunState::RunSteps(Wait* until)
@@ -77,7 +120,7 @@ void RunState::RunSteps(Wait* until)
         try {
             const StepKind* kind = FindStepKind(step->kind);
             if (kind == nullptr)
-                throw ScenarioError(step->where, "no step kind \"" + step->kind + "\"");
+                throw ScenarioError(step->where, "no step kind " + QuotedExcerpt(step->kind));
             kind->run(*step, *this);
         } catch (const ScenarioError& error) {
             // A live user's step that does not fit the moment is not taken.
@@ -85,7 +128,7 @@ void RunState::RunSteps(Wait* until)
             if (dropped)
                 taken.erase(taken.begin() + (long)position);
             else if (!stop)
-                stop = std::current_exception();
+                stop = std::make_exception_ptr(WithEarlierProblems(error, step->number));
         } catch (...) {
             if (!stop)
                 stop = std::current_exception();
@@ -214,11 +257,11 @@ dg::DialogSnapshot RunState::DialogFor(const Step& step, const std::optional<std
         std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(id);
         if (!dialog)
             continue;
-        titles += (titles.empty() ? "" : ", ") + Quoted(dialog->title);
+        titles += (titles.empty() ? "" : ", ") + QuotedExcerpt(dialog->title);
         if (!title || dialog->title == *title)
             found = dialog;  // the newest one that fits
     }
-    const std::string on = action + (title ? " on " + Quoted(*title) : std::string());
+    const std::string on = action + (title ? " on " + QuotedExcerpt(*title) : std::string());
     if (!found) {
         if (open.empty())
             throw ScenarioError(step.where, on + ", but no dialog is open");

@@ -160,6 +160,10 @@ public:
     size_t movesTaken = 0;
 
 private:
+    // error, the step's, with the problems earlier steps noted since the
+    // previous expect: "... (after /steps/3: no menu has an item ...)".
+    ScenarioError WithEarlierProblems(const ScenarioError& error, int step);
+
     ScenarioSteps      ownSteps;
     StepFeed*          feed;
     std::vector<int>   taken;  // the numbers of the steps taken, in order

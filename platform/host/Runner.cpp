@@ -234,7 +234,8 @@ struct Runner::Impl {
         std::vector<Int16> open = dg::OpenDialogs();
         for (auto id = open.rbegin(); id != open.rend(); ++id) {
             std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(*id);
-            const std::string name = "dialog " + std::to_string(*id) + (dialog ? " " + Quoted(dialog->title) : "");
+            const std::string name =
+                "dialog " + std::to_string(*id) + (dialog ? " " + QuotedExcerpt(dialog->title) : "");
             run.out << "shut-down: closing " << name << "\n";
             run.CallModule("closing " + name, [&] { return dg::CloseDialog(*id); });
         }
@@ -255,7 +256,7 @@ struct Runner::Impl {
 
         UndoHistory& undo = run.session->undo();
         if (undo.IsOpen()) {
-            problems().Add("named change " + Quoted(undo.Open()->title) + " is still open at the end");
+            problems().Add("named change " + QuotedExcerpt(undo.Open()->title) + " is still open at the end");
             undo.CloseChange();
         }
         record.leaks = gsroot::LiveHandles();

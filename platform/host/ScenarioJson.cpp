@@ -1,6 +1,7 @@
 #include "ScenarioJson.h"
 
 #include "ErrorCodes.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,11 @@ void Fail(const std::string& where, const std::string& what)
 
 std::string At(const std::string& where, const std::string& key)
 {
+    // A pointer names a place in messages: a long key (one a scenario made
+    // up, not one the format knows) stands there by its start and length.
+    if (key.size() > NameSize.whole)
+        return where + "/" + PointerToken(Escaped(key.substr(0, NameSize.shown))) + "...(" +
+               std::to_string(key.size()) + " bytes)";
     return where + "/" + PointerToken(key);
 }
 
@@ -69,7 +75,7 @@ void CheckObject(const Json& object, const std::string& where, const std::vector
         std::string list;
         for (const std::string& key : allowed)
             list += (list.empty() ? "" : ", ") + key;
-        Fail(At(where, it.key()), "unknown key \"" + it.key() + "\" (known here: " + list + ")");
+        Fail(At(where, it.key()), "unknown key " + QuotedExcerpt(it.key()) + " (known here: " + list + ")");
     }
 }
 
@@ -129,7 +135,7 @@ GSErr ErrorCode(const Json& value, const std::string& where)
     if (value.is_string()) {
         std::optional<GSErr> code = ErrorCodeNamed(value.get<std::string>());
         if (!code)
-            Fail(where, "unknown error name \"" + value.get<std::string>() + "\"");
+            Fail(where, "unknown error name " + QuotedExcerpt(value.get<std::string>()));
         return *code;
     }
     if (value.is_number_integer())
@@ -179,7 +185,7 @@ std::string KnownId(const ReadContext& context, const Json& value, const std::st
 {
     std::string id = String(value, where);
     if (PlanElement(context, id) == nullptr)
-        Fail(where, "no element \"" + id + "\" in the plan");
+        Fail(where, "no element " + QuotedExcerpt(id) + " in the plan");
     return id;
 }
 
@@ -193,7 +199,7 @@ std::vector<std::string> ElementIds(const ReadContext& context, const Json& list
     for (size_t i = 0; i < list.size(); ++i) {
         std::string id = KnownId(context, list[i], At(where, i));
         if (unique && !seen.insert(id).second)
-            Fail(At(where, i), "\"" + id + "\" is listed twice");
+            Fail(At(where, i), QuotedExcerpt(id) + " is listed twice");
         ids.push_back(std::move(id));
     }
     return ids;

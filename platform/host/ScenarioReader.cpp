@@ -10,6 +10,7 @@
 #include "HostSession.h"
 #include "HostTable.h"
 #include "ScenarioJson.h"
+#include "Text.h"
 #include "checks/Checks.h"
 #include "steps/Steps.h"
 
@@ -63,7 +64,7 @@ public:
         Frame& frame = frames.back();
         frame.key = key;
         if (!frame.keys.insert(key).second)
-            throw ScenarioError(Pointer(), "duplicate key \"" + key + "\"");
+            throw ScenarioError(Pointer(), "duplicate key " + QuotedExcerpt(key));
         member = &(*stack.back())[key];
         return true;
     }
@@ -192,6 +193,26 @@ size_t FirstOverflowingNumber(const std::string& text)
     return std::string::npos;
 }
 
+// The parser's message with the token it stopped in ("...; last read:
+// '<token>'; expected ...") cut to its start when long: an unterminated
+// string runs to the end of the file.
+std::string ShortLastRead(const std::string& what)
+{
+    const std::string lead = "last read: '";
+    const size_t start = what.find(lead);
+    if (start == std::string::npos)
+        return what;
+    const size_t from = start + lead.size();
+    size_t end = what.find("'; expected ", from);
+    if (end == std::string::npos)
+        end = what.size() > from && what.back() == '\'' ? what.size() - 1 : what.size();
+    const size_t length = end - from;
+    if (length <= NameSize.whole)
+        return what;
+    return what.substr(0, from) + Escaped(what.substr(from, NameSize.shown)) + "...' (" + std::to_string(length) +
+           " bytes)" + what.substr(std::min(what.size(), end + 1));
+}
+
 json ParseJson(const std::string& text)
 {
     try {
@@ -205,7 +226,7 @@ json ParseJson(const std::string& text)
         size_t after = what.find("column ");
         after = after == std::string::npos ? std::string::npos : what.find(": ", after);
         what = after == std::string::npos ? what : what.substr(after + 2);
-        throw ScenarioError(LineColumn(text, stop), "invalid JSON: " + what);
+        throw ScenarioError(LineColumn(text, stop), "invalid JSON: " + ShortLastRead(what));
     } catch (const json::out_of_range&) {
         // A number too large for a 64-bit float: the parser names the text of
         // the number, not its place.
@@ -257,7 +278,7 @@ private:
             Element element = ReadElement(plan[i], At(where, i), i);
             auto [previous, added] = planIds.emplace(element.id, i);
             if (!added)
-                Fail(At(At(where, i), "id"), "duplicate element id \"" + element.id + "\" (also at " +
+                Fail(At(At(where, i), "id"), "duplicate element id " + QuotedExcerpt(element.id) + " (also at " +
                                                  At(where, previous->second) + ")");
             element.index = (Int32)i + 1;
             scenario.plan.push_back(std::move(element));
@@ -278,7 +299,7 @@ private:
             std::string list;
             for (const ElementTypeEntry& known : ElementTypeNames())
                 list += (list.empty() ? "" : ", ") + std::string(known.name);
-            Fail(At(where, "type"), "unknown element type \"" + typeName + "\" (known: " + list + ")");
+            Fail(At(where, "type"), "unknown element type " + QuotedExcerpt(typeName) + " (known: " + list + ")");
         }
         element.typeID = *typeID;
         const bool hasText = TypeHasText(element.typeID);

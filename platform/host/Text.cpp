@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace host {
@@ -39,11 +40,23 @@ size_t Utf8SequenceLength(const std::string& text, size_t at)
     return length;
 }
 
+// The start of the UTF-8 sequence that holds the byte at: at itself unless
+// it continues a sequence whose lead byte is at most 3 bytes before it.
+size_t SequenceStart(const std::string& text, size_t at)
+{
+    size_t lead = at;
+    for (int back = 0; back < 3 && lead > 0 && lead < text.size() && ((unsigned char)text[lead] & 0xC0) == 0x80;
+         ++back)
+        --lead;
+    return lead < text.size() && ((unsigned char)text[lead] & 0xC0) == 0xC0 ? lead : at;
+}
+
 }  // namespace
 
-std::string Quoted(const std::string& bytes)
+std::string Escaped(const std::string& bytes)
 {
-    std::string out = "\"";
+    std::string out;
+    out.reserve(bytes.size());
     for (unsigned char c : bytes) {
         switch (c) {
         case '\n': out += "\\n"; break;
@@ -61,7 +74,65 @@ std::string Quoted(const std::string& bytes)
             }
         }
     }
-    return out + "\"";
+    return out;
+}
+
+std::string Quoted(const std::string& bytes)
+{
+    return "\"" + Escaped(bytes) + "\"";
+}
+
+std::string QuotedExcerpt(const std::string& bytes, ExcerptSize size, size_t from)
+{
+    if (bytes.size() <= size.whole)
+        return Quoted(bytes);
+    const size_t start = SequenceStart(bytes, std::min(from, bytes.size()));
+    size_t end = SequenceStart(bytes, std::min(bytes.size(), start + size.shown));
+    if (end <= start)
+        end = std::min(bytes.size(), start + size.shown);
+    std::string out = "\"";
+    if (start > 0)
+        out += "...";
+    out += Escaped(bytes.substr(start, end - start));
+    if (end < bytes.size())
+        out += "...";
+    out += "\" (" + std::to_string(bytes.size()) + " bytes";
+    if (start > 0)
+        out += ", from byte " + std::to_string(start + 1);
+    return out + ")";
+}
+
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    size_t at = 0;
+    while (at < common && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+std::pair<std::string, std::string> QuotedDifference(const std::string& a, const std::string& b,
+                                                     ExcerptSize size, size_t difference)
+{
+    // A difference early in the text shows from its start; a later one with
+    // a quarter of the piece before it.
+    const size_t from = difference < size.shown * 3 / 4 ? 0 : difference - size.shown / 4;
+    return {QuotedExcerpt(a, size, from), QuotedExcerpt(b, size, from)};
+}
+
+std::pair<std::string, std::string> QuotedDifference(const std::string& a, const std::string& b, ExcerptSize size)
+{
+    return QuotedDifference(a, b, size, FirstDifference(a, b));
+}
+
+std::string NameText(const std::string& name)
+{
+    bool plain = !name.empty() && name.size() <= NameSize.whole;
+    for (size_t i = 0; plain && i < name.size(); ++i) {
+        const unsigned char c = (unsigned char)name[i];
+        plain = c > 0x20 && c < 0x7F && c != '"' && c != '\\';
+    }
+    return plain ? name : QuotedExcerpt(name);
 }
 
 std::string ValidUtf8(const std::string& bytes)

@@ -132,9 +132,11 @@ std::string TraceDifference(const std::string& expected, const std::string& actu
         const std::string actualLine = haveActual ? NextLine(actual, b) : std::string();
         if (haveExpected && haveActual && PiecesAroundBanners(expectedLine) == PiecesAroundBanners(actualLine))
             continue;
+        // Long lines are shown from a little before the first byte where they differ.
+        const auto [shownExpected, shownActual] = QuotedDifference(expectedLine, actualLine, SentenceSize);
         std::string difference = "trace differs at line " + std::to_string(number) + "\n";
-        difference += "      expected: " + (haveExpected ? Quoted(expectedLine) : "(end of trace)") + "\n";
-        difference += "      actual:   " + (haveActual ? Quoted(actualLine) : "(end of trace)");
+        difference += "      expected: " + (haveExpected ? shownExpected : "(end of trace)") + "\n";
+        difference += "      actual:   " + (haveActual ? shownActual : "(end of trace)");
         return difference;
     }
     return "";

@@ -171,6 +171,25 @@ TEST(Runner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
     }
 }
 
+// A step that fails because earlier ones did nothing says what they did not
+// do: the latest problems noted since the previous expect, each at its step.
+TEST(Runner, AStepErrorNamesTheProblemsOfTheStepsBeforeIt)
+{
+    WaiterRun run(R"([{"control": {"dialog": "Nothing", "message": 1}},
+                      {"expect": {"problems": [{"contains": "no palette"}]}},
+                      {"menu": "Nope 1"}, {"menu": "Nope 2"}, {"menu": "Nope 3"}, {"menu": "ask point"},
+                      {"click": {"item": 1}}])");
+    EXPECT_EQ(run.where, "/steps/6");
+    EXPECT_EQ(run.error, "a click, but no dialog is open (after "
+                         "/steps/3: no menu has an item \"Nope 2\" to pick; "
+                         "/steps/4: no menu has an item \"Nope 3\" to pick; "
+                         "/steps/5: no menu has an item \"ask point\" to pick, did you mean \"Ask Point\"?; "
+                         "and 1 problem before these)");
+
+    WaiterRun checked(R"([{"menu": "Nope"}, {"expect": {"problems": [{"contains": "Nope"}]}}, {"click": {"item": 1}}])");
+    EXPECT_EQ(checked.error, "a click, but no dialog is open") << "an expect has seen the problem";
+}
+
 // The steps running out while the module waits: the input is cancelled (the
 // modal dialog closed with its close box) and the run fails with a problem.
 TEST(Runner, StepsRunningOutWhileTheModuleWaitsIsAProblem)

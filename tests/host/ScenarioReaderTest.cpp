@@ -179,6 +179,46 @@ TEST(ScenarioReader, RefusesBadInteractiveStepsAndChecks)
     }
 }
 
+// A long text in a bad scenario is quoted by its start and its length, in
+// the message and in the pointer alike; the message says what and where.
+TEST(ScenarioReader, LongTextsInMessagesAreCutToTheirStart)
+{
+    const std::string longText(5000, 'k');
+    const std::string start = std::string(40, 'k') + "...";
+    const struct {
+        std::string json;
+        std::string where;
+        std::string message;
+    } cases[] = {
+        {"{\"plan\": [], \"steps\": [], \"description\": \"" + longText, "1:5043",
+         "invalid JSON: syntax error while parsing value - invalid string: missing closing quote; last read: '\\\"" +
+             std::string(39, 'k') + "...' (5001 bytes)"},
+        {"{\"plan\": [], \"" + longText + "\n\": 1}", "1:5015",
+         "invalid JSON: syntax error while parsing object key - invalid string: control character U+000A (LF) must be "
+         "escaped to \\u000A or \\n; last read: '\\\"" + std::string(39, 'k') + "...' (5009 bytes); expected string "
+         "literal"},
+        {"{\"plan\": [], \"steps\": [], \"description\": \"" + longText + "\n\"}", "1:5043",
+         "invalid JSON: syntax error while parsing value - invalid string: control character U+000A (LF) must be "
+         "escaped to \\u000A or \\n; last read: '\\\"" + std::string(39, 'k') + "...' (5009 bytes)"},
+        {WithPlan(R"("steps": [{"expect": {"items": {")" + longText + R"(": {"1": {"shown": 1}}}}}])"),
+         "/steps/0/expect/items/" + start + "(5000 bytes)/1/shown", "unknown key \"shown\""},
+        {WithPlan(R"("steps": [], ")" + longText + R"(": 1, ")" + longText + R"(": 2)"), "/" + start + "(5000 bytes)",
+         "duplicate key \"" + start + "\" (5000 bytes)"},
+        {WithPlan(R"("steps": [{"expect": {"calls": {")" + longText + R"(": 1}}}])"),
+         "/steps/0/expect/calls/" + start + "(5000 bytes)", "\"" + start + "\" (5000 bytes) is not an entry number"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseScenario(c.json, "case");
+            ADD_FAILURE() << "accepted: " << c.json.substr(0, 100);
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(error.where, c.where) << c.json.substr(0, 100);
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+            EXPECT_LT(error.where.size() + std::string(error.what()).size(), 300u) << error.what();
+        }
+    }
+}
+
 TEST(ScenarioReader, ReadsInteractiveStepsAndChecks)
 {
     host::Scenario scenario = ParseScenario(WithPlan(R"(

@@ -51,6 +51,18 @@ TEST(Trace, DifferenceNamesTheLineAndShowsEscapes)
     EXPECT_EQ(host::TraceDifference("a\n", "a\n"), "");
 }
 
+// A long line is shown from a little before its first difference, not whole.
+TEST(Trace, DifferenceOfLongLinesShowsWhereTheyDiffer)
+{
+    const std::string pad(300, '.');
+    const std::string difference =
+        host::TraceDifference("a\n" + pad + "ROOM 12B" + pad + "\n", "a\n" + pad + "Room 12B" + pad + "\n");
+    const std::string before(39, '.'), after(113, '.');
+    EXPECT_EQ(difference, "trace differs at line 2\n"
+                          "      expected: \"..." + before + "ROOM 12B" + after + "...\" (609 bytes, from byte 262)\n"
+                          "      actual:   \"..." + before + "Room 12B" + after + "...\" (609 bytes, from byte 262)");
+}
+
 TEST(Trace, CaptureHandsOutWindowsAndEchoesEveryByte)
 {
     std::string echoed;

@@ -1,5 +1,7 @@
 # One bad-input case: zarik-host must refuse it with exit status 2 and one
-# line on stderr containing MESSAGE, print no trace, and write nothing.
+# line on stderr containing MESSAGE, print no trace, and write nothing. A
+# message about the scenario (one that starts with its file name) is short:
+# at most 300 bytes after the name, whatever the scenario holds.
 #   cmake -DHOST=... [-DEMULATOR=...] -DSCENARIO=... [-DMODULE=...] -DMESSAGE=... -DOUT=... -P RunBadInput.cmake
 # EMULATOR is the command (a list) the host runs under, e.g. the Windows
 # build's wine-run.sh and its prefix; empty for a native host.
@@ -19,6 +21,15 @@ string(FIND "${stderr}" "${MESSAGE}" at)
 if(at EQUAL -1)
   string(APPEND failures "the message lacks \"${MESSAGE}\"\n")
 endif()
+string(LENGTH "${SCENARIO}: " name_length)
+string(SUBSTRING "${stderr}" 0 ${name_length} start)
+if(start STREQUAL "${SCENARIO}: ")
+  string(LENGTH "${stderr}" message_length)
+  math(EXPR message_length "${message_length} - ${name_length}")
+  if(message_length GREATER 301)  # the line's end included
+    string(APPEND failures "the message is ${message_length} bytes after the file's name, expected at most 300\n")
+  endif()
+endif()
 string(REGEX MATCHALL "\n" newlines "${stderr}")
 list(LENGTH newlines lines)
 if(NOT lines EQUAL 1)
@@ -34,6 +45,7 @@ if(EXISTS ${trace_file})
   string(APPEND failures "the trace file ${trace_file} was written\n")
 endif()
 if(failures)
-  message(FATAL_ERROR "${failures}stderr was:\n${stderr}")
+  string(SUBSTRING "${stderr}" 0 2000 shown)  # a message too long to read is shown by its start
+  message(FATAL_ERROR "${failures}stderr was:\n${shown}")
 endif()
 message(STATUS "refused as expected: ${stderr}")

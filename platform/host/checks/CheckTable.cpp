@@ -111,7 +111,7 @@ std::string QuotedList(const std::vector<std::string>& items)
 {
     std::string list = "[";
     for (size_t i = 0; i < items.size(); ++i)
-        list += (i ? ", " : "") + Quoted(items[i]);
+        list += (i ? ", " : "") + QuotedExcerpt(items[i]);
     return list + "]";
 }
 

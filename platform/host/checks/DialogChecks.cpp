@@ -75,7 +75,7 @@ void CheckDialogs(const std::vector<DialogExpectation>& expected, CheckRun& chec
     }
     for (size_t i = 0; i < open.size(); ++i) {
         const DialogExpectation& want = expected[i];
-        const std::string name = Quoted(open[i].title);
+        const std::string name = QuotedExcerpt(open[i].title);
         if (want.size)
             check.Expect(open[i].width == want.size->first && open[i].height == want.size->second,
                          name + " is " + std::to_string(open[i].width) + " x " + std::to_string(open[i].height) +
@@ -113,7 +113,7 @@ ItemExpectation ReadItem(const Json& object, const std::string& key, const std::
     ItemExpectation item;
     item.where = where;
     if (!ItemRange(key, item.first, item.last))
-        Fail(where, Quoted(key) + " is not an item number or a range like \"1-9\"");
+        Fail(where, QuotedExcerpt(key) + " is not an item number or a range like \"1-9\"");
     CheckObject(object, where, {"icon", "enabled", "selected", "value", "visible"});
     if (object.contains("icon")) {
         const Json& icon = object["icon"];
@@ -128,7 +128,7 @@ ItemExpectation ReadItem(const Json& object, const std::string& key, const std::
             else if (text.compare(0, 6, "layout") == 0 && signedOffset)
                 item.layoutOffset = (text[6] == '-' ? -1 : 1) * std::stoi(offset);
             else
-                Fail(at, "must be an icon id, \"layout\" or \"layout+50\", not " + Quoted(text));
+                Fail(at, "must be an icon id, \"layout\" or \"layout+50\", not " + QuotedExcerpt(text));
         } else {
             RequireType(icon, at, icon.is_number_integer(), "an icon id, \"layout\" or \"layout+50\"");
             item.iconId = (Int32)Integer(icon, at, INT32_MIN, INT32_MAX);
@@ -173,15 +173,15 @@ void CheckItems(const std::vector<DialogItemsExpectation>& expected, CheckRun& c
     for (const DialogItemsExpectation& dialog : expected) {
         const std::optional<dg::DialogSnapshot> snapshot = NewestOpen(dialog.dialog);
         if (!snapshot) {
-            check.Fail("no open dialog " + Quoted(dialog.dialog));
+            check.Fail("no open dialog " + QuotedExcerpt(dialog.dialog));
             continue;
         }
         for (const ItemExpectation& wanted : dialog.items) {
             for (int number = wanted.first; number <= wanted.last; ++number) {
-                const std::string name = "item " + std::to_string(number) + " of " + Quoted(dialog.dialog);
+                const std::string name = "item " + std::to_string(number) + " of " + QuotedExcerpt(dialog.dialog);
                 const dg::ItemSnapshot* item = snapshot->Item((Int16)number);
                 if (item == nullptr) {
-                    check.Fail(Quoted(dialog.dialog) + " has no item " + std::to_string(number));
+                    check.Fail(QuotedExcerpt(dialog.dialog) + " has no item " + std::to_string(number));
                     continue;
                 }
                 if (wanted.iconId || wanted.layoutOffset) {
@@ -243,10 +243,10 @@ void CheckPalettes(const std::vector<PaletteExpectation>& expected, CheckRun& ch
     std::string shown, wanted;
     for (size_t i = 0; i < actual.size(); ++i)
         shown += "\n      dialog " + std::to_string(actual[i].dialogId) + " " +
-                 (titles[i].empty() ? std::string("(no such dialog)") : Quoted(titles[i])) + ", flags " +
+                 (titles[i].empty() ? std::string("(no such dialog)") : QuotedExcerpt(titles[i])) + ", flags " +
                  std::to_string(actual[i].flags);
     for (const PaletteExpectation& palette : expected)
-        wanted += "\n      " + Quoted(palette.dialog) +
+        wanted += "\n      " + QuotedExcerpt(palette.dialog) +
                   (palette.flags ? ", flags " + std::to_string(*palette.flags) : std::string());
     check.Fail("the registered palettes are" + (shown.empty() ? std::string(" none") : shown) + "\n    expected" +
                (wanted.empty() ? std::string(" none") : wanted));

@@ -51,9 +51,10 @@ void CheckMenu(const MenuExpectation& expected, CheckRun& check)
         return;
     }
     const RegisteredMenu& menu = menus.front();
-    if (expected.title)
-        check.Expect(menu.title == *expected.title,
-                     "the menu title is " + Quoted(menu.title) + ", expected " + Quoted(*expected.title));
+    if (expected.title && menu.title != *expected.title) {
+        const auto [title, wanted] = QuotedDifference(menu.title, *expected.title);
+        check.Fail("the menu title is " + title + ", expected " + wanted);
+    }
     if (expected.items)
         check.Expect(menu.items == *expected.items,
                      "the menu items are " + QuotedList(menu.items) + ", expected " + QuotedList(*expected.items));
@@ -78,13 +79,15 @@ AddOnExpectation ReadAddOn(const Json& object, const ReadContext&, const std::st
 void CheckAddOn(const AddOnExpectation& expected, CheckRun& check)
 {
     const RunRecord& record = check.run.record;
-    if (expected.name)
-        check.Expect(record.addOnName == *expected.name,
-                     "the add-on name is " + Quoted(record.addOnName) + ", expected " + Quoted(*expected.name));
-    if (expected.description)
-        check.Expect(record.addOnDescription == *expected.description,
-                     "the add-on description is " + Quoted(record.addOnDescription) + ", expected " +
-                         Quoted(*expected.description));
+    if (expected.name && record.addOnName != *expected.name) {
+        const auto [name, wanted] = QuotedDifference(record.addOnName, *expected.name);
+        check.Fail("the add-on name is " + name + ", expected " + wanted);
+    }
+    if (expected.description && record.addOnDescription != *expected.description) {
+        const auto [description, wanted] = QuotedDifference(record.addOnDescription, *expected.description,
+                                                            SentenceSize);
+        check.Fail("the add-on description is " + description + ", expected " + wanted);
+    }
     if (expected.describeResult) {
         std::optional<Int32> actual;
         if (!record.lifecycle.empty())

@@ -43,7 +43,7 @@ std::map<int, int> ReadCalls(const Json& object, const ReadContext&, const std::
                             key.find_first_not_of("0123456789") == std::string::npos &&
                             (key.size() == 1 || key[0] != '0');
         if (!digits || std::stoi(key) >= API_HostTableSize)
-            Fail(At(where, key), "\"" + key + "\" is not an entry number 0..390");
+            Fail(At(where, key), QuotedExcerpt(key) + " is not an entry number 0..390");
         calls[std::stoi(key)] = (int)Integer(it.value(), At(where, key), 0, INT32_MAX);
     }
     return calls;
@@ -96,11 +96,12 @@ void CheckProblems(const std::vector<ProblemPattern>& expected, CheckRun& check)
                 used[i] = found = true;
         if (!found)
             missing += "\n      missing: " + std::string(pattern.contains ? "one containing " : "") +
-                       Quoted(pattern.text);
+                       QuotedExcerpt(pattern.text, SentenceSize);
     }
     for (size_t i = 0; i < actual.size(); ++i)
         if (!used[i])
-            unexpected += "\n      unexpected (" + StepName(actual[i].step) + "): " + Quoted(actual[i].text);
+            unexpected += "\n      unexpected (" + StepName(actual[i].step) + "): " +
+                          QuotedExcerpt(actual[i].text, SentenceSize);
     if (!missing.empty() || !unexpected.empty())
         check.Fail("the problems are not the expected ones" + unexpected + missing);
 }
@@ -140,13 +141,15 @@ void CheckOpened(const std::vector<OpenExpectation>& expected, CheckRun& check)
                (!expected[i].launched || actual[i].launched == *expected[i].launched);
     if (held)
         return;
-    auto verbText = [](const std::optional<std::string>& verb) { return verb ? Quoted(*verb) : "no verb"; };
+    auto verbText = [](const std::optional<std::string>& verb) { return verb ? QuotedExcerpt(*verb) : "no verb"; };
     std::string shown, wanted;
     for (const ShellOpen& open : actual)
-        shown += "\n      " + verbText(open.verb) + " " + Quoted(open.file) + (open.launched ? ", launched" : "");
+        shown += "\n      " + verbText(open.verb) + " " + QuotedExcerpt(open.file, SentenceSize) +
+                 (open.launched ? ", launched" : "");
     for (const OpenExpectation& open : expected)
         wanted += "\n      " + (open.verb ? verbText(*open.verb) : std::string("any verb")) + " " +
-                  Quoted(open.file) + (open.launched ? (*open.launched ? ", launched" : ", not launched") : std::string());
+                  QuotedExcerpt(open.file, SentenceSize) +
+                  (open.launched ? (*open.launched ? ", launched" : ", not launched") : std::string());
     check.Fail("the module opened" + (shown.empty() ? std::string(" nothing") : shown) + "\n    expected" +
                (wanted.empty() ? std::string(" nothing") : wanted));
 }

@@ -27,9 +27,14 @@ bool Same(double actual, double expected, bool exact)
     return exact ? std::memcmp(&actual, &expected, sizeof actual) == 0 : std::fabs(actual - expected) <= Tolerance;
 }
 
-std::string TextOrNone(const std::optional<std::string>& text)
+// An element's text and the one expected, for a message: "no text" for
+// none, long ones shown where they differ.
+std::pair<std::string, std::string> TextsOrNone(const std::optional<std::string>& actual,
+                                                const std::optional<std::string>& expected)
 {
-    return text ? Quoted(*text) : "no text";
+    if (actual && expected)
+        return QuotedDifference(*actual, *expected);
+    return {actual ? QuotedExcerpt(*actual) : "no text", expected ? QuotedExcerpt(*expected) : "no text"};
 }
 
 // ---- texts ---------------------------------------------------------------------
@@ -43,7 +48,8 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
         const std::string id = KnownId(context, it.key(), at);
         const Element& element = *PlanElement(context, id);
         if (!TypeHasText(element.typeID))
-            Fail(at, "\"" + id + "\" is a " + ElementTypeName(element.typeID) + "; only texts and labels have a text");
+            Fail(at, QuotedExcerpt(id) + " is a " + ElementTypeName(element.typeID) +
+                         "; only texts and labels have a text");
         if (it.value().is_null())
             texts.emplace_back(id, std::nullopt);
         else
@@ -57,7 +63,10 @@ void CheckTexts(const TextsExpectation& expected, CheckRun& check)
     for (const auto& [id, text] : expected) {
         const Element* element = check.run.session->plan().FindById(id);
         const std::optional<std::string> actual = element != nullptr ? element->text : std::nullopt;
-        check.Expect(actual == text, id + " has " + TextOrNone(actual) + ", expected " + TextOrNone(text));
+        if (actual == text)
+            continue;
+        const auto [has, wanted] = TextsOrNone(actual, text);
+        check.Fail(NameText(id) + " has " + has + ", expected " + wanted);
     }
 }
 
@@ -101,9 +110,9 @@ void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
         return;
     std::string actual, wanted;
     for (const NamedChange& change : closed)
-        actual += "\n      " + Quoted(change.title) + " changing " + QuotedList(idsOf(change));
+        actual += "\n      " + QuotedExcerpt(change.title) + " changing " + QuotedList(idsOf(change));
     for (const UndoExpectation& change : expected)
-        wanted += "\n      " + Quoted(change.title) +
+        wanted += "\n      " + QuotedExcerpt(change.title) +
                   (change.changes ? " changing " + QuotedList(*change.changes) : std::string());
     check.Fail("the undo history is" + (actual.empty() ? std::string(" empty") : actual) + "\n    expected" +
                (wanted.empty() ? std::string(" none") : wanted));
@@ -139,13 +148,13 @@ void CheckBoxes(const std::vector<BoxExpectation>& expected, CheckRun& check)
     for (const BoxExpectation& box : expected) {
         const Element* element = check.run.session->plan().FindById(box.id);
         if (element == nullptr) {
-            check.Fail(box.id + " is not in the plan");
+            check.Fail(NameText(box.id) + " is not in the plan");
             continue;
         }
         const Box& actual = element->box;
         const bool held = Same(actual.xMin, box.box.xMin, box.exact) && Same(actual.yMin, box.box.yMin, box.exact) &&
                           Same(actual.xMax, box.box.xMax, box.exact) && Same(actual.yMax, box.box.yMax, box.exact);
-        check.Expect(held, box.id + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
+        check.Expect(held, NameText(box.id) + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
                                (box.exact ? " exactly" : ""));
     }
 }
@@ -199,6 +208,7 @@ std::string MoveText(double dx, double dy)
     return "(" + NumberText(dx) + ", " + NumberText(dy) + ")";
 }
 
+// "(1, 0)", "(1, 0) then (0, 2)"; "no move" for none.
 std::string MovesText(const std::vector<std::pair<double, double>>& moves)
 {
     if (moves.empty())
@@ -207,6 +217,12 @@ std::string MovesText(const std::vector<std::pair<double, double>>& moves)
     for (const auto& [dx, dy] : moves)
         text += (text.empty() ? "" : " then ") + MoveText(dx, dy);
     return text;
+}
+
+// "l1 did not move", "l1 moved by (1, 0) then (0, 2)".
+std::string MovedText(const std::string& id, const std::vector<std::pair<double, double>>& moves)
+{
+    return NameText(id) + (moves.empty() ? " did not move" : " moved by " + MovesText(moves));
 }
 
 void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& check)
@@ -242,12 +258,11 @@ void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& 
             wanted.emplace_back(move.dx, move.dy);
             exact = exact || move.exact;
         }
-        check.Fail(element.id + " moved by " + MovesText(moves) + ", expected " + MovesText(wanted) +
-                   (exact ? " exactly" : ""));
+        check.Fail(MovedText(element.id, moves) + ", expected " + MovesText(wanted) + (exact ? " exactly" : ""));
     }
     for (const auto& [id, moves] : actual)
         if (listed.count(id) == 0)
-            check.Fail(id + " moved by " + MovesText(moves) + ", expected no move");
+            check.Fail(MovedText(id, moves) + ", expected no move");
 }
 
 }  // namespace

@@ -52,9 +52,10 @@ void CheckAlerts(const std::vector<AlertExpectation>& expected, CheckRun& check)
         return;
     std::string shown, wanted;
     for (const dg::Alert& alert : actual)
-        shown += "\n      " + Quoted(alert.message) + " with " + QuotedList(alert.buttons);
+        shown += "\n      " + QuotedExcerpt(alert.message, SentenceSize) + " with " + QuotedList(alert.buttons);
     for (const AlertExpectation& alert : expected)
-        wanted += "\n      " + Quoted(alert.message) + (alert.buttons ? " with " + QuotedList(*alert.buttons) : "");
+        wanted += "\n      " + QuotedExcerpt(alert.message, SentenceSize) +
+                  (alert.buttons ? " with " + QuotedList(*alert.buttons) : "");
     check.Fail("the alerts were" + (shown.empty() ? std::string(" none") : shown) + "\n    expected" +
                (wanted.empty() ? std::string(" none") : wanted));
 }
@@ -100,11 +101,12 @@ void CheckInputs(const std::vector<InputExpectation>& expected, CheckRun& check)
     std::string shown, wanted;
     for (const InputRequest& input : actual)
         shown += "\n      " + std::string(input.kind == InputRequest::Kind::Line ? "a line " : "a point ") +
-                 Quoted(input.prompt) +
+                 QuotedExcerpt(input.prompt, SentenceSize) +
                  (input.kind == InputRequest::Kind::Line ? " from " + PointText(input.lineStart) : std::string()) +
                  " (" + StepName(input.step) + ")";
     for (const InputExpectation& input : expected)
-        wanted += "\n      " + std::string(input.line ? "a line " : "a point ") + Quoted(input.prompt) +
+        wanted += "\n      " + std::string(input.line ? "a line " : "a point ") +
+                  QuotedExcerpt(input.prompt, SentenceSize) +
                   (input.from ? " from " + PointText(*input.from) : std::string());
     check.Fail("the module asked for" + (shown.empty() ? std::string(" no input") : shown) + "\n    expected" +
                (wanted.empty() ? std::string(" none") : wanted));

@@ -32,7 +32,7 @@ void LiveUser::CheckStep(const Json& step) const
         std::string known;
         for (const std::string& kind : kinds)
             known += (known.empty() ? "" : ", ") + Quoted(kind);
-        Fail("/", "the page takes no step " + Quoted(key) + " (only " + known + ")");
+        Fail("/", "the page takes no step " + QuotedExcerpt(key) + " (only " + known + ")");
     }
     // The readers look at nothing but the scenario the session started
     // from, which no thread changes.

@@ -66,10 +66,10 @@ std::string RequestRefusal(const std::string& host, const std::string* origin, c
 {
     const std::string portText = std::to_string(port);
     if (host != std::string(LoopbackAddress) + ":" + portText && host != "localhost:" + portText)
-        return "foreign Host " + Quoted(host);
+        return "foreign Host " + QuotedExcerpt(host);
     if (origin != nullptr && *origin != "http://" + std::string(LoopbackAddress) + ":" + portText &&
         *origin != "http://localhost:" + portText)
-        return "foreign Origin " + Quoted(*origin);
+        return "foreign Origin " + QuotedExcerpt(*origin);
     if (token == nullptr || token->empty())
         return "no session token";
     if (!SameSecret(*token, sessionToken))

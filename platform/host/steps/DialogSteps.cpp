@@ -66,7 +66,7 @@ std::optional<bool> OptionalDelivered(const Json& object, const std::string& whe
 
 std::string DialogName(const dg::DialogSnapshot& dialog)
 {
-    return Quoted(dialog.title) + " (dialog " + std::to_string(dialog.id) + ")";
+    return QuotedExcerpt(dialog.title) + " (dialog " + std::to_string(dialog.id) + ")";
 }
 
 // After an action has come back from DG (and from the module, with the steps
@@ -109,7 +109,7 @@ Click ReadClick(const Json& value, const ReadContext&, const std::string& where)
     const DialogRoles* roles = click.dialog ? RolesOf(*click.dialog, std::nullopt) : nullptr;
     auto needRoles = [&](const std::string& key, const std::string& what) {
         if (click.dialog && roles == nullptr)
-            Fail(At(where, key), Quoted(*click.dialog) + " has no " + what + " (only " + KnownRoleDialogs() +
+            Fail(At(where, key), QuotedExcerpt(*click.dialog) + " has no " + what + " (only " + KnownRoleDialogs() +
                                      " has)");
     };
     if (value.contains("item")) {
@@ -134,7 +134,8 @@ Click ReadClick(const Json& value, const ReadContext&, const std::string& where)
             }
         }
         if (!found)
-            Fail(At(where, "direction"), "unknown direction " + Quoted(click.direction) + " (known: " + known + ")");
+            Fail(At(where, "direction"),
+                 "unknown direction " + QuotedExcerpt(click.direction) + " (known: " + known + ")");
     } else if (value.contains("closeBox")) {
         if (!Bool(value["closeBox"], At(where, "closeBox")))
             Fail(At(where, "closeBox"), "must be true (leave it out to click something else)");
@@ -249,13 +250,13 @@ void RunControl(const PaletteControl& control, const Step& step, RunState& run)
     }
     const std::string message = "control message " + std::to_string(control.message);
     if (!palette) {
-        const std::string whose = control.dialog ? "for " + Quoted(*control.dialog) : "at all";
+        const std::string whose = control.dialog ? "for " + QuotedExcerpt(*control.dialog) : "at all";
         run.out << "step " << step.number << ": " << message << ": no palette is registered " << whose
                 << "; nothing happens\n";
         run.problems().Add(message + ": no palette is registered " + whose);
         return;
     }
-    const std::string what = message + " to the palette " + Quoted(title) + " (dialog " +
+    const std::string what = message + " to the palette " + QuotedExcerpt(title) + " (dialog " +
                              std::to_string(palette->dialogId) + ")";
     run.out << "step " << step.number << ": " << what << "\n";
     const size_t taken = run.Taken();

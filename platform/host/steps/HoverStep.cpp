@@ -56,9 +56,16 @@ void RunHover(const Hover& hover, const Step& step, RunState& run)
     run.out << "step " << step.number << ": hover over " << place << " of " << Quoted(dialog.title) << ": "
             << (shown ? "tooltip " + Quoted(*shown) : std::string("no tooltip")) << "\n";
     if (hover.tooltip) {
-        auto text = [](const std::optional<std::string>& tip) { return tip ? Quoted(*tip) : std::string("none"); };
-        run.Note(step.number, step.where + "/hover/tooltip", shown == *hover.tooltip,
-                 "the tooltip shown is " + text(shown) + ", expected " + text(*hover.tooltip));
+        const std::optional<std::string>& wanted = *hover.tooltip;
+        std::pair<std::string, std::string> texts{"none", "none"};
+        if (shown && wanted)
+            texts = QuotedDifference(*shown, *wanted, SentenceSize);
+        else if (shown)
+            texts.first = QuotedExcerpt(*shown, SentenceSize);
+        else if (wanted)
+            texts.second = QuotedExcerpt(*wanted, SentenceSize);
+        run.Note(step.number, step.where + "/hover/tooltip", shown == wanted,
+                 "the tooltip shown is " + texts.first + ", expected " + texts.second);
     }
 }
 

@@ -50,6 +50,37 @@ const RegisteredMenu* HandlerMenu(HostSession& session, Int16 menuId)
     return nullptr;
 }
 
+// An item text as a user may mistype it, made alike: letters in lower case,
+// no spaces, and the one-character ellipsis (U+2026) as "...".
+std::string Loosely(const std::string& text)
+{
+    std::string loose;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (text.compare(i, 3, "\xE2\x80\xA6") == 0) {
+            loose += "...";
+            i += 2;
+        } else if (c >= 'A' && c <= 'Z') {
+            loose += (char)(c - 'A' + 'a');
+        } else if (c != ' ') {
+            loose += c;
+        }
+    }
+    return loose;
+}
+
+// The first item of the registered menus that differs from text only by
+// case, spaces or "..." written as one character; empty when none does.
+std::string SimilarItem(HostSession& session, const std::string& text)
+{
+    const std::string loose = Loosely(text);
+    for (const RegisteredMenu& menu : session.Menus())
+        for (const std::string& item : menu.items)
+            if (item != "-" && Loosely(item) == loose)
+                return item;
+    return "";
+}
+
 void Run(const MenuPick& pick, const Step& step, RunState& run)
 {
     // The menu is out of reach while the module waits for the user.
@@ -71,7 +102,9 @@ void Run(const MenuPick& pick, const Step& step, RunState& run)
                 }
         if (!found) {
             out << "step " << step.number << ": pick " << label << ": no menu has this item; nothing happens\n";
-            run.problems().Add("no menu has an item " + label + " to pick");
+            const std::string similar = SimilarItem(session, pick.text);
+            run.problems().Add("no menu has an item " + QuotedExcerpt(pick.text) + " to pick" +
+                               (similar.empty() ? "" : ", did you mean " + QuotedExcerpt(similar) + "?"));
             return;
         }
     } else {
@@ -105,7 +138,7 @@ void Run(const MenuPick& pick, const Step& step, RunState& run)
     run.ShowOpens();
     UndoHistory& undo = session.undo();
     if (undo.IsOpen()) {
-        run.problems().Add("named change " + Quoted(undo.Open()->title) + " left open by the menu command");
+        run.problems().Add("named change " + QuotedExcerpt(undo.Open()->title) + " left open by the menu command");
         undo.CloseChange();
     }
 

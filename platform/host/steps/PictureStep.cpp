@@ -21,7 +21,7 @@ PictureName Read(const Json& value, const ReadContext&, const std::string& where
     const std::string name = String(value, where);
     if (name.empty() || name.size() > 64 || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") !=
                                                 std::string::npos)
-        Fail(where, "must be 1 to 64 lowercase letters, digits and '-' (a name, not a path), not " + Quoted(name));
+        Fail(where, "must be 1 to 64 lowercase letters, digits and '-' (a name, not a path), not " + QuotedExcerpt(name));
     return name;
 }
 
