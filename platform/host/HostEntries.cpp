@@ -244,7 +244,8 @@ GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title)
         return call.Answer(fault);
     UndoHistory& undo = call.Host().undo();
     if (undo.IsOpen()) {
-        call.Problem("named change " + Quoted(title) + " opened while " + Quoted(undo.Open()->title) + " is open");
+        call.Problem("named change " + QuotedExcerpt(title) + " opened while " + QuotedExcerpt(undo.Open()->title) +
+                     " is open");
         return call.Answer(APIERR_NESTING);
     }
     undo.OpenChange(title);
@@ -467,7 +468,7 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
     for (size_t i = 0; i < sizeof pattern; ++i)
         pattern[i] = (unsigned char)(element.index + i);
     // "memo <field> of t1 (step 3)": what follows the field's name is made once.
-    const std::string ofElement = " of " + element.id + call.When();
+    const std::string ofElement = " of " + NameText(element.id) + call.When();
     auto tag = [&ofElement](const char* field) {
         std::string text;
         text.reserve(5 + std::strlen(field) + ofElement.size());
@@ -538,7 +539,7 @@ GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_E
     if (TypeHasText(element->typeID) && memo != nullptr && memo->textContent != nullptr) {
         std::optional<gsroot::HandleInfo> block = gsroot::FindHandle(memo->textContent);
         if (!block)
-            return call.BadParameter("memo textContent of " + element->id + " is not a live handle");
+            return call.BadParameter("memo textContent of " + NameText(element->id) + " is not a live handle");
         const char* bytes = *memo->textContent;
         const size_t size = block->size > 0 ? (size_t)block->size : 0;
         const void* nul = size > 0 ? std::memchr(bytes, '\0', size) : nullptr;
@@ -547,7 +548,7 @@ GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_E
 
     UndoHistory& undo = host.undo();
     if (!undo.IsOpen())
-        call.Problem("element " + element->id + " changed outside a named change");
+        call.Problem("element " + NameText(element->id) + " changed outside a named change");
     undo.Record({element->id, element->text, text, std::nullopt, std::nullopt});
     element->text = text;
     ++element->writeBacks;
@@ -606,7 +607,7 @@ GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const 
     for (const Element* element : elements) {
         const Box after = Moved(element->box, dx, dy);
         if (!IsFinite(after)) {
-            call.Problem("entry 156: a drag by " + PointText({dx, dy, 0}) + " would move " + element->id +
+            call.Problem("entry 156: a drag by " + PointText({dx, dy, 0}) + " would move " + NameText(element->id) +
                          " from " + BoxText(element->box) + " to " + BoxText(after) + ", off the plane");
             offPlane = true;
         }
@@ -623,7 +624,7 @@ GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const 
             continue;
         }
         if (!undo.IsOpen())
-            call.Problem("element " + element->id + " moved outside a named change");
+            call.Problem("element " + NameText(element->id) + " moved outside a named change");
         const Box before = element->box;
         element->box = Moved(before, dx, dy);
         undo.Record({element->id, std::nullopt, std::nullopt, before, element->box});
