@@ -69,23 +69,6 @@ std::map<int, int> HostSession::CallCounts() const
     return counts;
 }
 
-std::map<int, int> HostSession::TakeCallWindow()
-{
-    std::map<int, int> counts;
-    for (size_t entry = 0; entry < callsPerEntry.size(); ++entry)
-        if (callsPerEntry[entry] != windowStartCounts[entry])
-            counts[(int)entry] = callsPerEntry[entry] - windowStartCounts[entry];
-    windowStartCounts = callsPerEntry;
-    return counts;
-}
-
-std::vector<ShellOpen> HostSession::TakeOpenWindow()
-{
-    std::vector<ShellOpen> window(opens.begin() + (long)openWindowStart, opens.end());
-    openWindowStart = opens.size();
-    return window;
-}
-
 InputAnswer HostSession::AskUser(const InputRequest& request)
 {
     inputs.push_back(request);

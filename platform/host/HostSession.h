@@ -116,14 +116,12 @@ public:
     // The calls so far, handed over; the log starts again empty.
     std::deque<CallRecord>        TakeCalls();
     std::map<int, int>             CallCounts() const;
-    // Counts of the calls since the last call of this.
-    std::map<int, int>             TakeCallWindow();
+    // The calls so far of each entry, by entry number.
+    const std::vector<int>&        CallsPerEntry() const { return callsPerEntry; }
 
     // The module's ShellExecuteA calls, and what the host did with each.
     std::vector<ShellOpen>&       Opens() { return opens; }
     const std::vector<ShellOpen>& Opens() const { return opens; }
-    // The calls since the last call of this.
-    std::vector<ShellOpen>        TakeOpenWindow();
     // What starts a web address the module opens; empty (the default): nothing
     // is ever started.
     void               SetLauncher(UrlLauncher next) { launcher = std::move(next); }
@@ -158,7 +156,6 @@ private:
     // Calls per entry, kept as the calls are logged: the log itself is never
     // walked to count them.
     std::vector<int> callsPerEntry = std::vector<int>(API_HostTableSize, 0);
-    std::vector<int> windowStartCounts = std::vector<int>(API_HostTableSize, 0);
 
     Plan                        plan_;
     UndoHistory                 undo_;
@@ -169,7 +166,6 @@ private:
     std::vector<RegisteredMenu> menus;
     std::deque<CallRecord>      calls;  // grows without being copied
     std::vector<ShellOpen>      opens;
-    size_t                      openWindowStart = 0;
     UrlLauncher                 launcher;
     InputProvider               inputProvider;
     std::vector<InputRequest>   inputs;

@@ -22,20 +22,9 @@ public:
     int  Step() const { return step; }
 
     const std::vector<Problem>& All() const { return all; }
-    // The problems noted since the last TakeWindow: those no expect has
-    // looked at yet.
-    std::vector<Problem> Unchecked() const { return {all.begin() + (long)windowStart, all.end()}; }
-    // The problems since the last call.
-    std::vector<Problem> TakeWindow()
-    {
-        std::vector<Problem> window(all.begin() + (long)windowStart, all.end());
-        windowStart = all.size();
-        return window;
-    }
 
 private:
     std::vector<Problem> all;
-    size_t               windowStart = 0;
     int                  step = 0;
 };
 

@@ -93,7 +93,7 @@ ScenarioError RunState::WithEarlierProblems(const ScenarioError& error, int step
     // steps noted since the previous expect, the latest few, go with it.
     constexpr size_t shown = 3;
     std::vector<Problem> earlier;
-    for (Problem& problem : problems().Unchecked())
+    for (Problem& problem : journal.ProblemsSince(problems()))
         if (problem.step != step)
             earlier.push_back(std::move(problem));
     if (earlier.empty())

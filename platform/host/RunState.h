@@ -13,6 +13,7 @@
 #ifndef ZARIK_HOST_RUN_STATE_H
 #define ZARIK_HOST_RUN_STATE_H
 
+#include "Journal.h"
 #include "Runner.h"
 
 #include <exception>
@@ -154,10 +155,8 @@ public:
 
     void Note(int step, const std::string& where, bool held, const std::string& detail);
 
-    // Where the previous expect left off in what is counted from the start.
-    size_t alertsTaken = 0;
-    size_t inputsTaken = 0;
-    size_t movesTaken = 0;
+    // What happened since the previous expect.
+    Journal journal;
 
 private:
     // error, the step's, with the problems earlier steps noted since the

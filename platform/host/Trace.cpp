@@ -102,15 +102,7 @@ std::string TraceCapture::TakeAll()
     std::string all = From(0);
     pieces.clear();
     total = 0;
-    windowStart = 0;
     return all;
-}
-
-std::string TraceCapture::TakeWindow()
-{
-    std::string window = From(windowStart);
-    windowStart = total;
-    return window;
 }
 
 bool TraceMatches(const std::string& expected, const std::string& actual)

@@ -23,8 +23,6 @@ public:
     // All of it, handed over: the capture starts again empty.
     std::string TakeAll();
     size_t      Size() const { return total; }
-    // What arrived since the last call (the previous expectation).
-    std::string TakeWindow();
     // What arrived from byte offset on.
     std::string From(size_t offset) const;
 
@@ -34,7 +32,6 @@ private:
     std::function<void(const std::string&)> echo;
     std::vector<std::string>                pieces;  // each full but the last
     size_t                                  total = 0;
-    size_t                                  windowStart = 0;
 };
 
 // True when actual is expected, banner dates and times matched by form.

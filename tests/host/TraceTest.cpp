@@ -63,16 +63,25 @@ TEST(Trace, DifferenceOfLongLinesShowsWhereTheyDiffer)
                           "      actual:   \"..." + before + "Room 12B" + after + "...\" (609 bytes, from byte 262)");
 }
 
-TEST(Trace, CaptureHandsOutWindowsAndEchoesEveryByte)
+// What arrived since an offset, as the journal takes each expect's window.
+std::string TakeSince(const host::TraceCapture& capture, size_t& offset)
+{
+    std::string window = capture.From(offset);
+    offset = capture.Size();
+    return window;
+}
+
+TEST(Trace, CaptureHandsOutWhatCameSinceAnOffsetAndEchoesEveryByte)
 {
     std::string echoed;
     host::TraceCapture capture([&](const std::string& bytes) { echoed += bytes; });
+    size_t offset = 0;
     capture.Append("ab", 2);
     capture.Append("c\0d", 3);
-    EXPECT_EQ(capture.TakeWindow(), std::string("abc\0d", 5));
+    EXPECT_EQ(TakeSince(capture, offset), std::string("abc\0d", 5));
     capture.Append("e", 1);
-    EXPECT_EQ(capture.TakeWindow(), "e");
-    EXPECT_EQ(capture.TakeWindow(), "");
+    EXPECT_EQ(TakeSince(capture, offset), "e");
+    EXPECT_EQ(TakeSince(capture, offset), "");
     EXPECT_EQ(capture.All(), std::string("abc\0de", 6));
     EXPECT_EQ(echoed, capture.All());
 }
@@ -82,6 +91,7 @@ TEST(Trace, CaptureHandsOutWindowsAndEchoesEveryByte)
 TEST(Trace, CaptureKeepsWindowsWholeAcrossItsPieces)
 {
     host::TraceCapture capture;
+    size_t offset = 0;
     std::string expected, window;
     std::vector<std::string> windows;
     for (size_t i = 0; expected.size() < 3 * host::TraceCapture::PieceSize; ++i) {
@@ -90,18 +100,18 @@ TEST(Trace, CaptureKeepsWindowsWholeAcrossItsPieces)
         expected += line;
         window += line;
         if (i % 1500 == 0) {  // windows a few lines long and windows longer than a piece
-            windows.push_back(capture.TakeWindow());
+            windows.push_back(TakeSince(capture, offset));
             EXPECT_EQ(windows.back(), window);
             window.clear();
         }
     }
     EXPECT_EQ(capture.Size(), expected.size());
-    EXPECT_EQ(capture.TakeWindow(), window);
+    EXPECT_EQ(TakeSince(capture, offset), window);
     EXPECT_EQ(capture.All(), expected);
     EXPECT_EQ(capture.TakeAll(), expected);
     EXPECT_EQ(capture.All(), "");
     capture.Append("a", 1);
-    EXPECT_EQ(capture.TakeWindow(), "a");
+    EXPECT_EQ(capture.From(0), "a");
 }
 
 }  // namespace

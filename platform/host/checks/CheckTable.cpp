@@ -62,35 +62,7 @@ Expectations ReadExpectations(const Json& object, const ReadContext& context, co
 
 void Evaluate(RunState& run, const Expectations& expect, int step, bool atEnd)
 {
-    ExpectWindow window;
-    window.trace = run.trace.TakeWindow();
-    window.calls = run.session->TakeCallWindow();
-    window.problems = run.problems().TakeWindow();
-    window.opens = run.session->TakeOpenWindow();
-    const std::vector<dg::Alert>& alerts = run.record.alerts;
-    window.alerts.assign(alerts.begin() + (long)std::min(run.alertsTaken, alerts.size()), alerts.end());
-    run.alertsTaken = alerts.size();
-    const std::vector<InputRequest>& inputs = run.session->Inputs();
-    window.inputs.assign(inputs.begin() + (long)std::min(run.inputsTaken, inputs.size()), inputs.end());
-    run.inputsTaken = inputs.size();
-    // Every change of the undo history in order, the open named change's
-    // last; those since the previous expect that are moves are the window's,
-    // by reference: nothing of the history is copied.
-    size_t seen = 0;
-    auto takeMoves = [&](const NamedChange& change) {
-        if (seen + change.changes.size() <= run.movesTaken) {
-            seen += change.changes.size();
-            return;
-        }
-        for (const ElementChange& element : change.changes)
-            if (seen++ >= run.movesTaken && element.boxBefore && element.boxAfter)
-                window.moves.push_back(&element);
-    };
-    for (const NamedChange& change : run.session->undo().Closed())
-        takeMoves(change);
-    if (const NamedChange* open = run.session->undo().Open())
-        takeMoves(*open);
-    run.movesTaken = seen;
+    const ExpectWindow window = run.journal.Take(run.trace, *run.session, run.record.alerts);
 
     for (const CheckKind& kind : CheckKinds()) {
         if (!InScope(kind, atEnd))

@@ -18,17 +18,6 @@
 
 namespace host {
 
-// What happened since the previous expect.
-struct ExpectWindow {
-    std::string                trace;
-    std::map<int, int>         calls;     // per host entry
-    std::vector<Problem>       problems;
-    std::vector<ShellOpen>     opens;
-    std::vector<dg::Alert>     alerts;
-    std::vector<InputRequest>  inputs;
-    std::vector<const ElementChange*> moves;  // changes of place (boxBefore and boxAfter set), in the history
-};
-
 // One check being made: what it may look at, and every way it failed.
 class CheckRun {
 public:

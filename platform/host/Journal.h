@@ -1,0 +1,52 @@
+// What happened since the previous expect. Every log of a run only grows --
+// the trace, the problems, the calls per host entry, the shell's opens, the
+// alerts, the inputs asked, the undo history's changes -- so one mark of
+// where each stood at the previous expect is all it takes to hand out what
+// came after: the event checks' window, and the problems a failing step
+// names as its cause. No log keeps a cursor of its own.
+#ifndef ZARIK_HOST_JOURNAL_H
+#define ZARIK_HOST_JOURNAL_H
+
+#include "DGControl.h"
+#include "HostSession.h"
+#include "Problems.h"
+#include "Trace.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// What happened since the previous expect.
+struct ExpectWindow {
+    std::string                       trace;
+    std::map<int, int>                calls;  // per host entry
+    std::vector<Problem>              problems;
+    std::vector<ShellOpen>            opens;
+    std::vector<dg::Alert>            alerts;
+    std::vector<InputRequest>         inputs;
+    std::vector<const ElementChange*> moves;  // changes of place (boxBefore and boxAfter set), in the history
+};
+
+class Journal {
+public:
+    // What the logs hold past the mark; the mark moves to their ends. The
+    // moves are the undo history's own changes, by reference.
+    ExpectWindow Take(const TraceCapture& trace, HostSession& session, const std::vector<dg::Alert>& alerts);
+    // The problems noted past the mark: those no expect has looked at yet.
+    std::vector<Problem> ProblemsSince(const Problems& problems) const;
+
+private:
+    size_t           trace = 0;
+    size_t           problems = 0;
+    size_t           opens = 0;
+    size_t           alerts = 0;
+    size_t           inputs = 0;
+    size_t           changes = 0;  // element changes in the undo history, the open named change's last
+    std::vector<int> calls;        // per host entry
+};
+
+}  // namespace host
+
+#endif
