@@ -1,8 +1,7 @@
 #include "Runner.h"
 
 #include "ErrorCodes.h"
-#include "ModuleFile.h"
-#include "ModuleLoader.h"
+#include "ModuleLifecycle.h"
 #include "RunState.h"
 #include "Text.h"
 #include "checks/Checks.h"
@@ -20,14 +19,12 @@ int RunRecord::FailedCount() const
 }
 
 struct Runner::Impl {
-    const Scenario&     scenario;
-    std::string         modulePath;
-    UrlLauncher         launcher;
-    LoadedModule        module;
-    ShellHook           shellHook;
-    ExportedEntryRecord exported{};
-    RunRecord           record;
-    RunState            run;
+    const Scenario&                  scenario;
+    std::string                      modulePath;
+    UrlLauncher                      launcher;
+    RunRecord                        record;
+    RunState                         run;
+    std::unique_ptr<ModuleLifecycle> module;  // made with the session
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
          UrlLauncher launcher, StepFeed* feed)
@@ -38,102 +35,15 @@ struct Runner::Impl {
 
     Problems& problems() { return run.problems(); }
 
-    [[noreturn]] void Refuse(const std::string& why)
-    {
-        Unload();
-        throw BadModule(why);
-    }
-
-    void Unload()
-    {
-        if (!module.IsLoaded())
-            return;
-        std::string error;
-        bool unloaded = run.CallModule("unloading the module (its detach)", [&] { return module.Unload(&error); });
-        if (!unloaded)
-            problems().Add(error);
-    }
-
-    // ---- start-up ----------------------------------------------------------
-
-    void Load()
-    {
-        std::string bad = CheckModuleFile(modulePath);
-        if (!bad.empty())
-            throw BadModule(bad);
-        std::string error;
-        bool loaded = run.CallModule("loading the module (its attach)", [&] { return module.Load(modulePath, &error); });
-        if (!loaded)
-            throw BadModule(error);
-        run.session->SetModuleInstance(module.Instance());
-        if (!shellHook.Install(module, &error))
-            problems().Add(error);
-
-        auto getExports = reinterpret_cast<API_GetExportedFuncAddrsProc>(module.Export(API_GetExportedFuncAddrsName));
-        auto setImports = reinterpret_cast<API_SetImportedFuncAddrsProc>(module.Export(API_SetImportedFuncAddrsName));
-        if (getExports == nullptr)
-            Refuse(modulePath + ": no export \"" API_GetExportedFuncAddrsName "\"");
-        if (setImports == nullptr)
-            Refuse(modulePath + ": no export \"" API_SetImportedFuncAddrsName "\"");
-
-        // Filled with garbage first, so that fields the module leaves are seen.
-        std::memset(&exported, 0xA5, sizeof exported);
-        run.CallModule(API_GetExportedFuncAddrsName, [&] { getExports(&exported); return 0; });
-        if (exported.versionCode != API_ExportVersion)
-            Refuse(modulePath + ": " API_GetExportedFuncAddrsName " gave version code " +
-                   Hex32((UInt32)exported.versionCode) + "; this host needs " + Hex32(API_ExportVersion));
-        const std::pair<const char*, const void*> entries[] = {
-            {"DescribeAddOn", reinterpret_cast<const void*>(exported.describeAddOn)},
-            {"RegisterInterface", reinterpret_cast<const void*>(exported.registerInterface)},
-            {"Initialize", reinterpret_cast<const void*>(exported.initialize)},
-            {"ReleaseAddOn", reinterpret_cast<const void*>(exported.releaseAddOn)},
-        };
-        for (const auto& [name, address] : entries)
-            if (address == nullptr || (uintptr_t)address == 0xA5A5A5A5u)
-                Refuse(modulePath + ": " API_GetExportedFuncAddrsName " left " + name + " empty");
-        for (char byte : exported.reserved)
-            if (byte != 0) {
-                problems().Add(API_GetExportedFuncAddrsName " left the record's reserved bytes not zero");
-                break;
-            }
-
-        Int32 taken = run.CallModule(API_SetImportedFuncAddrsName, [&] { return setImports(run.session->Table()); });
-        if (taken != 0)
-            problems().Add(API_SetImportedFuncAddrsName " answered " + std::to_string(taken) + ", not 0");
-    }
-
-    std::string RecordString(const char* field, size_t size, const char* what)
-    {
-        size_t length = strnlen(field, size);
-        if (length == size)
-            problems().Add("DescribeAddOn left the " + std::string(what) + " without its terminating NUL");
-        return std::string(field, length);
-    }
-
     void StartUp()
     {
-        API_EnvirParams envir;
-        std::memset(&envir, 0, sizeof envir);
-        envir.hostCode = scenario.environmentCode;
-
-        run.session->SetPhase(Phase::DescribeAddOn);
-        Int32 described = run.CallModule("DescribeAddOn", [&] { return exported.describeAddOn(&envir); });
-        record.lifecycle.push_back({"DescribeAddOn", described});
-        record.addOnName = RecordString(envir.addOnName, sizeof envir.addOnName, "add-on name");
-        record.addOnDescription =
-            RecordString(envir.addOnDescription, sizeof envir.addOnDescription, "add-on description");
-
-        // The host takes the add-on through every lifecycle entry whatever
-        // the earlier ones answered, so that each answer can be seen.
-        run.session->SetPhase(Phase::RegisterInterface);
-        std::optional<Int32> registered = run.CallModule("RegisterInterface", [&] { return exported.registerInterface(); });
-        run.session->SetPhase(Phase::Initialize);
-        std::optional<Int32> initialized =
-            run.CallModule("Initialize", [&] { return exported.initialize(HostSession::HostToken); });
-        record.lifecycle.push_back({"RegisterInterface", registered});
-        record.lifecycle.push_back({"Initialize", initialized});
+        const ModuleLifecycle::StartUp answers = module->Start(scenario.environmentCode);
+        record.lifecycle.push_back({"DescribeAddOn", answers.described});
+        record.addOnName = answers.name;
+        record.addOnDescription = answers.description;
+        record.lifecycle.push_back({"RegisterInterface", answers.registered});
+        record.lifecycle.push_back({"Initialize", answers.initialized});
         ReadModuleId();
-        run.session->SetPhase(Phase::Running);
         SummarizeStartUp();
     }
 
@@ -141,7 +51,7 @@ struct Runner::Impl {
     {
         try {
             std::optional<gsroot::Resource> mdid =
-                gsroot::FindModuleResource(module.Instance(), FourCC("MDID"), 32500);
+                gsroot::FindModuleResource(module->Module().Instance(), FourCC("MDID"), 32500);
             if (!mdid) {
                 problems().Add("the module has no 'MDID' 32500 resource");
                 return;
@@ -248,11 +158,9 @@ struct Runner::Impl {
     {
         problems().SetStep(-1);
         CloseDialogs();
-        run.session->SetPhase(Phase::ReleaseAddOn);
-        std::optional<Int32> released = run.CallModule("ReleaseAddOn", [&] { return exported.releaseAddOn(); });
+        std::optional<Int32> released = module->Release();
         record.lifecycle.push_back({"ReleaseAddOn", released});
-        run.session->SetPhase(Phase::Unloading);
-        Unload();
+        module->Unload();
 
         UndoHistory& undo = run.session->undo();
         if (undo.IsOpen()) {
@@ -312,7 +220,11 @@ struct Runner::Impl {
         gsroot::SetProblemSink([this](const std::string& problem) { problems().Add("GSRoot: " + problem); });
         InstallUser();
 
-        Load();
+        module = std::make_unique<ModuleLifecycle>(*run.session, [this](const std::string& what,
+                                                                        const std::function<Int32()>& call) {
+            return run.CallModule(what, call);
+        });
+        module->Load(modulePath);
         StartUp();
         run.RunSteps();
         ShutDown();
@@ -352,7 +264,7 @@ Runner::Runner(const Scenario& scenario, std::string modulePath, std::ostream& s
 
 Runner::~Runner()
 {
-    impl->module.Unload(nullptr);
+    impl->module.reset();
     gsroot::SetTraceSink({});
     gsroot::SetProblemSink({});
     dg::SetModalDriver(nullptr);
