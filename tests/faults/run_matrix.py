@@ -31,8 +31,6 @@ import matrix  # noqa: E402
 
 BANNER = re.compile(r"zarik accessories Add-On, built on [A-Z][a-z]{2} [ 0-9]\d \d{4}, at \d\d:\d\d:\d\d\n")
 
-WINE_START_FAILURE = "wine client error"
-
 # Problems that only a fault of the module can cause, whatever the host answered.
 NEVER_ALLOWED = ("GSRoot:", "DG:")
 
@@ -121,16 +119,11 @@ def run_case(case, args, emulator):
     with open(scenario, "w") as file:
         json.dump(case.scenario(), file, indent=1)
     command = emulator + [args.host, "run", scenario, "--out", out, "--trace", trace_file]
-    for attempt in range(3):
-        try:
-            process = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
-            status, summary = process.returncode, process.stderr.decode("utf-8", "replace")
-        except subprocess.TimeoutExpired:
-            status, summary = None, ""
-        # Wine's own failure to start the program (its server went away
-        # as the program connected) says nothing of the host: run it again.
-        if not (emulator and WINE_START_FAILURE in summary and not os.path.exists(out)):
-            break
+    try:
+        process = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
+        status, summary = process.returncode, process.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired:
+        status, summary = None, ""
     result = trace = None
     try:
         with open(os.path.join(out, "result.json"), encoding="utf-8") as file:
