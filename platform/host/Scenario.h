@@ -230,9 +230,6 @@ struct Scenario {
     std::optional<Expectations> expectAtEnd;
 };
 
-// The menu a pick by item number picks from.
-constexpr Int16 DefaultMenuId = 32500;
-
 // Reads a scenario from JSON text; throws ScenarioError.
 Scenario ParseScenario(const std::string& json, const std::string& name);
 // Reads the scenario file; throws std::runtime_error with the whole message

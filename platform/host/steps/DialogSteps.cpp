@@ -7,6 +7,7 @@
 // is disabled: not delivered), and from there to the module's callback.
 #include "steps/Steps.h"
 
+#include "AddOnProfile.h"
 #include "RunState.h"
 #include "Text.h"
 
@@ -17,18 +18,7 @@ namespace {
 // ---- shared ---------------------------------------------------------------------
 
 // Items a click may name by their role instead of their number, per dialog.
-struct DialogRoles {
-    const char* title;
-    Int32       resId;
-    Int16       anchors[9];  // anchor n is item anchors[n - 1]
-    struct Direction {
-        const char* name;
-        Int16       item;
-    } directions[3];
-};
-const DialogRoles dialogRoles[] = {
-    {"Align", 32520, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {{"vertical", 10}, {"horizontal", 11}, {"tangential", 12}}},
-};
+const std::vector<DialogRoles>& dialogRoles = ZarikAccessoriesProfile().dialogs;
 
 // The roles of a dialog with this title (and, once it is open, this layout).
 const DialogRoles* RolesOf(const std::string& title, std::optional<Int32> resId)

@@ -2,6 +2,7 @@
 // the user picks a menu item; the module's menu handler runs it.
 #include "steps/Steps.h"
 
+#include "AddOnProfile.h"
 #include "ErrorCodes.h"
 #include "RunState.h"
 #include "Text.h"
@@ -87,7 +88,7 @@ void Run(const MenuPick& pick, const Step& step, RunState& run)
     run.RequireNoWait(step, "a menu pick");
     HostSession& session = *run.session;
     std::ostream& out = run.out;
-    Int16 menuId = DefaultMenuId;
+    Int16 menuId = ZarikAccessoriesProfile().menuId;
     Int32 item = pick.item;
     std::string label;
     if (pick.kind == MenuPick::Kind::ItemText) {
