@@ -12,25 +12,25 @@ answered), what the plan is afterwards, and how the command's trace ends.
 """
 
 import math
+import os
+import re
 
 # ---- host error codes --------------------------------------------------------
 
-CODES = {
-    "APIERR_GENERAL": 0x81060001,
-    "APIERR_MEMFULL": 0x81060002,
-    "APIERR_CANCEL": 0x81060003,
-    "APIERR_BADID": 0x81060065,
-    "APIERR_BADINDEX": 0x81060066,
-    "APIERR_BADPARS": 0x81060068,
-    "APIERR_NOPLAN": 0x810600CB,
-    "APIERR_NOSEL": 0x810600CE,
-    "APIERR_NOTEDITABLE": 0x810600CF,
-    "APIERR_DELETED": 0x8106012E,
-    "APIERR_LOCKEDLAY": 0x8106012F,
-    "APIERR_NESTING": 0x81060386,
-    "APIERR_NOTSUPPORTED": 0x81060387,
-    "APIERR_REFUSEDCMD": 0x81060388,
-}
+def _host_error_codes():
+    """The codes HostErrors.h declares, by name: the host's own list, read
+    from its one declaration rather than copied here."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                          "platform", "include", "HostErrors.h")
+    with open(header, encoding="utf-8") as file:
+        codes = {name: int(value, 16)
+                 for name, value in re.findall(r"X\((APIERR_\w+),\s*(0x[0-9A-Fa-f]+)\)", file.read())}
+    if not codes:
+        raise RuntimeError(header + ": no error codes found")
+    return codes
+
+
+CODES = _host_error_codes()
 
 # Every entry is tried with each of these, and with its own extra codes.
 COMMON_CODES = ["APIERR_GENERAL", "APIERR_MEMFULL", "APIERR_CANCEL", "APIERR_NOSEL", "APIERR_NOTEDITABLE",
