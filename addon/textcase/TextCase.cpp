@@ -132,29 +132,27 @@ void ToLowerInPlace(char* text, size_t limit)
         text[i] = (char)tolower((unsigned char)text[i]);
 }
 
+// The handles of the parameter records that own one, before the list itself.
+void DisposeOwnedParams(GSHandle params)
+{
+    Int32 recordCount = bmManager.HandleSize(params) / (GSSize)sizeof(API_AddParType);
+    API_AddParType* records = reinterpret_cast<API_AddParType*>(*params);
+    for (Int32 i = 0; i < recordCount; ++i) {
+        if (records[i].typeMod == API_AddParOwnsArray)
+            bmManager.FreeHandle(&records[i].arrayValue);
+    }
+}
+
 void DisposeElementMemo(API_ElementMemo* memo)
 {
-    GSHandle* const leadingHandles[] = {&memo->polyCoords, &memo->polyEnds, &memo->polyArcs, &memo->vertexIDs};
-    for (GSHandle* handle : leadingHandles)
-        bmManager.FreeHandle(handle);
-
-    if (memo->params != nullptr) {
-        Int32 recordCount = bmManager.HandleSize(memo->params) / (GSSize)sizeof(API_AddParType);
-        API_AddParType* records = reinterpret_cast<API_AddParType*>(*memo->params);
-        for (Int32 i = 0; i < recordCount; ++i) {
-            if (records[i].typeMod == API_AddParOwnsArray)
-                bmManager.FreeHandle(&records[i].arrayValue);
-        }
-        bmManager.FreeHandle(&memo->params);
-        memo->params = nullptr;
+    // Every handle field in record order; the nested list's owned handles go
+    // just before the list.
+    for (const API_MemoHandleField& handle : API_ElementMemoHandles) {
+        GSHandle* field = &(memo->*handle.field);
+        if (handle.field == &API_ElementMemo::params && *field != nullptr)
+            DisposeOwnedParams(*field);
+        bmManager.FreeHandle(field);
     }
-
-    GSHandle* const trailingHandles[] = {
-        &memo->edgeIDs,     &memo->contourIDs, &memo->meshPolyZ,   &memo->meshLevelCoords, &memo->meshLevelEnds,
-        &memo->gables,      &memo->sectionData, &memo->textContent, &memo->linkedData,      &memo->customData,
-        &memo->pictureData, &memo->styleData,  &memo->auxData};
-    for (GSHandle* handle : trailingHandles)
-        bmManager.FreeHandle(handle);
 
     bnManager.ClearMemory(memo, sizeof *memo, 0);
 }

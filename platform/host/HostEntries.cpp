@@ -427,23 +427,13 @@ GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record)
 
 // ---- entry 144 ------------------------------------------------------------
 
-struct PlainMemoField {
-    GSHandle API_ElementMemo::*field;
-    const char*                name;
-    size_t                     size;
-};
-
-// The plain handle fields but the text, each with a plausible small block.
-const PlainMemoField plainMemoFields[] = {
-    {&API_ElementMemo::polyCoords, "polyCoords", 32},       {&API_ElementMemo::polyEnds, "polyEnds", 8},
-    {&API_ElementMemo::polyArcs, "polyArcs", 12},           {&API_ElementMemo::vertexIDs, "vertexIDs", 12},
-    {&API_ElementMemo::edgeIDs, "edgeIDs", 12},             {&API_ElementMemo::contourIDs, "contourIDs", 8},
-    {&API_ElementMemo::meshPolyZ, "meshPolyZ", 16},         {&API_ElementMemo::meshLevelCoords, "meshLevelCoords", 24},
-    {&API_ElementMemo::meshLevelEnds, "meshLevelEnds", 8},  {&API_ElementMemo::gables, "gables", 40},
-    {&API_ElementMemo::sectionData, "sectionData", 16},     {&API_ElementMemo::linkedData, "linkedData", 8},
-    {&API_ElementMemo::customData, "customData", 16},       {&API_ElementMemo::pictureData, "pictureData", 64},
-    {&API_ElementMemo::styleData, "styleData", 20},         {&API_ElementMemo::auxData, "auxData", 4},
-};
+// A plausible small block for each handle field of the memo, in record
+// order (API_ElementMemoHandles); 0 for the two made from the element: the
+// parameter list and the text.
+constexpr size_t memoBlockSizes[] = {32, 8, 12, 12, 0, 12, 8, 16, 24, 8, 40, 16, 0, 8, 16, 64, 20, 4};
+static_assert(sizeof memoBlockSizes / sizeof memoBlockSizes[0] ==
+                  sizeof API_ElementMemoHandles / sizeof API_ElementMemoHandles[0],
+              "a block size for every handle field of the memo");
 
 // Parameter records: owning ones hold a handle of their own; the others
 // point at host memory that is no handle, so freeing it is caught.
@@ -474,8 +464,10 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
         text.reserve(5 + std::strlen(field) + ofElement.size());
         return text.append("memo ").append(field).append(ofElement);
     };
-    for (const PlainMemoField& field : plainMemoFields)
-        filled.*field.field = NewTaggedHandle(pattern, field.size, tag(field.name));
+    for (size_t i = 0; i < sizeof memoBlockSizes / sizeof memoBlockSizes[0]; ++i)
+        if (memoBlockSizes[i] != 0)
+            filled.*API_ElementMemoHandles[i].field =
+                NewTaggedHandle(pattern, memoBlockSizes[i], tag(API_ElementMemoHandles[i].name));
 
     if (TypeHasText(element.typeID) && element.text) {
         const std::string& text = *element.text;

@@ -158,27 +158,22 @@ HOST_FIELD_AT(API_AddParType, typeMod, 6);
 HOST_FIELD_AT(API_AddParType, arrayValue, 312);
 
 // Memo record: the variable-length data of an element, as handles that the
-// caller owns once the host has filled them.
+// caller owns once the host has filled them. Its 18 handle fields, bytes 0 to
+// 71, are listed once here, in record order; the record, and the table of
+// them that code releasing or filling a memo walks, follow from the list.
+//   params        (16) a nested record list of API_AddParType, whose owning
+//                      records hold a handle of their own
+//   textContent   (48) the element's text, NUL-terminated 8-bit characters
+#define API_ELEMENT_MEMO_HANDLES(X)                                                                    \
+    X(polyCoords) X(polyEnds) X(polyArcs) X(vertexIDs) X(params) X(edgeIDs) X(contourIDs) X(meshPolyZ) \
+    X(meshLevelCoords) X(meshLevelEnds) X(gables) X(sectionData) X(textContent) X(linkedData)           \
+    X(customData) X(pictureData) X(styleData) X(auxData)
+
 struct API_ElementMemo {
-    GSHandle polyCoords;          // 0
-    GSHandle polyEnds;            // 4
-    GSHandle polyArcs;            // 8
-    GSHandle vertexIDs;           // 12
-    GSHandle params;              // 16: nested record list of API_AddParType
-    GSHandle edgeIDs;             // 20
-    GSHandle contourIDs;          // 24
-    GSHandle meshPolyZ;           // 28
-    GSHandle meshLevelCoords;     // 32
-    GSHandle meshLevelEnds;       // 36
-    GSHandle gables;              // 40
-    GSHandle sectionData;         // 44
-    GSHandle textContent;         // 48: the element's text, NUL-terminated 8-bit characters
-    GSHandle linkedData;          // 52
-    GSHandle customData;          // 56
-    GSHandle pictureData;         // 60
-    GSHandle styleData;           // 64
-    GSHandle auxData;             // 68
-    char     otherData[56];       // 72..127: not handles
+#define API_MEMO_HANDLE_FIELD(name) GSHandle name;
+    API_ELEMENT_MEMO_HANDLES(API_MEMO_HANDLE_FIELD)
+#undef API_MEMO_HANDLE_FIELD
+    char otherData[56];  // 72..127: not handles
 };
 HOST_RECORD_SIZE(API_ElementMemo, 128);
 HOST_FIELD_AT(API_ElementMemo, params, 16);
@@ -186,6 +181,18 @@ HOST_FIELD_AT(API_ElementMemo, edgeIDs, 20);
 HOST_FIELD_AT(API_ElementMemo, textContent, 48);
 HOST_FIELD_AT(API_ElementMemo, auxData, 68);
 HOST_FIELD_AT(API_ElementMemo, otherData, 72);
+
+// Each handle field of the memo record, in record order, with its name.
+struct API_MemoHandleField {
+    GSHandle API_ElementMemo::*field;
+    const char*                name;
+};
+constexpr API_MemoHandleField API_ElementMemoHandles[] = {
+#define API_MEMO_HANDLE_ENTRY(name) {&API_ElementMemo::name, #name},
+    API_ELEMENT_MEMO_HANDLES(API_MEMO_HANDLE_ENTRY)
+#undef API_MEMO_HANDLE_ENTRY
+};
+static_assert(sizeof API_ElementMemoHandles / sizeof API_ElementMemoHandles[0] == 18, "the memo has 18 handles");
 
 // A point of the plan, in the host's length unit: x to the right, y upwards.
 struct API_Coord3D {

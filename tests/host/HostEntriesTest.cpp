@@ -74,8 +74,8 @@ protected:
                     bmManager.FreeHandle(&records[i].arrayValue);
             }
         }
-        for (GSHandle* field = &memo->polyCoords; field <= &memo->auxData; ++field)
-            bmManager.FreeHandle(field);
+        for (const API_MemoHandleField& handle : API_ElementMemoHandles)
+            bmManager.FreeHandle(&(memo->*handle.field));
     }
 
     std::unique_ptr<HostSession> session;
@@ -107,9 +107,9 @@ TEST_F(HostEntries, MemoHandsOutTaggedHandlesAndTheTextExactly)
             EXPECT_EQ(std::string(*memo.textContent, c.bytes.size()), c.bytes);
             EXPECT_EQ(gsroot::FindHandle(memo.textContent)->tag.find("memo textContent of t"), 0u);
         }
-        for (GSHandle* field = &memo.polyCoords; field <= &memo.auxData; ++field) {
-            if (field != &memo.textContent) {
-                EXPECT_TRUE(gsroot::FindHandle(*field).has_value()) << "field at " << (char*)field - (char*)&memo;
+        for (const API_MemoHandleField& handle : API_ElementMemoHandles) {
+            if (handle.field != &API_ElementMemo::textContent) {
+                EXPECT_TRUE(gsroot::FindHandle(memo.*handle.field).has_value()) << handle.name;
             }
         }
 
@@ -139,8 +139,8 @@ TEST_F(HostEntries, FreeingANonOwnedParameterArrayIsReported)
     for (GSSize i = 0; i < bmManager.HandleSize(memo.params) / (GSSize)sizeof(API_AddParType); ++i)
         bmManager.FreeHandle(&records[i].arrayValue);  // the module's fault: frees every record's array
     EXPECT_FALSE(gsrootProblems.empty());
-    for (GSHandle* field = &memo.polyCoords; field <= &memo.auxData; ++field)
-        bmManager.FreeHandle(field);
+    for (const API_MemoHandleField& handle : API_ElementMemoHandles)
+        bmManager.FreeHandle(&(memo.*handle.field));
 }
 
 TEST_F(HostEntries, ChangeReadsTheTextUpToItsNulAndNeverPastTheBlock)
