@@ -1,0 +1,177 @@
+// Entries 143, 144 and 152: an element fetched, its memo, a change written back.
+#include "entries/Entries.h"
+#include "entries/EntryCall.h"
+
+#include "Text.h"
+
+#include <cstring>
+
+namespace host {
+namespace entries {
+
+// A host block a non-owning parameter record points at: readable, never a handle.
+char  notAHandleBlock[16];
+char* notAHandleSlot = notAHandleBlock;
+
+// ---- entry 143 ------------------------------------------------------------
+
+void FillElementRecord(const Element& element, API_Element* record)
+{
+    API_Element filled;
+    std::memset(&filled, 0, sizeof filled);
+    filled.header.typeID = element.typeID;
+    filled.header.variation = 0;
+    filled.header.index = element.index;
+    filled.header.layer = 1;
+    filled.header.floorInd = 0;
+    filled.header.groupId = 0;
+    filled.header.drawIndex = element.index;
+    filled.header.lockOwner = 0;
+    if (element.typeID == API_LabelID) {
+        filled.label.labelKind = element.labelKind;
+        filled.label.testField = element.testField;
+    } else if (element.typeID == API_TextID) {
+        filled.text.locX = element.box.xMin;
+        filled.text.locY = element.box.yMin;
+        filled.text.width = element.box.xMax - element.box.xMin;
+        filled.text.height = element.box.yMax - element.box.yMin;
+    }
+    std::memcpy(record, &filled, sizeof filled);
+}
+
+GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record)
+{
+    BEGIN_ENTRY(call, API_ElementGetEntry, &token);
+    if (record == nullptr)
+        return call.BadParameter("no element record");
+    Element* element = nullptr;
+    if (GSErr refused = call.FindElement(record->header.typeID, record->header.index, &element))
+        return call.Answer(refused);
+    FillElementRecord(*element, record);
+    return call.Answer(NoError);
+}
+
+// ---- entry 144 ------------------------------------------------------------
+
+// A plausible small block for each handle field of the memo, in record
+// order (API_ElementMemoHandles); 0 for the two made from the element: the
+// parameter list and the text.
+constexpr size_t memoBlockSizes[] = {32, 8, 12, 12, 0, 12, 8, 16, 24, 8, 40, 16, 0, 8, 16, 64, 20, 4};
+static_assert(sizeof memoBlockSizes / sizeof memoBlockSizes[0] ==
+                  sizeof API_ElementMemoHandles / sizeof API_ElementMemoHandles[0],
+              "a block size for every handle field of the memo");
+
+// Parameter records: owning ones hold a handle of their own; the others
+// point at host memory that is no handle, so freeing it is caught.
+struct ParamRecordForm {
+    const char* name;
+    Int16       typeMod;
+    size_t      arraySize;
+};
+const ParamRecordForm paramRecordForms[] = {
+    {"A", API_AddParOwnsArray, 24},
+    {"B", 0, 0},
+    {"penTable", API_AddParOwnsArray, 48},
+    {"style", 1, 0},
+};
+
+void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
+{
+    API_ElementMemo filled;
+    std::memset(&filled, 0, sizeof filled);
+
+    unsigned char pattern[64];
+    for (size_t i = 0; i < sizeof pattern; ++i)
+        pattern[i] = (unsigned char)(element.index + i);
+    // "memo <field> of t1 (step 3)": what follows the field's name is made once.
+    const std::string ofElement = " of " + NameText(element.id) + call.When();
+    auto tag = [&ofElement](const char* field) {
+        std::string text;
+        text.reserve(5 + std::strlen(field) + ofElement.size());
+        return text.append("memo ").append(field).append(ofElement);
+    };
+    for (size_t i = 0; i < sizeof memoBlockSizes / sizeof memoBlockSizes[0]; ++i)
+        if (memoBlockSizes[i] != 0)
+            filled.*API_ElementMemoHandles[i].field =
+                NewTaggedHandle(pattern, memoBlockSizes[i], tag(API_ElementMemoHandles[i].name));
+
+    if (TypeHasText(element.typeID) && element.text) {
+        const std::string& text = *element.text;
+        const size_t size = text.size() + (element.unterminated ? 0 : 1);  // with its NUL unless unterminated
+        filled.textContent = NewTaggedHandle(text.c_str(), size, tag("textContent"));
+    }
+
+    const size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
+    std::vector<API_AddParType> records(count);
+    std::memset(records.data(), 0, count * sizeof(API_AddParType));
+    for (size_t i = 0; i < count; ++i) {
+        const ParamRecordForm& form = paramRecordForms[i];
+        API_AddParType& record = records[i];
+        record.index = (Int16)(i + 1);
+        record.typeID = 1;
+        record.typeMod = form.typeMod;
+        std::strncpy(record.name, form.name, sizeof record.name - 1);
+        if (form.typeMod == API_AddParOwnsArray)
+            record.arrayValue =
+                NewTaggedHandle(pattern, form.arraySize, tag(("params[" + std::to_string(i + 1) + "].arrayValue").c_str()));
+        else
+            record.arrayValue = &notAHandleSlot;
+    }
+    filled.params = NewTaggedHandle(records.data(), count * sizeof(API_AddParType), tag("params"));
+    std::memcpy(memo, &filled, sizeof filled);
+}
+
+GSErr ACAPI_CALL HostElementGetMemo(Int32 token, Int32 typeID, Int32 index, API_ElementMemo* memo)
+{
+    BEGIN_ENTRY(call, API_ElementGetMemoEntry, &token);
+    if (memo == nullptr)
+        return call.BadParameter("no memo record");
+    Element* element = nullptr;
+    if (GSErr refused = call.FindElement(typeID, index, &element))
+        return call.Answer(refused);
+    FillMemo(call, *element, memo);
+    return call.Answer(NoError);
+}
+
+// ---- entry 152 ------------------------------------------------------------
+
+GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_Element* /*mask*/,
+                               const API_ElementMemo* memo, Int32 reserved, Int32 withDel)
+{
+    BEGIN_ENTRY(call, API_ElementChangeEntry, &token);
+    if (record == nullptr)
+        return call.BadParameter("no element record");
+    if (reserved != 0 || withDel != 1)
+        return call.BadParameter("the last two arguments are " + std::to_string(reserved) + " and " +
+                                 std::to_string(withDel) + ", not 0 and 1");
+    HostSession& host = call.Host();
+    Element* element = nullptr;
+    if (GSErr refused = call.FindElement(record->header.typeID, record->header.index, &element))
+        return call.Answer(refused);
+    if (!element->editable) {
+        ++element->refusedWrites;
+        return call.Answer(APIERR_NOTEDITABLE);
+    }
+
+    std::optional<std::string> text = element->text;
+    if (TypeHasText(element->typeID) && memo != nullptr && memo->textContent != nullptr) {
+        std::optional<gsroot::HandleInfo> block = gsroot::FindHandle(memo->textContent);
+        if (!block)
+            return call.BadParameter("memo textContent of " + NameText(element->id) + " is not a live handle");
+        const char* bytes = *memo->textContent;
+        const size_t size = block->size > 0 ? (size_t)block->size : 0;
+        const void* nul = size > 0 ? std::memchr(bytes, '\0', size) : nullptr;
+        text = std::string(bytes, nul != nullptr ? (size_t)(static_cast<const char*>(nul) - bytes) : size);
+    }
+
+    UndoHistory& undo = host.undo();
+    if (!undo.IsOpen())
+        call.Problem("element " + NameText(element->id) + " changed outside a named change");
+    undo.Record({element->id, element->text, text, std::nullopt, std::nullopt});
+    element->text = text;
+    ++element->writeBacks;
+    return call.Answer(NoError);
+}
+
+}  // namespace entries
+}  // namespace host
