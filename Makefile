@@ -5,7 +5,8 @@
 # Each installs what is missing on a fresh Debian machine first.
 # And two for the shipped module and its speed:
 #   make dist    builds the Windows module and gathers what a user needs in
-#                $(BUILD)/dist: the .apx (no debug information) and INSTALL.txt
+#                $(BUILD)/dist: the .apx (no debug information or symbols) and
+#                INSTALL.txt, as a folder and a zip, with their SHA256SUMS
 #   make bench   builds the Linux target and runs zarik-host bench: the
 #                per-element costs of the commands, their floors, a whole
 #                scenario run, peak memory and module load (BENCH_ARGS are
