@@ -23,9 +23,10 @@ struct HandleEntry {
     std::string tag;
 };
 
+// A resource module opened by its owner; what it holds is read through
+// ImageResources (ResourceCache.h), which keeps it while the image lasts.
 struct OpenModule {
-    int                   count = 0;
-    std::vector<Resource> resources;   // read when first opened
+    int count = 0;
 };
 
 // The slots handles point at (each holds its block's pointer), handed out

@@ -2,12 +2,14 @@
 // ELF note (name "GSRes", type 0x53455200) of the object loaded at the
 // instance address.
 #include "GSRootState.h"
+#include "ResourceCache.h"
 
 #include <elf.h>
 #include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -88,6 +90,24 @@ int VisitObject(struct dl_phdr_info* info, size_t, void* data)
     return 1;
 }
 
+// The dynamic linker's counts of objects loaded and unloaded so far, which
+// it hands every visit; the first object is enough.
+struct Counts {
+    bool               known = false;
+    unsigned long long adds = 0, subs = 0;
+};
+
+int ReadCounts(struct dl_phdr_info* info, size_t size, void* data)
+{
+    Counts& counts = *static_cast<Counts*>(data);
+    if (size >= offsetof(struct dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) {
+        counts.known = true;
+        counts.adds = info->dlpi_adds;
+        counts.subs = info->dlpi_subs;
+    }
+    return 1;
+}
+
 }  // namespace
 
 namespace gsroot {
@@ -107,6 +127,16 @@ std::vector<Resource> ReadModuleImage(GSResModule instance)
     } catch (const std::exception& error) {
         throw std::runtime_error("the resources of " + search.objectName + ": " + error.what());
     }
+}
+
+std::optional<uint64_t> LoadedImagesGeneration()
+{
+    Counts counts;
+    dl_iterate_phdr(&ReadCounts, &counts);
+    if (!counts.known)
+        return std::nullopt;
+    // Both only grow, so their sum changes whenever either does.
+    return (uint64_t)(counts.adds + counts.subs);
 }
 
 }  // namespace detail

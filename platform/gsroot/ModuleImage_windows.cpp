@@ -1,12 +1,14 @@
 // Windows: a module's resources are those of its image's resource section,
 // listed through the system's resource functions.
 #include "GSRootState.h"
+#include "ResourceCache.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -70,7 +72,54 @@ BOOL CALLBACK ListType(HMODULE module, LPSTR type, LONG_PTR data)
     return listing.error.empty();
 }
 
+// The loader tells those who ask of every DLL it maps and unmaps (Windows
+// Vista and later, and Wine); ntdll's functions for it are in no header.
+typedef VOID(CALLBACK* DllNotification)(ULONG reason, const void* data, PVOID context);
+typedef LONG(NTAPI* RegisterDllNotification)(ULONG flags, DllNotification notification, PVOID context,
+                                             PVOID* cookie);
+typedef LONG(NTAPI* UnregisterDllNotification)(PVOID cookie);
+
+template <typename Function>
+Function FromNtdll(const char* name)
+{
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    FARPROC found = ntdll != nullptr ? GetProcAddress(ntdll, name) : nullptr;
+    // Through a pointer to a function without parameters: the type that may
+    // stand for any function.
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
+}
+
+// DLLs mapped or unmapped since GSRoot began to listen; any thread may load one.
+std::atomic<uint64_t> imageEvents{0};
+PVOID                 listening = nullptr;   // the registration, while there is one
+
+VOID CALLBACK CountImageEvent(ULONG, const void*, PVOID)
+{
+    ++imageEvents;
+}
+
+bool Listening()
+{
+    static const bool registered = [] {
+        auto registerNotification = FromNtdll<RegisterDllNotification>("LdrRegisterDllNotification");
+        return registerNotification != nullptr && registerNotification(0, &CountImageEvent, nullptr, &listening) >= 0;
+    }();
+    return registered;
+}
+
 }  // namespace
+
+// GSRoot.dll freed while the process goes on: the loader must call into it
+// no more. At the process's end nothing is unmapped and nothing is told.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr && listening != nullptr) {
+        if (auto unregisterNotification = FromNtdll<UnregisterDllNotification>("LdrUnregisterDllNotification"))
+            unregisterNotification(listening);
+        listening = nullptr;
+    }
+    return TRUE;
+}
 
 namespace gsroot {
 namespace detail {
@@ -95,6 +144,13 @@ std::vector<Resource> ReadModuleImage(GSResModule instance)
     }
     SortResources(listing.resources);
     return listing.resources;
+}
+
+std::optional<uint64_t> LoadedImagesGeneration()
+{
+    if (!Listening())
+        return std::nullopt;
+    return imageEvents.load();
 }
 
 }  // namespace detail

@@ -1,12 +1,15 @@
 // Resource modules: the resources of a loaded module, opened and made
 // current by the module that owns them, and the string lists read from them.
+// What a module holds is read from its image once (ResourceCache.h).
 #include "GSRootState.h"
+#include "ResourceCache.h"
 
 #include <cstring>
 #include <stdexcept>
 
 using gsroot::Resource;
 using gsroot::detail::Hex;
+using gsroot::detail::ImageResources;
 using gsroot::detail::Report;
 using gsroot::detail::State;
 using gsroot::detail::TheState;
@@ -33,17 +36,15 @@ bool ACAPI_CALL OpenResModule(GSResModule instance)
         ++open->second.count;
         return true;
     }
-    std::vector<Resource> resources;
     std::string error;
-    if (!gsroot::TryModuleResources(instance, resources, error)) {
+    const std::vector<Resource>* resources = ImageResources(instance, error);
+    if (resources == nullptr) {
         Report("OpenResModule: " + ModuleName(instance) + ": " + error);
         return false;
     }
-    if (resources.empty())
+    if (resources->empty())
         return false;
-    gsroot::detail::OpenModule& opened = state.open[instance];
-    opened.count = 1;
-    opened.resources = std::move(resources);
+    state.open[instance].count = 1;
     return true;
 }
 
@@ -55,8 +56,10 @@ void ACAPI_CALL CloseResModule(GSResModule module)
         Report("CloseResModule: " + ModuleName(module) + " is not open");
         return;
     }
-    if (--open->second.count == 0)
+    if (--open->second.count == 0) {
         state.open.erase(open);
+        gsroot::detail::ForgetImageResources(module);
+    }
 }
 
 GSResModule ACAPI_CALL SetResModule(GSResModule module)
@@ -82,24 +85,28 @@ bool ACAPI_CALL GetIndexedString(char* buffer, Int32 listId, Int32 index, Int32 
     auto open = state.open.find(state.current);
     if (open == state.open.end() || open->second.count <= 0)
         return false;
-    // Languages come sorted; the first list with that number is used.
-    for (const Resource& resource : open->second.resources) {
-        if (resource.type != StringListType || resource.id != listId)
-            continue;
-        std::vector<std::string> strings;
-        std::string error;
-        if (!gsroot::TrySplitStringList(resource.bytes, strings, error)) {
-            Report("GetIndexedString: string list " + std::to_string(listId) + " of " + ModuleName(state.current) +
-                   ": " + error);
-            return false;
-        }
-        if (index < 1 || (size_t)index > strings.size())
-            return false;
-        const std::string& text = strings[(size_t)index - 1];
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-        return true;
+    std::string error;
+    const std::vector<Resource>* resources = ImageResources(state.current, error);
+    if (resources == nullptr) {
+        // The image at the module's address changed while it was open.
+        Report("GetIndexedString: " + ModuleName(state.current) + ": " + error);
+        return false;
     }
-    return false;
+    // Languages come sorted; the first list with that number is used.
+    const Resource* list = gsroot::detail::FindInList(*resources, StringListType, listId);
+    if (list == nullptr)
+        return false;
+    std::vector<std::string> strings;
+    if (!gsroot::TrySplitStringList(list->bytes, strings, error)) {
+        Report("GetIndexedString: string list " + std::to_string(listId) + " of " + ModuleName(state.current) + ": " +
+               error);
+        return false;
+    }
+    if (index < 1 || (size_t)index > strings.size())
+        return false;
+    const std::string& text = strings[(size_t)index - 1];
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
 }
 
 }  // namespace
@@ -113,7 +120,13 @@ namespace gsroot {
 
 bool TryModuleResources(GSResModule instance, std::vector<Resource>& resources, std::string& error)
 {
-    return detail::CatchInto([&] { return detail::ReadModuleImage(instance); }, resources, error);
+    const std::vector<Resource>* read = ImageResources(instance, error);
+    if (read == nullptr) {
+        resources.clear();
+        return false;
+    }
+    // The caller's own copy, which may outlive what is kept.
+    return detail::CatchInto([&] { return *read; }, resources, error);
 }
 
 std::vector<Resource> ModuleResources(GSResModule instance)
@@ -127,17 +140,16 @@ std::vector<Resource> ModuleResources(GSResModule instance)
 
 std::optional<Resource> FindModuleResource(GSResModule instance, GSResType type, int32_t id)
 {
-    std::vector<Resource> resources;
     std::string error;
-    if (!TryModuleResources(instance, resources, error)) {
+    const std::vector<Resource>* resources = ImageResources(instance, error);
+    if (resources == nullptr) {
         Report("FindModuleResource: " + ModuleName(instance) + ": " + error);
         return std::nullopt;
     }
-    for (Resource& resource : resources) {
-        if (resource.type == type && resource.id == id)
-            return std::move(resource);
-    }
-    return std::nullopt;
+    const Resource* found = detail::FindInList(*resources, type, id);
+    if (found == nullptr)
+        return std::nullopt;
+    return *found;
 }
 
 int OpenCount(GSResModule instance)

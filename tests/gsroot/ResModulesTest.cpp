@@ -7,6 +7,13 @@
 #include <iterator>
 #include <stdexcept>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace {
 
 const GSResType STRS = FourCC("STRS");
@@ -44,6 +51,47 @@ protected:
 };
 
 GSResModule ResModules::fixture = InvalidResModule;
+
+// A module loaded by one test alone, so that unloading it unmaps it.
+struct Unloadable {
+    void*       handle = nullptr;
+    GSResModule instance = InvalidResModule;
+};
+
+Unloadable Load(const std::string& fileName)
+{
+    const std::string path = ProgramFolder() + fileName;
+    Unloadable module;
+#if defined(_WIN32)
+    HMODULE loaded = LoadLibraryA(path.c_str());
+    if (loaded == nullptr)
+        throw std::runtime_error("cannot load " + path);
+    module.handle = loaded;
+    module.instance = (GSResModule)(uintptr_t)loaded;
+#else
+    module.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    struct link_map* map = nullptr;
+    if (module.handle == nullptr || dlinfo(module.handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr)
+        throw std::runtime_error("cannot load " + path + ": " + dlerror());
+    module.instance = (GSResModule)(uintptr_t)map->l_addr;
+#endif
+    return module;
+}
+
+void Unload(const Unloadable& module)
+{
+#if defined(_WIN32)
+    FreeLibrary(static_cast<HMODULE>(module.handle));
+#else
+    dlclose(module.handle);
+#endif
+}
+
+std::vector<std::string> StringsOf(GSResModule module, Int32 listId)
+{
+    std::optional<gsroot::Resource> list = gsroot::FindModuleResource(module, STRS, listId);
+    return list ? gsroot::SplitStringList(list->bytes) : std::vector<std::string>{"<none>"};
+}
 
 }  // namespace
 
@@ -149,5 +197,67 @@ TEST_F(ResModules, ModulesWithoutUsableResourcesDoNotOpen)
         EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& problem) {
             return problem.rfind(caller, 0) == 0 && problem.find(error) != std::string::npos;
         })) << caller;
+    }
+}
+
+// An instance is only an address: once a module is unloaded, the next one
+// loaded may get the same one. What was read from the first must never be
+// answered for the second, whether the first closed its resources when it
+// was detached or left them open; and a second module whose resources are
+// malformed is reported at every look-up, as any such module is.
+TEST_F(ResModules, AModuleLoadedWhereAnotherWasShowsItsOwnResources)
+{
+    struct Case {
+        const char* second;
+        bool        firstClosed;   // the first module closed its resources before its unload
+    };
+    for (const Case& c : {Case{RELOAD_SECOND_MODULE, true}, Case{RELOAD_SECOND_MODULE, false},
+                          Case{RELOAD_MALFORMED_MODULE, true}, Case{RELOAD_MALFORMED_MODULE, false}}) {
+        SCOPED_TRACE(std::string(c.second) + (c.firstClosed ? ", the first closed" : ", the first left open"));
+        const bool malformed = c.second == std::string(RELOAD_MALFORMED_MODULE);
+
+        Unloadable first = Load(RELOAD_FIRST_MODULE);
+        ASSERT_TRUE(rsManager.OpenResModule(first.instance));
+        rsManager.SetResModule(first.instance);
+        EXPECT_EQ(StringsOf(first.instance, 100), std::vector<std::string>{"Before"});
+        EXPECT_EQ(Indexed(100, 1), "Before");
+        if (c.firstClosed)
+            rsManager.CloseResModule(first.instance);
+        Unload(first);
+
+        Unloadable second = Load(c.second);
+        ASSERT_EQ(second.instance, first.instance) << "the system put the second module elsewhere";
+        if (!malformed) {
+            EXPECT_EQ(StringsOf(second.instance, 100), std::vector<std::string>{"After"});
+            EXPECT_EQ(StringsOf(second.instance, 200), std::vector<std::string>{"Only"});
+            if (c.firstClosed) {
+                EXPECT_TRUE(rsManager.OpenResModule(second.instance));
+            }
+            EXPECT_EQ(Indexed(100, 1), "After");
+            EXPECT_TRUE(Take().empty());
+        } else {
+            EXPECT_EQ(StringsOf(second.instance, 100), std::vector<std::string>{"<none>"});
+            EXPECT_EQ(StringsOf(second.instance, 100), std::vector<std::string>{"<none>"});
+            if (c.firstClosed) {
+                EXPECT_FALSE(rsManager.OpenResModule(second.instance));
+            }
+            EXPECT_EQ(Indexed(100, 1), "<none>");
+            std::vector<std::string> expected = {"FindModuleResource: ", "FindModuleResource: ",
+                                                 c.firstClosed ? "OpenResModule: " : "GetIndexedString: "};
+            std::vector<std::string> problems = Take();
+            ASSERT_EQ(problems.size(), expected.size());
+            for (size_t i = 0; i < problems.size(); ++i) {
+                EXPECT_EQ(problems[i].rfind(expected[i], 0), 0u) << problems[i];
+                EXPECT_NE(problems[i].find(RELOAD_MALFORMED_MODULE), std::string::npos) << problems[i];
+                EXPECT_NE(problems[i].find("numbered"), std::string::npos) << problems[i];
+            }
+        }
+
+        if (gsroot::OpenCount(second.instance) > 0)
+            rsManager.CloseResModule(second.instance);
+        EXPECT_EQ(gsroot::OpenCount(second.instance), 0);
+        rsManager.SetResModule(gsroot::HostResModule);
+        Unload(second);
+        EXPECT_TRUE(Take().empty());
     }
 }
