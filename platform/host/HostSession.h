@@ -1,6 +1,6 @@
 // The host's side of one session with a module: the plan, the named changes,
 // the registered menus, the injected faults, every call the module made to a
-// host entry, and the problems seen. The host entries (HostEntries.cpp) work
+// host entry, and the problems seen. The host entries (entries/) work
 // on the session that is current.
 #ifndef ZARIK_HOST_SESSION_H
 #define ZARIK_HOST_SESSION_H
