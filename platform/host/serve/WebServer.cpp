@@ -101,9 +101,10 @@ struct WebServer::Impl {
             return Check(request, response);
         });
         server.Get("/", [this](const httplib::Request&, httplib::Response& response) { Page(response); });
-        server.Get("/app.js", [](const httplib::Request&, httplib::Response& response) {
-            Asset(response, "app.js", "text/javascript; charset=utf-8");
-        });
+        for (const char* script : {"app.js", "dialogs.js"})
+            server.Get(std::string("/") + script, [script](const httplib::Request&, httplib::Response& response) {
+                Asset(response, script, "text/javascript; charset=utf-8");
+            });
         server.Get("/app.css", [](const httplib::Request&, httplib::Response& response) {
             Asset(response, "app.css", "text/css; charset=utf-8");
         });
