@@ -8,11 +8,15 @@ namespace fuzz {
 
 void InstallSinks()
 {
-    gsroot::SetProblemSink([](const std::string& problem) { Fatal("GSRoot: " + problem); });
-    gsroot::SetTraceSink(nullptr);
+    // For the rest of the process: a fuzz program is one session.
+    gsroot::HostHooks gsrootHooks;
+    gsrootHooks.problem = [](const std::string& problem) { Fatal("GSRoot: " + problem); };
+    static gsroot::HookScope gsrootScope(std::move(gsrootHooks));
     dg::ResetForTests();
-    dg::SetProblemSink([](const std::string& problem) { Fatal("DG: " + problem); });
-    dg::SetNoticeSink([](const std::string&) {});
+    dg::HostHooks dgHooks;
+    dgHooks.problem = [](const std::string& problem) { Fatal("DG: " + problem); };
+    dgHooks.notice = [](const std::string&) {};
+    static dg::HookScope dgScope(std::move(dgHooks));
 }
 
 void HandTable(API_HostEntry (&table)[API_HostTableSize])

@@ -10,7 +10,7 @@ set -eu
 # Debian's own /usr/bin/python3; chromium, chromium-driver and python3-selenium
 # run the tests of zarik-host serve's page with it. zarik-host serve's server is
 # cpp-httplib, whose library the 32-bit host links: the i386 one.
-packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev
+packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev libcli11-dev
 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 python3-pil fonts-dejavu-core
 chromium chromium-driver python3-selenium libcpp-httplib-dev:i386
 wine wine32:i386 $*"

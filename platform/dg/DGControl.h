@@ -157,18 +157,19 @@ struct Action {
 //
 // A driver may throw: its exception counts as "no more actions" and its
 // message goes to the notice sink. (Exceptions never cross into DG itself:
-// on Windows each module has its own unwinder, so SetModalDriver catches
+// on Windows each module has its own unwinder, so NoThrow catches
 // them in the caller's own code, inline here.)
 using ModalDriver = std::function<std::optional<Action>(const DialogSnapshot& dialog)>;
 struct DriverAnswer {
     std::optional<Action> action;
     std::string           failure;   // set when the driver failed
 };
-DG_API void SetModalDriverNoThrow(std::function<DriverAnswer(const DialogSnapshot& dialog)> driver);
-inline void SetModalDriver(ModalDriver driver)
+// The driver as DG holds it: what it throws caught in the caller's code.
+using ModalDriverNoThrow = std::function<DriverAnswer(const DialogSnapshot& dialog)>;
+inline ModalDriverNoThrow NoThrow(ModalDriver driver)
 {
-    if (!driver) return SetModalDriverNoThrow(nullptr);
-    SetModalDriverNoThrow([driver = std::move(driver)](const DialogSnapshot& dialog) -> DriverAnswer {
+    if (!driver) return nullptr;
+    return [driver = std::move(driver)](const DialogSnapshot& dialog) -> DriverAnswer {
         try {
             return DriverAnswer{driver(dialog), std::string()};
         } catch (const std::exception& e) {
@@ -176,7 +177,7 @@ inline void SetModalDriver(ModalDriver driver)
         } catch (...) {
             return DriverAnswer{std::nullopt, "an exception that is not a std::exception"};
         }
-    });
+    };
 }
 
 // ---- alerts ------------------------------------------------------------------
@@ -195,11 +196,11 @@ struct AlertChoice {
     std::optional<Int32> button;
     std::string          failure;   // set when the driver failed
 };
-DG_API void SetAlertDriverNoThrow(std::function<AlertChoice(const Alert& alert)> driver);
-inline void SetAlertDriver(AlertDriver driver)
+using AlertDriverNoThrow = std::function<AlertChoice(const Alert& alert)>;
+inline AlertDriverNoThrow NoThrow(AlertDriver driver)
 {
-    if (!driver) return SetAlertDriverNoThrow(nullptr);
-    SetAlertDriverNoThrow([driver = std::move(driver)](const Alert& alert) -> AlertChoice {
+    if (!driver) return nullptr;
+    return [driver = std::move(driver)](const Alert& alert) -> AlertChoice {
         try {
             return AlertChoice{driver(alert), std::string()};
         } catch (const std::exception& e) {
@@ -207,12 +208,11 @@ inline void SetAlertDriver(AlertDriver driver)
         } catch (...) {
             return AlertChoice{std::nullopt, "an exception that is not a std::exception"};
         }
-    });
+    };
 }
 // Hears each alert after its button was chosen. Observers and report sinks
 // must not throw.
 using AlertObserver = std::function<void(const Alert& alert)>;
-DG_API void SetAlertObserver(AlertObserver observer);
 DG_API std::vector<Alert> Alerts();   // every alert shown since the last reset
 
 // ---- what happened -------------------------------------------------------------
@@ -231,13 +231,53 @@ DG_API void               ClearEventLog();
 // Misuse and malformed resources ("no dialog 7", "layout 'GSDG' 100 ... at
 // byte 24: ..."): default stderr.
 using ReportSink = std::function<void(const std::string& text)>;
-DG_API void SetProblemSink(ReportSink sink);
 // What DG did on its own for the scripted user (a modal dialog closed for
-// want of actions, an action that was not delivered): default stderr.
-DG_API void SetNoticeSink(ReportSink sink);
+// want of actions, an action that was not delivered) goes to a sink of the
+// same kind, the notice sink: default stderr.
 
-// Forgets every dialog (without calling anyone), alert and event, and removes
-// the drivers, observers and sinks. Dialog ids still never repeat.
+// ---- the host's hooks -------------------------------------------------------------
+
+// Everything the host application hooks into DG, as one record. They are
+// installed together for a session by a HookScope and taken out with it, so
+// that no hook outlives the session (or test) that set it.
+struct HostHooks {
+    ModalDriver   modal;      // the user's actions on a modal dialog
+    AlertDriver   alert;      // the user's button for an alert
+    AlertObserver alertSeen;  // each alert, its button chosen
+    ReportSink    problem;    // misuse and malformed resources
+    ReportSink    notice;     // what DG did on its own
+};
+// The hooks as DG holds them, the drivers wrapped by NoThrow.
+struct InstalledHooks {
+    ModalDriverNoThrow modal;
+    AlertDriverNoThrow alert;
+    AlertObserver      alertSeen;
+    ReportSink         problem;
+    ReportSink         notice;
+};
+// Installs hooks and answers the ones installed before.
+DG_API InstalledHooks ExchangeHostHooks(InstalledHooks hooks);
+
+// Installs hooks for as long as it lives; the ones before come back after it.
+// The drivers are wrapped here, in the caller's own code (see ModalDriver).
+class HookScope {
+public:
+    explicit HookScope(HostHooks hooks)
+        : previous(ExchangeHostHooks({NoThrow(std::move(hooks.modal)), NoThrow(std::move(hooks.alert)),
+                                      std::move(hooks.alertSeen), std::move(hooks.problem),
+                                      std::move(hooks.notice)}))
+    {
+    }
+    ~HookScope() { ExchangeHostHooks(std::move(previous)); }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    InstalledHooks previous;
+};
+
+// Forgets every dialog (without calling anyone), alert and event; the host's
+// hooks stay as their scope installed them. Dialog ids still never repeat.
 DG_API void ResetForTests();
 
 // ---- pictures --------------------------------------------------------------------

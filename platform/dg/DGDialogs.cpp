@@ -627,19 +627,17 @@ ActionResult CloseDialog(Int16 dialogId)
     return r;
 }
 
-void SetModalDriverNoThrow(std::function<DriverAnswer(const DialogSnapshot&)> driver)
+InstalledHooks ExchangeHostHooks(InstalledHooks hooks)
 {
-    S().modalDriver = std::move(driver);
-}
-
-void SetAlertDriverNoThrow(std::function<AlertChoice(const Alert&)> driver)
-{
-    S().alertDriver = std::move(driver);
-}
-
-void SetAlertObserver(AlertObserver observer)
-{
-    S().alertObserver = std::move(observer);
+    auto& s = S();
+    InstalledHooks previous{std::move(s.modalDriver), std::move(s.alertDriver), std::move(s.alertObserver),
+                            std::move(s.problemSink), std::move(s.noticeSink)};
+    s.modalDriver = std::move(hooks.modal);
+    s.alertDriver = std::move(hooks.alert);
+    s.alertObserver = std::move(hooks.alertSeen);
+    s.problemSink = std::move(hooks.problem);
+    s.noticeSink = std::move(hooks.notice);
+    return previous;
 }
 
 std::vector<Alert> Alerts()
@@ -657,16 +655,6 @@ void ClearEventLog()
     S().events.clear();
 }
 
-void SetProblemSink(ReportSink sink)
-{
-    S().problemSink = std::move(sink);
-}
-
-void SetNoticeSink(ReportSink sink)
-{
-    S().noticeSink = std::move(sink);
-}
-
 void ResetForTests()
 {
     State& s = S();
@@ -674,11 +662,6 @@ void ResetForTests()
     s.dialogs.clear();
     s.events.clear();
     s.alerts.clear();
-    s.modalDriver   = nullptr;
-    s.alertDriver   = nullptr;
-    s.alertObserver = nullptr;
-    s.problemSink   = nullptr;
-    s.noticeSink    = nullptr;
 }
 
 }  // namespace dg

@@ -56,14 +56,14 @@ std::string Hex(uintptr_t value)
 
 }  // namespace detail
 
-void SetTraceSink(TraceSink sink)
+HostHooks ExchangeHostHooks(HostHooks hooks)
 {
-    detail::TheState().trace = std::move(sink);
-}
-
-void SetProblemSink(ProblemSink sink)
-{
-    detail::TheState().problem = std::move(sink);
+    detail::State& state = detail::TheState();
+    HostHooks previous{std::move(state.trace), std::move(state.problem), std::move(state.freeObserver)};
+    state.trace = std::move(hooks.trace);
+    state.problem = std::move(hooks.problem);
+    state.freeObserver = std::move(hooks.freed);
+    return previous;
 }
 
 }  // namespace gsroot

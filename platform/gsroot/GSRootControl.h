@@ -18,7 +18,6 @@ namespace gsroot {
 
 // Receives every byte DebugPrint writes, in order, exactly as formatted.
 using TraceSink = std::function<void(const char* bytes, size_t count)>;
-GSROOT_API void SetTraceSink(TraceSink sink);   // empty: the trace is dropped
 
 // ---- problems ------------------------------------------------------------
 
@@ -27,7 +26,6 @@ GSROOT_API void SetTraceSink(TraceSink sink);   // empty: the trace is dropped
 // closing a resource module that is not open. The library never crashes on
 // these; it reports them here and does nothing else.
 using ProblemSink = std::function<void(const std::string& problem)>;
-GSROOT_API void SetProblemSink(ProblemSink sink);  // empty: problems go to stderr
 
 // ---- handles -------------------------------------------------------------
 
@@ -46,7 +44,6 @@ GSROOT_API void                    TagHandle(GSHandle handle, const std::string&
 GSROOT_API std::optional<HandleInfo> FindHandle(GSHandle handle);
 // Called with each handle that FreeHandle releases, before it is released.
 using FreeObserver = std::function<void(const HandleInfo& released)>;
-GSROOT_API void SetFreeObserver(FreeObserver observer);
 // Allocates a handle holding a copy of bytes, tagged.
 GSROOT_API GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag);
 // Makes the next count AllocateHandle calls answer null, as when memory has
@@ -56,6 +53,31 @@ GSROOT_API void FailAllocations(int count);
 // The same after the next passing AllocateHandle calls, which succeed: with
 // passing n - 1 and count 1 only the n-th call from now fails.
 GSROOT_API void FailAllocationsAfter(int passing, int count);
+
+// ---- the host's hooks --------------------------------------------------------
+
+// Everything the host application hooks into GSRoot, as one record. They are
+// installed together for a session by a HookScope and taken out with it, so
+// that no hook outlives the session (or test) that set it.
+struct HostHooks {
+    TraceSink    trace;    // every byte DebugPrint writes; empty: the trace is dropped
+    ProblemSink  problem;  // misuse of the library; empty: problems go to stderr
+    FreeObserver freed;    // each handle FreeHandle releases; empty: none
+};
+// Installs hooks and answers the ones installed before.
+GSROOT_API HostHooks ExchangeHostHooks(HostHooks hooks);
+
+// Installs hooks for as long as it lives; the ones before come back after it.
+class HookScope {
+public:
+    explicit HookScope(HostHooks hooks) : previous(ExchangeHostHooks(std::move(hooks))) {}
+    ~HookScope() { ExchangeHostHooks(std::move(previous)); }
+    HookScope(const HookScope&) = delete;
+    HookScope& operator=(const HookScope&) = delete;
+
+private:
+    HostHooks previous;
+};
 
 // ---- resources -----------------------------------------------------------
 

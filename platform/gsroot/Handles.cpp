@@ -213,11 +213,6 @@ std::optional<HandleInfo> FindHandle(GSHandle handle)
     return Describe(handle, found->second);
 }
 
-void SetFreeObserver(FreeObserver observer)
-{
-    detail::TheState().freeObserver = std::move(observer);
-}
-
 void FailAllocations(int count)
 {
     FailAllocationsAfter(0, count);

@@ -16,4 +16,14 @@ const AddOnProfile& ZarikAccessoriesProfile()
     return profile;
 }
 
+Int16 DirectionItem(const std::string& dialog, const std::string& direction)
+{
+    for (const DialogRoles& roles : ZarikAccessoriesProfile().dialogs)
+        if (dialog == roles.title)
+            for (const DialogRoles::Direction& each : roles.directions)
+                if (direction == each.name)
+                    return each.item;
+    return 0;
+}
+
 }  // namespace host

@@ -29,13 +29,17 @@ struct AddOnProfile {
     const char*              name;
     Int16                    menuId;  // the menu of picks by item number
     std::vector<DialogRoles> dialogs;
-    // The bench's picks from that menu, and the direction it aligns in by
-    // the palette's roles.
+    // The bench's picks from that menu; it clicks the palette's directions
+    // by their roles.
     Int32                    uppercaseItem;
     Int32                    alignItem;
 };
 
 const AddOnProfile& ZarikAccessoriesProfile();
+
+// The item of the direction named direction ("vertical") in the dialog titled
+// dialog; 0 when the profile has none.
+Int16 DirectionItem(const std::string& dialog, const std::string& direction);
 
 }  // namespace host
 

@@ -3,6 +3,7 @@
 #include "ErrorCodes.h"
 #include "ModuleLifecycle.h"
 #include "RunState.h"
+#include "SessionScope.h"
 #include "Text.h"
 #include "checks/Checks.h"
 
@@ -24,6 +25,7 @@ struct Runner::Impl {
     UrlLauncher                      launcher;
     RunRecord                        record;
     RunState                         run;
+    std::optional<SessionScope>      scope;   // the session's hooks, from Run() on
     std::unique_ptr<ModuleLifecycle> module;  // made with the session
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
@@ -101,16 +103,25 @@ struct Runner::Impl {
 
     // ---- the scripted user ----------------------------------------------------
 
-    // Who answers what the module puts before the user: the steps, for the
-    // module's inputs and modal dialogs; the feed (button 1 unless a live
-    // user chooses) for every alert. What DG
-    // sees wrong is a problem, what it does on its own goes to the summary.
-    void InstallUser()
+    // The trace and what GSRoot sees wrong: the run's trace and problems.
+    gsroot::HostHooks GSRootHooks()
     {
-        run.session->SetInputProvider([this](const InputRequest& request) { return run.AnswerInput(request); });
-        dg::SetModalDriver([this](const dg::DialogSnapshot& dialog) { return run.DriveModal(dialog); });
-        dg::SetAlertDriver([this](const dg::Alert& alert) { return run.Feed().ChooseButton(alert, run); });
-        dg::SetAlertObserver([this](const dg::Alert& alert) {
+        gsroot::HostHooks hooks;
+        hooks.trace = [this](const char* bytes, size_t count) { run.trace.Append(bytes, count); };
+        hooks.problem = [this](const std::string& problem) { problems().Add("GSRoot: " + problem); };
+        return hooks;
+    }
+
+    // Who answers what the module puts before the user: the steps, for the
+    // module's modal dialogs; the feed (button 1 unless a live user chooses)
+    // for every alert. What DG sees wrong is a problem, what it does on its
+    // own goes to the summary.
+    dg::HostHooks DGHooks()
+    {
+        dg::HostHooks hooks;
+        hooks.modal = [this](const dg::DialogSnapshot& dialog) { return run.DriveModal(dialog); };
+        hooks.alert = [this](const dg::Alert& alert) { return run.Feed().ChooseButton(alert, run); };
+        hooks.alertSeen = [this](const dg::Alert& alert) {
             try {
                 record.alerts.push_back(alert);
                 const size_t chosen = (size_t)alert.answer;
@@ -120,19 +131,20 @@ struct Runner::Impl {
                         << " chosen\n";
             } catch (...) {
             }
-        });
-        dg::SetProblemSink([this](const std::string& text) {
+        };
+        hooks.problem = [this](const std::string& text) {
             try {
                 problems().Add("DG: " + text);
             } catch (...) {
             }
-        });
-        dg::SetNoticeSink([this](const std::string& text) {
+        };
+        hooks.notice = [this](const std::string& text) {
             try {
                 run.out << "  DG: " << text << "\n";
             } catch (...) {
             }
-        });
+        };
+        return hooks;
     }
 
     // ---- shut-down ---------------------------------------------------------
@@ -216,9 +228,9 @@ struct Runner::Impl {
         run.session->SetLauncher(launcher);
         record.selectionBefore = run.session->plan().Selection();
 
-        gsroot::SetTraceSink([this](const char* bytes, size_t count) { run.trace.Append(bytes, count); });
-        gsroot::SetProblemSink([this](const std::string& problem) { problems().Add("GSRoot: " + problem); });
-        InstallUser();
+        // The session's inputs are the steps' to answer, as its modal dialogs.
+        run.session->SetInputProvider([this](const InputRequest& request) { return run.AnswerInput(request); });
+        scope.emplace(GSRootHooks(), DGHooks());
 
         module = std::make_unique<ModuleLifecycle>(*run.session, [this](const std::string& what,
                                                                         const std::function<Int32()>& call) {
@@ -264,14 +276,9 @@ Runner::Runner(const Scenario& scenario, std::string modulePath, std::ostream& s
 
 Runner::~Runner()
 {
+    // The module goes first, its detach still heard by the session's hooks;
+    // the hooks go with the session scope.
     impl->module.reset();
-    gsroot::SetTraceSink({});
-    gsroot::SetProblemSink({});
-    dg::SetModalDriver(nullptr);
-    dg::SetAlertDriver(nullptr);
-    dg::SetAlertObserver(nullptr);
-    dg::SetProblemSink(nullptr);
-    dg::SetNoticeSink(nullptr);
 }
 
 RunRecord Runner::Run()

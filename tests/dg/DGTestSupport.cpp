@@ -19,12 +19,27 @@ void DGTest::SetUp()
 {
     dg::ResetForTests();
     handler = nullptr;
-    dg::SetProblemSink([this](const std::string& text) { problems.push_back(text); });
-    dg::SetNoticeSink([this](const std::string& text) { notices.push_back(text); });
-    gsroot::SetProblemSink([this](const std::string& text) { problems.push_back("GSRoot: " + text); });
+    gsroot::HostHooks gsrootProblems;
+    gsrootProblems.problem = [this](const std::string& text) { problems.push_back("GSRoot: " + text); };
+    gsrootHooks.emplace(std::move(gsrootProblems));
+    Drive(Hooks());
     fixture = FixtureModule();
     ASSERT_TRUE(rsManager.OpenResModule(fixture));
     previous = rsManager.SetResModule(fixture);
+}
+
+dg::HostHooks DGTest::Hooks()
+{
+    dg::HostHooks hooks;
+    hooks.problem = [this](const std::string& text) { problems.push_back(text); };
+    hooks.notice = [this](const std::string& text) { notices.push_back(text); };
+    return hooks;
+}
+
+void DGTest::Drive(dg::HostHooks hooks)
+{
+    dgHooks.reset();
+    dgHooks.emplace(std::move(hooks));
 }
 
 void DGTest::TearDown()
@@ -33,7 +48,8 @@ void DGTest::TearDown()
     handler = nullptr;
     rsManager.SetResModule(previous);
     rsManager.CloseResModule(fixture);
-    gsroot::SetProblemSink(nullptr);
+    dgHooks.reset();
+    gsrootHooks.reset();
     EXPECT_TRUE(problems.empty()) << "unexpected problem: " << problems.front();
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // DG's hooks for the test: the fixture's problem and notice sinks, to
+    // which a test adds its drivers; Drive installs them for the rest of the
+    // test (or until the next Drive), in place of the ones before.
+    dg::HostHooks Hooks();
+    void          Drive(dg::HostHooks hooks);
+
     // The problems / notices reported so far, emptied.
     std::vector<std::string> TakeProblems();
     std::vector<std::string> TakeNotices();
@@ -52,6 +59,8 @@ protected:
     GSResModule    fixture = InvalidResModule;
     GSResModule    previous = InvalidResModule;
     std::vector<std::string> problems, notices;
+    std::optional<gsroot::HookScope> gsrootHooks;
+    std::optional<dg::HookScope>     dgHooks;
 };
 
 // A substring check that shows the whole text when it fails.

@@ -35,13 +35,15 @@ protected:
     void Script(std::deque<dg::Action> actions)
     {
         script = std::move(actions);
-        dg::SetModalDriver([this](const dg::DialogSnapshot& dialog) -> std::optional<dg::Action> {
+        dg::HostHooks hooks = Hooks();
+        hooks.modal = [this](const dg::DialogSnapshot& dialog) -> std::optional<dg::Action> {
             seen.push_back(dialog);
             if (script.empty()) return std::nullopt;
             dg::Action next = script.front();
             script.pop_front();
             return next;
-        });
+        };
+        Drive(std::move(hooks));
     }
     std::deque<dg::Action>          script;
     std::vector<dg::DialogSnapshot> seen;
@@ -93,7 +95,7 @@ TEST_F(Modal, ClosesItselfWhenTheUserHasNothingMoreToDo)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_HAS(notices[0], "the scripted user has no more actions; closed with its close box");
 
-    dg::SetModalDriver(nullptr);
+    Drive(Hooks());  // no driver
     dg::ClearEventLog();
     EXPECT_EQ(dgFt.RunModalDialog(kAbout, TestCallback, 0), DG_CLOSEBOX);
     EXPECT_EQ(Calls(), Strings({"init:0", "click:-1", "close:0"}));
@@ -120,9 +122,11 @@ TEST_F(Modal, UndeliveredActionsAreNoticedAndTheRunGoesOn)
 // A driver that throws is treated as one with nothing more to do.
 TEST_F(Modal, AFailingDriverEndsTheRun)
 {
-    dg::SetModalDriver([](const dg::DialogSnapshot&) -> std::optional<dg::Action> {
+    dg::HostHooks hooks = Hooks();
+    hooks.modal = [](const dg::DialogSnapshot&) -> std::optional<dg::Action> {
         throw std::runtime_error("scenario step 4 is broken");
-    });
+    };
+    Drive(std::move(hooks));
     EXPECT_EQ(dgFt.RunModalDialog(kAbout, TestCallback, 0), DG_CLOSEBOX);
     Strings notices = TakeNotices();
     ASSERT_EQ(notices.size(), 1u);
@@ -139,12 +143,14 @@ TEST_F(Modal, ADriverThatClosesTheDialogItselfEndsTheRun)
         return 0;
     };
     int asked = 0;
-    dg::SetModalDriver([&](const dg::DialogSnapshot& dialog) -> std::optional<dg::Action> {
+    dg::HostHooks hooks = Hooks();
+    hooks.modal = [&](const dg::DialogSnapshot& dialog) -> std::optional<dg::Action> {
         ++asked;
         EXPECT_TRUE(dg::ClickItem(dialog.id, 3).delivered);   // stays open
         EXPECT_TRUE(dg::ClickItem(dialog.id, 1).delivered);   // closes it
         return ClickOn(3);   // never applied: the dialog is gone
-    });
+    };
+    Drive(std::move(hooks));
     EXPECT_EQ(dgFt.RunModalDialog(kAbout, TestCallback, 0), 1);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Calls(), Strings({"init:0", "click:3", "click:1", "close:0"}));
@@ -161,10 +167,12 @@ TEST_F(Modal, RunsFromInsideAModelessCallback)
         return 0;
     };
     palette = dgFt.CreateModelessDialog(kPalette, TestCallback, 0, DG_MODELESS_DEFAULT);
-    dg::SetModalDriver([&](const dg::DialogSnapshot&) -> std::optional<dg::Action> {
+    dg::HostHooks hooks = Hooks();
+    hooks.modal = [&](const dg::DialogSnapshot&) -> std::optional<dg::Action> {
         EXPECT_FALSE(dg::ClickCloseBox(palette).delivered);   // the palette is busy with its click
         return std::nullopt;
-    });
+    };
+    Drive(std::move(hooks));
     EXPECT_TRUE(dg::ClickItem(palette, 5).delivered);
     EXPECT_TRUE(dgFt.IsDialogOpen(palette));
     EXPECT_EQ(dg::OpenDialogs(), std::vector<Int16>({palette}));
@@ -177,9 +185,11 @@ TEST_F(DGTest, AlertsAreRecordedAndAnsweredByTheScriptedUser)
     EXPECT_EQ(dgFt.ShowAlert(DG_ALERT_DEFAULT, nullptr, "Nothing selected", nullptr, nullptr, nullptr, nullptr), 1);
 
     std::vector<dg::Alert> observed;
-    dg::SetAlertObserver([&](const dg::Alert& alert) { observed.push_back(alert); });
     std::optional<Int32> choice = 2;
-    dg::SetAlertDriver([&](const dg::Alert&) { return choice; });
+    dg::HostHooks hooks = Hooks();
+    hooks.alertSeen = [&](const dg::Alert& alert) { observed.push_back(alert); };
+    hooks.alert = [&](const dg::Alert&) { return choice; };
+    Drive(std::move(hooks));
     EXPECT_EQ(dgFt.ShowAlert(2, "Align", "Align all?", "12 elements", "Yes", "No", nullptr), 2);
     choice = 3;   // the alert has two buttons
     EXPECT_EQ(dgFt.ShowAlert(2, "Align", "Align all?", nullptr, "Yes", "No", nullptr), 1);
@@ -205,7 +215,9 @@ TEST_F(DGTest, AlertsAreRecordedAndAnsweredByTheScriptedUser)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_HAS(notices[0], "has no button 3; button 1 taken");
 
-    dg::SetAlertDriver([](const dg::Alert&) -> std::optional<Int32> { throw std::runtime_error("bad step"); });
+    hooks = Hooks();
+    hooks.alert = [](const dg::Alert&) -> std::optional<Int32> { throw std::runtime_error("bad step"); };
+    Drive(std::move(hooks));
     EXPECT_EQ(dgFt.ShowAlert(2, nullptr, "Sure?", nullptr, "Yes", "No", nullptr), 1);
     notices = TakeNotices();
     ASSERT_EQ(notices.size(), 1u);

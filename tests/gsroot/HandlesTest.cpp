@@ -74,18 +74,22 @@ TEST_F(Handles, FreeTellsTheObserverFirstAndLeavesTheVariableAlone)
     GSHandle second = gsroot::NewHandle("ab", 2, "pair");
     std::vector<gsroot::HandleInfo> seen;
     std::vector<bool> liveWhenSeen;
-    gsroot::SetFreeObserver([&](const gsroot::HandleInfo& released) {
-        seen.push_back(released);
-        liveWhenSeen.push_back(gsroot::FindHandle(released.handle).has_value());
-    });
+    {
+        gsroot::HostHooks hooks;
+        hooks.problem = [this](const std::string& problem) { problems.push_back(problem); };
+        hooks.freed = [&](const gsroot::HandleInfo& released) {
+            seen.push_back(released);
+            liveWhenSeen.push_back(gsroot::FindHandle(released.handle).has_value());
+        };
+        gsroot::HookScope observing(std::move(hooks));
 
-    GSHandle variable = second;
-    bmManager.FreeHandle(&variable);
-    EXPECT_EQ(variable, second);   // the caller's variable keeps its value
-    bmManager.FreeHandle(&first);
-    GSHandle none = nullptr;
-    bmManager.FreeHandle(&none);   // a null handle is allowed and tells nobody
-    gsroot::SetFreeObserver(nullptr);
+        GSHandle variable = second;
+        bmManager.FreeHandle(&variable);
+        EXPECT_EQ(variable, second);   // the caller's variable keeps its value
+        bmManager.FreeHandle(&first);
+        GSHandle none = nullptr;
+        bmManager.FreeHandle(&none);   // a null handle is allowed and tells nobody
+    }
 
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].handle, second);

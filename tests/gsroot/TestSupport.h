@@ -12,11 +12,8 @@
 // Collects the problems GSRoot reports while a test runs.
 class ProblemLog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gsroot::SetProblemSink([this](const std::string& problem) { problems.push_back(problem); });
-    }
-    void TearDown() override { gsroot::SetProblemSink(nullptr); }
+    // The problems heard for as long as the test lives.
+    gsroot::HookScope hooks{{{}, [this](const std::string& problem) { problems.push_back(problem); }, {}}};
 
     // The problems so far, emptied.
     std::vector<std::string> Take()

@@ -12,17 +12,22 @@ namespace {
 
 class Trace : public ::testing::Test {
 protected:
-    void SetUp() override
+    // The trace, and the problems GSRoot reports, heard for as long as the test lives.
+    gsroot::HostHooks Hooks()
     {
-        gsroot::SetTraceSink([this](const char* bytes, size_t count) {
+        gsroot::HostHooks hooks;
+        hooks.trace = [this](const char* bytes, size_t count) {
             trace.append(bytes, count);
             ++writes;
-        });
+        };
+        hooks.problem = [this](const std::string& problem) { problems.push_back(problem); };
+        return hooks;
     }
-    void TearDown() override { gsroot::SetTraceSink(nullptr); }
 
-    std::string trace;
-    int         writes = 0;
+    std::string              trace;
+    int                      writes = 0;
+    std::vector<std::string> problems;
+    gsroot::HookScope        hooks{Hooks()};
 };
 
 }  // namespace
@@ -40,8 +45,11 @@ TEST_F(Trace, DebugPrintPassesTheFormattedBytesAndAddsNoNewline)
     db02Manager.DebugPrint("[%s]", line.c_str());
     EXPECT_EQ(trace, "[" + line + "]");
 
-    gsroot::SetTraceSink(nullptr);   // no sink: the trace is dropped
-    db02Manager.DebugPrint("dropped %d", 1);
+    {
+        gsroot::HookScope none{{}};  // no sink: the trace is dropped
+        db02Manager.DebugPrint("dropped %d", 1);
+    }
+    EXPECT_EQ(trace, "[" + line + "]");
 }
 
 // What each conversion writes, the same on every target: the values C
@@ -114,13 +122,10 @@ TEST_F(Trace, DebugPrintWritesEveryConversionAlikeOnEveryTarget)
 
 TEST_F(Trace, DebugPrintRefusesAFormatItCannotWriteAndSaysWhich)
 {
-    std::vector<std::string> problems;
-    gsroot::SetProblemSink([&](const std::string& problem) { problems.push_back(problem); });
     db02Manager.DebugPrint("%1$d and %2$d\n", 1, 2);
     db02Manager.DebugPrint("%99999999d\n", 1);
     const std::string longFormat = std::string(1000, 'f') + "%1$d";
     db02Manager.DebugPrint(longFormat.c_str(), 1);
-    gsroot::SetProblemSink(nullptr);
     EXPECT_EQ(trace, "") << "nothing of a refused line is written";
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_EQ(problems[0], "DebugPrint: cannot format \"%1$d and %2$d\\n\": positional arguments (\"%n$\") are not supported");

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -39,14 +40,16 @@ protected:
         plan.SetSelection(selection);
         session = std::make_unique<HostSession>(std::move(plan), std::move(faults));
         session->SetPhase(host::Phase::Running);
-        gsroot::SetProblemSink([this](const std::string& problem) { gsrootProblems.push_back(problem); });
+        gsroot::HostHooks hooks;
+        hooks.problem = [this](const std::string& problem) { gsrootProblems.push_back(problem); };
+        gsrootHooks.emplace(std::move(hooks));
     }
 
     void TearDown() override
     {
         EXPECT_EQ(gsroot::LiveHandleCount(), 0u) << "a test left handles behind";
         session.reset();
-        gsroot::SetProblemSink({});
+        gsrootHooks.reset();
     }
 
     // The session's entry, as the entry's declared type.
@@ -80,6 +83,7 @@ protected:
 
     std::unique_ptr<HostSession> session;
     std::vector<std::string>     gsrootProblems;
+    std::optional<gsroot::HookScope> gsrootHooks;  // from Start() on
 };
 
 TEST_F(HostEntries, MemoHandsOutTaggedHandlesAndTheTextExactly)

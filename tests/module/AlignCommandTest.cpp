@@ -175,7 +175,6 @@ protected:
     void SetUp() override
     {
         liveBefore = gsroot::LiveHandleCount();
-        gsroot::SetProblemSink([this](const std::string& problem) { problems.push_back(problem); });
         fake = &state;
         state.points = {{1, 3, 0.5}, {4, 9, 0.25}};
         host.Set<API_OpenUndoableEntry>(&FakeOpen);
@@ -194,7 +193,6 @@ protected:
         EXPECT_EQ(gsroot::LiveHandleCount(), liveBefore) << "the command left handles behind";
         EXPECT_TRUE(problems.empty()) << problems.front();
         gsroot::FailAllocations(0);
-        gsroot::SetProblemSink(nullptr);
         fake = nullptr;
     }
 
@@ -220,7 +218,7 @@ protected:
     TestHost                 host;
     FakeHost                 state;
     size_t                   liveBefore = 0;
-    std::vector<std::string> problems;
+    std::vector<std::string>& problems = host.problems;  // what GSRoot reported
 };
 
 const std::string inputLines =

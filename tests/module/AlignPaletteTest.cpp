@@ -93,9 +93,10 @@ TEST(AlignPalette, DirectionClickGraysTheRestWhileTheCommandRuns)
     TestHost host;
     PaletteHost state;
     palettes = &state;
-    std::vector<std::string> problems;
-    dg::SetProblemSink([&](const std::string& text) { problems.push_back("DG: " + text); });
-    gsroot::SetProblemSink([&](const std::string& text) { problems.push_back("GSRoot: " + text); });
+    std::vector<std::string>& problems = host.problems;
+    dg::HostHooks dgHooks;
+    dgHooks.problem = [&](const std::string& text) { problems.push_back("DG: " + text); };
+    dg::HookScope dgScope(std::move(dgHooks));
     host.Set<API_RegisterPaletteEntry>(&RecordRegistration);
     host.Set<API_UnregisterPaletteEntry>(&RecordUnregistration);
     host.Set<API_InterfaceEntry>(&LookAndCancel);
@@ -173,7 +174,6 @@ TEST(AlignPalette, DirectionClickGraysTheRestWhileTheCommandRuns)
     EXPECT_TRUE(problems.empty()) << problems.front();
     DllMain(instance, DLL_PROCESS_DETACH, nullptr);
     dg::ResetForTests();
-    gsroot::SetProblemSink(nullptr);
     alignPaletteId = 0;
     palettes = nullptr;
 }

@@ -160,7 +160,9 @@ TEST(HostCalls, MemoIsClearedEvenWhenTheEntryIsNull)
 TEST(ModuleEntry, AttachOpensOwnResourcesAndDetachClosesThemOnce)
 {
     std::vector<std::string> problems;
-    gsroot::SetProblemSink([&](const std::string& problem) { problems.push_back(problem); });
+    gsroot::HostHooks hooks;
+    hooks.problem = [&](const std::string& problem) { problems.push_back(problem); };
+    gsroot::HookScope listening(std::move(hooks));
     // The program carries the module's own resources: the tests link them in.
     HINSTANCE instance = (HINSTANCE)(uintptr_t)ProgramInstance();
     GSResModule own = (GSResModule)(uintptr_t)instance;
@@ -181,7 +183,6 @@ TEST(ModuleEntry, AttachOpensOwnResourcesAndDetachClosesThemOnce)
     EXPECT_TRUE(DllMain(instance, DLL_PROCESS_DETACH, nullptr));
     EXPECT_EQ(gsroot::OpenCount(own), 0);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    gsroot::SetProblemSink(nullptr);
 }
 
 TEST(Lifecycle, DescribeAddOnWritesNameAndDescriptionFromOwnResources)

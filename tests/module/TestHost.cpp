@@ -4,13 +4,22 @@
 #include "shell/Lifecycle.h"
 
 namespace {
+
 std::string capturedTrace;
+
+gsroot::HostHooks TestHooks(std::vector<std::string>& problems)
+{
+    gsroot::HostHooks hooks;
+    hooks.trace = [](const char* bytes, size_t count) { capturedTrace.append(bytes, count); };
+    hooks.problem = [&problems](const std::string& problem) { problems.push_back(problem); };
+    return hooks;
 }
 
-TestHost::TestHost()
+}  // namespace
+
+TestHost::TestHost() : hooks(TestHooks(problems))
 {
     capturedTrace.clear();
-    gsroot::SetTraceSink([](const char* bytes, size_t count) { capturedTrace.append(bytes, count); });
     SetImportedFuncAddrs(table);
 }
 
@@ -18,7 +27,6 @@ TestHost::~TestHost()
 {
     API_HostEntry empty[API_HostTableSize] = {};
     SetImportedFuncAddrs(empty);
-    gsroot::SetTraceSink(nullptr);
 }
 
 std::string TestHost::TakeTrace()

@@ -3,14 +3,18 @@
 #ifndef ZARIK_TEST_HOST_H
 #define ZARIK_TEST_HOST_H
 
+#include "GSRootControl.h"
 #include "HostTable.h"
 #include "shell/Lifecycle.h"
 
 #include <string>
+#include <vector>
 
 class TestHost {
 public:
-    TestHost();   // hands an empty table to the module and captures the trace
+    // Hands an empty table to the module, and hears the trace and GSRoot's
+    // problems for as long as it lives.
+    TestHost();
     ~TestHost();  // hands the module an empty table again
 
     // Puts proc into entry Number (it must be of the entry's declared type)
@@ -24,7 +28,11 @@ public:
 
     std::string TakeTrace();  // the trace since the last call
 
-    API_HostEntry table[API_HostTableSize] = {};
+    API_HostEntry            table[API_HostTableSize] = {};
+    std::vector<std::string> problems;  // what GSRoot reported
+
+private:
+    gsroot::HookScope hooks;
 };
 
 #endif

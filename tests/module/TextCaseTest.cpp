@@ -54,7 +54,9 @@ TEST(DisposeElementMemo, ReleasesInOrderNestedOwnedOnlyAndClearsTheRecord)
 {
     const size_t liveBefore = gsroot::LiveHandleCount();
     std::vector<std::string> released;
-    gsroot::SetFreeObserver([&](const gsroot::HandleInfo& info) { released.push_back(info.tag); });
+    gsroot::HostHooks hooks;
+    hooks.freed = [&](const gsroot::HandleInfo& info) { released.push_back(info.tag); };
+    gsroot::HookScope observing(std::move(hooks));
 
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
@@ -90,14 +92,15 @@ TEST(DisposeElementMemo, ReleasesInOrderNestedOwnedOnlyAndClearsTheRecord)
     ASSERT_TRUE(gsroot::FindHandle(notOwned).has_value());
     bmManager.FreeHandle(&notOwned);
     EXPECT_EQ(gsroot::LiveHandleCount(), liveBefore);
-    gsroot::SetFreeObserver(nullptr);
 }
 
 TEST(DisposeElementMemo, AcceptsAMemoWithOnlySomeHandles)
 {
     const size_t liveBefore = gsroot::LiveHandleCount();
     std::vector<std::string> problems;
-    gsroot::SetProblemSink([&](const std::string& problem) { problems.push_back(problem); });
+    gsroot::HostHooks hooks;
+    hooks.problem = [&](const std::string& problem) { problems.push_back(problem); };
+    gsroot::HookScope listening(std::move(hooks));
 
     API_ElementMemo memo;
     std::memset(&memo, 0, sizeof memo);
@@ -106,5 +109,4 @@ TEST(DisposeElementMemo, AcceptsAMemoWithOnlySomeHandles)
 
     EXPECT_EQ(gsroot::LiveHandleCount(), liveBefore);
     EXPECT_TRUE(problems.empty());
-    gsroot::SetProblemSink(nullptr);
 }

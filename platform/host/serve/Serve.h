@@ -3,16 +3,23 @@
 #ifndef ZARIK_HOST_SERVE_H
 #define ZARIK_HOST_SERVE_H
 
+#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace host {
 
-// zarik-host serve [SCENARIO.json] [--module PATH] [--port N] [--open-urls]:
-// args[0] is "serve". out receives the page's address, err the host's
-// summary. Answers the exit status.
-int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+struct ServeOptions {
+    std::optional<std::string> scenario;  // none: the sample plan
+    std::string                module;
+    int                        port = 0;  // 0: a free port
+    bool                       openUrls = false;
+};
+
+// Serves the page until the user quits or the process is told to stop. out
+// receives the page's address, err the host's summary. Answers the exit
+// status.
+int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace host
 

@@ -8,18 +8,17 @@
 #ifndef ZARIK_HOST_BENCH_H
 #define ZARIK_HOST_BENCH_H
 
+#include "bench/BenchOptions.h"
+
 #include <ostream>
-#include <string>
-#include <vector>
 
 namespace host {
 
-// args without the program name, args[0] being "bench". The table goes to
-// out, progress and errors to err. Exit status 0 when every measurement ran
-// and the module did its work each time, 2 for a bad command line or a
+// The table goes to out, progress and errors to err. Exit status 0 when
+// every measurement ran and the module did its work each time, 2 for a
 // module that cannot be used, 1 when a run went wrong (the module left the
 // work undone, a scenario failed, problems or leaks).
-int RunBench(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace host
 

@@ -5,7 +5,7 @@
 // shuts the module down as `run` does.
 #include "serve/Serve.h"
 
-#include "Cli.h"
+#include "commands/Commands.h"
 #include "ModuleLoader.h"
 #include "Runner.h"
 #include "Scenario.h"
@@ -26,40 +26,6 @@
 namespace host {
 
 namespace {
-
-struct ServeOptions {
-    std::optional<std::string> scenario;
-    std::string                module;
-    int                        port = 0;
-    bool                       openUrls = false;
-};
-
-ServeOptions ParseServeOptions(const std::vector<std::string>& args)
-{
-    ServeOptions options;
-    std::map<std::string, std::string> values;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (TakeValueOption(args, &i, {"--module", "--port"}, values))
-            continue;
-        const std::string& arg = args[i];
-        if (arg == "--open-urls")
-            options.openUrls = true;
-        else if (arg.rfind("-", 0) == 0)
-            throw UsageError("unknown option \"" + arg + "\" for serve");
-        else if (!options.scenario)
-            options.scenario = arg;
-        else
-            throw UsageError("more than one scenario file given");
-    }
-    if (values.count("--port")) {
-        const std::string& port = values["--port"];
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos || std::stoi(port) > 65535)
-            throw UsageError("--port must be a port number from 0 to 65535, not \"" + port + "\"");
-        options.port = std::stoi(port);
-    }
-    options.module = values.count("--module") ? values["--module"] : DefaultModulePath();
-    return options;
-}
 
 // 128 random bits from the system, as 32 hex digits; empty when the system
 // has none to give.
@@ -111,16 +77,8 @@ private:
 
 }  // namespace
 
-int RunServe(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 {
-    ServeOptions options;
-    try {
-        options = ParseServeOptions(args);
-    } catch (const UsageError& error) {
-        err << "zarik-host: " << error.what() << " (see zarik-host --help)\n";
-        return ExitBadInput;
-    }
-
     // The scenario the session starts from: its plan, selection and host
     // faults. Its steps are not taken: the page's user takes the steps.
     Scenario scenario;

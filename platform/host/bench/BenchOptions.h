@@ -1,0 +1,30 @@
+// What zarik-host bench is asked to measure, and its options.
+#ifndef ZARIK_HOST_BENCH_OPTIONS_H
+#define ZARIK_HOST_BENCH_OPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace host {
+
+struct BenchOptions {
+    std::vector<int>           sizes = {1000, 10000, 100000};  // ascending, each once
+    int                        warmups = 1;
+    int                        repetitions = 7;
+    std::string                module;
+    std::optional<std::string> keep;  // folder for the scenario files and their results
+    std::optional<std::string> json;  // the figures as JSON too
+};
+
+// --sizes, --repetitions, --warmups, --module, --keep and --json on app, into
+// options.
+void AddBenchOptions(CLI::App& app, BenchOptions& options);
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,33 @@
+// What zarik-host bench found, as its table and as JSON.
+#ifndef ZARIK_HOST_BENCH_TABLE_H
+#define ZARIK_HOST_BENCH_TABLE_H
+
+#include "bench/BenchOptions.h"
+#include "bench/Timing.h"
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct BenchResults {
+    // Each command followed by its floor, then the scenario run; a median
+    // for every size.
+    std::vector<Figure>   figures;
+    std::map<int, double> peakBytes;  // of the scenario run, per size; none where it is not measured
+    std::vector<double>   loadTimes;  // seconds of each load to ready
+};
+
+// The table: microseconds per element at each size, the growth from the
+// smallest plan to the largest, the module-to-floor ratios, the peak memory
+// and the load time.
+void WriteTable(std::ostream& out, const BenchOptions& options, const BenchResults& results);
+
+// The same figures as a JSON document.
+std::string ResultsJson(const BenchOptions& options, const BenchResults& results);
+
+}  // namespace host
+
+#endif

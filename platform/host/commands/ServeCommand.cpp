@@ -1,0 +1,50 @@
+// zarik-host serve [SCENARIO.json]: the emulated host as a web page
+// (serve/), in the Linux build only; elsewhere the command says so.
+#include "commands/Commands.h"
+
+#if defined(ZARIK_HAS_SERVE)
+#  include "serve/Serve.h"
+#endif
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+
+namespace host {
+
+CommandAction ServeCommand(CLI::App& app)
+{
+#if defined(ZARIK_HAS_SERVE)
+    auto options = std::make_shared<ServeOptions>();
+    app.add_option("SCENARIO.json", options->scenario,
+                   "The scenario whose plan, selection and host faults the\n"
+                   "session starts from (its steps are not taken). Default:\n"
+                   "a small sample plan.")
+        ->type_name("");
+    AddModuleOption(app, options->module);
+    app.add_option("--port", options->port, "The port on 127.0.0.1. Default: 0, a free port.")
+        ->type_name("N")
+        ->check(CLI::Range(0, 65535).description(""));
+    AddOpenUrlsOption(app, options->openUrls);
+    app.footer(R"(Loads the module as run does and serves one page on 127.0.0.1 only. Prints the
+page's address, with a random session token that every request must present;
+requests without it, or naming another Host or a foreign Origin, are refused.
+On the page: the plan (click and shift-click select), the add-on's menu, the
+open dialogs as DG draws them (click their items, hover for tooltips), alerts,
+the pending point or line input (click the plan, Escape cancels), the trace,
+the undo history, and "Save as scenario": the session so far as a scenario
+file that run replays. The host's summary goes to standard error.
+Ends when the page quits, or on SIGINT or SIGTERM: the module is shut down as
+run does (exit 0; 1 with problems or leaks; 2 for bad input or a port in use).)");
+    return [options](std::ostream& out, std::ostream& err) { return RunServe(*options, out, err); };
+#else
+    // Whatever follows the command, the answer is the same.
+    app.allow_extras()->prefix_command();
+    return [](std::ostream&, std::ostream& err) {
+        err << "zarik-host: serve is not part of this build (the Linux build of zarik-host has it)\n";
+        return ExitBadInput;
+    };
+#endif
+}
+
+}  // namespace host

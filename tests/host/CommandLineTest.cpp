@@ -1,0 +1,126 @@
+// zarik-host's command line: the help it writes for itself and for every
+// command, and the command lines it refuses, each with one line saying what
+// and where, exit status 2 and nothing written.
+#include "Cli.h"
+
+#include "commands/CommandTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int         status;
+    std::string out, err;
+};
+
+Outcome ZarikHost(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = host::RunCommandLine(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, HelpNamesEveryCommandAndEachCommandItsOptions)
+{
+    const Outcome top = ZarikHost({"--help"});
+    EXPECT_EQ(top.status, host::ExitHeld);
+    EXPECT_EQ(top.err, "");
+    EXPECT_NE(top.out.find("Usage: zarik-host"), std::string::npos) << top.out;
+    for (const host::Command& command : host::CommandTable()) {
+        EXPECT_NE(top.out.find(std::string("  ") + command.name + " "), std::string::npos) << command.name;
+        EXPECT_NE(top.out.find(command.summary), std::string::npos) << command.name;
+        const Outcome own = ZarikHost({command.name, "-h"});
+        EXPECT_EQ(own.status, host::ExitHeld) << command.name << ": " << own.err;
+        EXPECT_EQ(own.out.rfind(std::string(command.summary) + "\nUsage: zarik-host " + command.name, 0), 0u)
+            << own.out;
+    }
+    const Outcome run = ZarikHost({"run", "--help"});
+    for (const char* option : {"SCENARIO.json", "--module PATH", "--out DIR", "--trace FILE", "--trace-lines",
+                               "--open-urls"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option << " in\n" << run.out;
+}
+
+// A path that starts with a slash is a path on Windows too (Wine passes
+// Linux paths on), not an option in the Windows style.
+TEST(CommandLine, APathWithASlashIsNeverAnOption)
+{
+    const Outcome outcome = ZarikHost({"run", "/no/such/folder/scenario.json"});
+    EXPECT_EQ(outcome.status, host::ExitBadInput);
+    EXPECT_EQ(outcome.err.rfind("/no/such/folder/scenario.json: ", 0), 0u) << outcome.err;
+}
+
+TEST(CommandLine, ABadCommandLineGetsOneLineAndNothingIsWritten)
+{
+    const fs::path folder = fs::u8path(::testing::TempDir()) / "zarik-command-line";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string scenario = (folder / "good.json").u8string();
+    std::ofstream(scenario) << R"({"plan": [{"id": "t1", "type": "text", "text": "Room"}], "selection": ["t1"],
+                                   "steps": [{"menu": "To Uppercase"}]})";
+    const std::string out = (folder / "out").u8string(), trace = (folder / "run.trace").u8string(),
+                      json = (folder / "bench.json").u8string();
+    const std::vector<std::string> writes = {"--module", ZARIK_TEST_MODULE, "--out", out, "--trace", trace};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "run");
+        args.insert(args.end(), writes.begin(), writes.end());
+        return args;
+    };
+    auto bench = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "bench");
+        args.insert(args.end(), {"--warmups", "0", "--repetitions", "1", "--json", json});
+        return args;
+    };
+
+    const struct {
+        const char*              what;
+        std::vector<std::string> args;
+        std::string              says;  // a part of the message
+    } cases[] = {
+        {"no command", {}, "no command given"},
+        {"an unknown command", {"dance", scenario}, "dance"},
+        {"run without a scenario", {"run", "--out", out}, "SCENARIO.json is required"},
+        {"a second scenario file", run({scenario, scenario}), "run: The following argument was not expected: " + scenario},
+        {"an unknown option", run({scenario, "--bogus"}), "run: The following argument was not expected: --bogus"},
+        {"an option without its value", {"run", scenario, "--trace", trace, "--out"}, "--out"},
+        {"an empty value after =", {"run", scenario, "--trace", trace, "--out="}, "--out"},
+        {"an empty value", {"run", scenario, "--out", "", "--trace", trace}, "--out: the value is empty"},
+        {"an option given twice", run({scenario, "--out", out}), "--out"},
+        {"a flag given twice", run({scenario, "--open-urls", "--open-urls"}), "--open-urls"},
+        {"a flag given a value", run({scenario, "--trace-lines=0"}), "trace-lines"},
+        {"a size below 2", bench({"--sizes", "4,1"}), "--sizes: Value 1"},
+        {"a size that is no number", bench({"--sizes", "4,ten"}), "--sizes: Value ten"},
+        {"an empty size", bench({"--sizes", "4,,10"}), "--sizes"},
+        {"no size at all", bench({"--sizes", ""}), "--sizes: no size given"},
+        {"--sizes given twice", bench({"--sizes", "4", "--sizes", "10"}), "--sizes"},
+        {"no repetition", {"bench", "--repetitions", "0", "--json", json}, "--repetitions: Value 0"},
+        {"a fraction of a warm-up", {"bench", "--warmups", "0.5", "--json", json}, "--warmups: Value 0.5"},
+#if defined(ZARIK_HAS_SERVE)
+        {"a port that is not a number", {"serve", scenario, "--port", "eighty"}, "--port: Value eighty"},
+        {"a port out of range", {"serve", scenario, "--port", "65536"}, "--port: Value 65536"},
+        {"a second scenario for serve", {"serve", scenario, scenario}, "serve: The following argument"},
+#else
+        {"serve, not in this build", {"serve", scenario, "--port", "0"}, "serve is not part of this build"},
+#endif
+        {"one trace to compare", {"compare-traces", trace}, "compare-traces: ACTUAL is required"},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = ZarikHost(c.args);
+        EXPECT_EQ(outcome.status, host::ExitBadInput) << c.what << ": " << outcome.err;
+        EXPECT_EQ(outcome.err.rfind("zarik-host: ", 0), 0u) << c.what << ": " << outcome.err;
+        EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << c.what << ": not one line: " << outcome.err;
+        EXPECT_NE(outcome.err.find(c.says), std::string::npos) << c.what << ": " << outcome.err;
+        EXPECT_EQ(outcome.out, "") << c.what;
+        for (const std::string& written : {out, trace, json})
+            EXPECT_FALSE(fs::exists(fs::u8path(written))) << c.what << ": " << written << " was written";
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
