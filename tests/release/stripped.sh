@@ -48,6 +48,8 @@ for module in "$@"; do
     link=$(i686-w64-mingw32-objdump -Wk "$module" 2>/dev/null)
     linked=$(echo "$link" | sed -n 's/^ *Separate debug info file: //p')
     crc=$(echo "$link" | sed -n 's/^ *CRC value: 0x//p')
+    # objdump writes the CRC without its leading zeros.
+    [ -z "$crc" ] || crc=$(printf '%08x' "0x$crc")
     # gzip's trailer starts with the CRC-32 of its input, the debug link's CRC.
     actual=$(gzip -c <"$debug" | tail -c 8 | head -c 4 | od -An -tx4 | tr -d ' ')
     if [ "$linked" != "$(basename "$debug")" ]; then
