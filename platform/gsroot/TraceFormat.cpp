@@ -19,7 +19,7 @@ constexpr int LargestField = 1 << 20;
 
 enum class Length { None, Char, Short, Long, LongLong, Size, PtrDiff, IntMax, LongDouble };
 
-struct Spec {
+struct Directive {
     bool   left = false;   // '-'
     bool   plus = false;   // '+'
     bool   space = false;  // ' '
@@ -31,23 +31,23 @@ struct Spec {
     char   conversion = 0;
 };
 
-// Writes sign, prefix and body into out, padded to the spec's width: on the
+// Writes sign, prefix and body into out, padded to the directive's width: on the
 // right for '-', with zeros between prefix and body when zeroPad, else with
 // spaces on the left.
-void Pad(std::string& out, const Spec& spec, const std::string& sign, const char* prefix, const std::string& body,
+void Pad(std::string& out, const Directive& directive, const std::string& sign, const char* prefix, const std::string& body,
          bool zeroPad)
 {
     const size_t prefixSize = std::char_traits<char>::length(prefix);
     const size_t size = sign.size() + prefixSize + body.size();
-    const size_t fill = (size_t)spec.width > size ? (size_t)spec.width - size : 0;
-    if (!spec.left && !zeroPad)
+    const size_t fill = (size_t)directive.width > size ? (size_t)directive.width - size : 0;
+    if (!directive.left && !zeroPad)
         out.append(fill, ' ');
     out += sign;
     out.append(prefix, prefixSize);
-    if (!spec.left && zeroPad)
+    if (!directive.left && zeroPad)
         out.append(fill, '0');
     out += body;
-    if (spec.left)
+    if (directive.left)
         out.append(fill, ' ');
 }
 
@@ -60,46 +60,46 @@ void Upper(std::string& text)
 
 // ---- integers -----------------------------------------------------------------------------
 
-void FormatInteger(std::string& out, const Spec& spec, bool negative, unsigned long long magnitude)
+void FormatInteger(std::string& out, const Directive& directive, bool negative, unsigned long long magnitude)
 {
-    const char c = spec.conversion;
+    const char c = directive.conversion;
     const int base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
     char digits[72];
     std::string body;
     // A precision of 0 writes no digit for 0.
-    if (!(magnitude == 0 && spec.precision == 0)) {
+    if (!(magnitude == 0 && directive.precision == 0)) {
         const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, magnitude, base);
         body.assign(digits, written.ptr);
     }
-    if (spec.precision > 0 && body.size() < (size_t)spec.precision)
-        body.insert(0, (size_t)spec.precision - body.size(), '0');
+    if (directive.precision > 0 && body.size() < (size_t)directive.precision)
+        body.insert(0, (size_t)directive.precision - body.size(), '0');
     if (c == 'X')
         Upper(body);
 
     const char* prefix = "";
-    if (spec.alt && c == 'o' && (body.empty() || body[0] != '0'))
+    if (directive.alt && c == 'o' && (body.empty() || body[0] != '0'))
         body.insert(0, 1, '0');
-    if (spec.alt && magnitude != 0 && c == 'x')
+    if (directive.alt && magnitude != 0 && c == 'x')
         prefix = "0x";
-    if (spec.alt && magnitude != 0 && c == 'X')
+    if (directive.alt && magnitude != 0 && c == 'X')
         prefix = "0X";
 
     std::string sign;
     if (c == 'd' || c == 'i') {
         if (negative)
             sign = "-";
-        else if (spec.plus)
+        else if (directive.plus)
             sign = "+";
-        else if (spec.space)
+        else if (directive.space)
             sign = " ";
     }
-    Pad(out, spec, sign, prefix, body, spec.zero && !spec.left && spec.precision < 0);
+    Pad(out, directive, sign, prefix, body, directive.zero && !directive.left && directive.precision < 0);
 }
 
-void SignedArgument(std::string& out, const Spec& spec, va_list& args)
+void SignedArgument(std::string& out, const Directive& directive, va_list& args)
 {
     long long value;
-    switch (spec.length) {
+    switch (directive.length) {
     case Length::Char:     value = (signed char)va_arg(args, int); break;
     case Length::Short:    value = (short)va_arg(args, int); break;
     case Length::Long:     value = va_arg(args, long); break;
@@ -112,13 +112,13 @@ void SignedArgument(std::string& out, const Spec& spec, va_list& args)
     const bool negative = value < 0;
     // The magnitude of the most negative value, without overflowing.
     const unsigned long long magnitude = negative ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-    FormatInteger(out, spec, negative, magnitude);
+    FormatInteger(out, directive, negative, magnitude);
 }
 
-void UnsignedArgument(std::string& out, const Spec& spec, va_list& args)
+void UnsignedArgument(std::string& out, const Directive& directive, va_list& args)
 {
     unsigned long long value;
-    switch (spec.length) {
+    switch (directive.length) {
     case Length::Char:     value = (unsigned char)va_arg(args, unsigned int); break;
     case Length::Short:    value = (unsigned short)va_arg(args, unsigned int); break;
     case Length::Long:     value = va_arg(args, unsigned long); break;
@@ -128,7 +128,7 @@ void UnsignedArgument(std::string& out, const Spec& spec, va_list& args)
     case Length::IntMax:   value = va_arg(args, uintmax_t); break;
     default:               value = va_arg(args, unsigned int); break;
     }
-    FormatInteger(out, spec, false, value);
+    FormatInteger(out, directive, false, value);
 }
 
 // ---- floating point ---------------------------------------------------------------------------
@@ -167,9 +167,9 @@ void EnsurePoint(std::string& body, char exponentLetter)
 }
 
 template <typename Float>
-void FormatFloat(std::string& out, const Spec& spec, Float value)
+void FormatFloat(std::string& out, const Directive& directive, Float value)
 {
-    const char c = spec.conversion;
+    const char c = directive.conversion;
     const bool upper = c == 'F' || c == 'E' || c == 'G' || c == 'A';
     const char lower = (char)(upper ? c - 'A' + 'a' : c);
 
@@ -177,13 +177,13 @@ void FormatFloat(std::string& out, const Spec& spec, Float value)
     const bool nan = std::isnan(value);
     if (!nan && std::signbit(value))
         sign = "-";
-    else if (spec.plus)
+    else if (directive.plus)
         sign = "+";
-    else if (spec.space)
+    else if (directive.space)
         sign = " ";
 
     if (nan || std::isinf(value)) {
-        Pad(out, spec, sign, "", upper ? (nan ? "NAN" : "INF") : (nan ? "nan" : "inf"), false);
+        Pad(out, directive, sign, "", upper ? (nan ? "NAN" : "INF") : (nan ? "nan" : "inf"), false);
         return;
     }
 
@@ -192,18 +192,18 @@ void FormatFloat(std::string& out, const Spec& spec, Float value)
     const char* prefix = "";
     switch (lower) {
     case 'f':
-        body = ToChars(magnitude, std::chars_format::fixed, spec.precision < 0 ? 6 : spec.precision);
-        if (spec.alt)
+        body = ToChars(magnitude, std::chars_format::fixed, directive.precision < 0 ? 6 : directive.precision);
+        if (directive.alt)
             EnsurePoint(body, 'e');
         break;
     case 'e':
-        body = ToChars(magnitude, std::chars_format::scientific, spec.precision < 0 ? 6 : spec.precision);
-        if (spec.alt)
+        body = ToChars(magnitude, std::chars_format::scientific, directive.precision < 0 ? 6 : directive.precision);
+        if (directive.alt)
             EnsurePoint(body, 'e');
         break;
     case 'g': {
-        const int significant = spec.precision < 0 ? 6 : spec.precision == 0 ? 1 : spec.precision;
-        if (!spec.alt) {
+        const int significant = directive.precision < 0 ? 6 : directive.precision == 0 ? 1 : directive.precision;
+        if (!directive.alt) {
             body = ToChars(magnitude, std::chars_format::general, significant);
         } else {
             // "%#g" keeps its trailing zeros: the choice of "%e" or "%f" that
@@ -218,15 +218,15 @@ void FormatFloat(std::string& out, const Spec& spec, Float value)
         break;
     }
     default: {  // 'a'
-        if (spec.precision < 0) {
+        if (directive.precision < 0) {
             char text[64];
             const std::to_chars_result written =
                 std::to_chars(text, text + sizeof text, magnitude, std::chars_format::hex);
             body.assign(text, written.ec == std::errc() ? written.ptr : text);
         } else {
-            body = ToChars(magnitude, std::chars_format::hex, spec.precision);
+            body = ToChars(magnitude, std::chars_format::hex, directive.precision);
         }
-        if (spec.alt)
+        if (directive.alt)
             EnsurePoint(body, 'p');
         prefix = upper ? "0X" : "0x";
         break;
@@ -234,7 +234,7 @@ void FormatFloat(std::string& out, const Spec& spec, Float value)
     }
     if (upper)
         Upper(body);
-    Pad(out, spec, sign, prefix, body, spec.zero && !spec.left);
+    Pad(out, directive, sign, prefix, body, directive.zero && !directive.left);
 }
 
 // ---- characters, strings, pointers --------------------------------------------------------------
@@ -247,14 +247,14 @@ char NarrowCharacter(unsigned long wide)
     return wide < 256 ? (char)wide : '?';
 }
 
-void FormatString(std::string& out, const Spec& spec, va_list& args)
+void FormatString(std::string& out, const Directive& directive, va_list& args)
 {
     std::string body;
-    if (spec.length == Length::Long) {
+    if (directive.length == Length::Long) {
         const wchar_t* text = va_arg(args, const wchar_t*);
         if (text == nullptr)
             text = L"(null)";
-        for (size_t i = 0; text[i] != L'\0' && (spec.precision < 0 || i < (size_t)spec.precision); ++i)
+        for (size_t i = 0; text[i] != L'\0' && (directive.precision < 0 || i < (size_t)directive.precision); ++i)
             body += NarrowCharacter((unsigned long)text[i]);
     } else {
         const char* text = va_arg(args, const char*);
@@ -262,28 +262,28 @@ void FormatString(std::string& out, const Spec& spec, va_list& args)
             text = "(null)";
         // Never reads past the precision: the text need not be terminated there.
         size_t size = 0;
-        while ((spec.precision < 0 || size < (size_t)spec.precision) && text[size] != '\0')
+        while ((directive.precision < 0 || size < (size_t)directive.precision) && text[size] != '\0')
             ++size;
         body.assign(text, size);
     }
-    Pad(out, spec, "", "", body, false);
+    Pad(out, directive, "", "", body, false);
 }
 
-void FormatPointer(std::string& out, const Spec& spec, va_list& args)
+void FormatPointer(std::string& out, const Directive& directive, va_list& args)
 {
     const void* pointer = va_arg(args, const void*);
     if (pointer == nullptr) {
-        Pad(out, spec, "", "", "(nil)", false);
+        Pad(out, directive, "", "", "(nil)", false);
         return;
     }
     char digits[24];
     const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, (uintptr_t)pointer, 16);
-    Pad(out, spec, "", "0x", std::string(digits, written.ptr), false);
+    Pad(out, directive, "", "0x", std::string(digits, written.ptr), false);
 }
 
-void StoreCount(const Spec& spec, va_list& args, size_t count)
+void StoreCount(const Directive& directive, va_list& args, size_t count)
 {
-    switch (spec.length) {
+    switch (directive.length) {
     case Length::Char:     *va_arg(args, signed char*) = (signed char)count; break;
     case Length::Short:    *va_arg(args, short*) = (short)count; break;
     case Length::Long:     *va_arg(args, long*) = (long)count; break;
@@ -309,25 +309,25 @@ bool ReadNumber(const char*& at, int& number)
     return true;
 }
 
-// Reads one conversion after its '%' into spec, taking '*' fields from args.
+// Reads one conversion after its '%' into directive, taking '*' fields from args.
 // False, with error set, for what cannot be formatted.
-bool ReadSpec(const char*& at, Spec& spec, va_list& args, std::string& error)
+bool ReadDirective(const char*& at, Directive& directive, va_list& args, std::string& error)
 {
     for (;; ++at) {
-        if (*at == '-') spec.left = true;
-        else if (*at == '+') spec.plus = true;
-        else if (*at == ' ') spec.space = true;
-        else if (*at == '#') spec.alt = true;
-        else if (*at == '0') spec.zero = true;
+        if (*at == '-') directive.left = true;
+        else if (*at == '+') directive.plus = true;
+        else if (*at == ' ') directive.space = true;
+        else if (*at == '#') directive.alt = true;
+        else if (*at == '0') directive.zero = true;
         else if (*at == '\'') {}  // grouping: none in the C locale
         else break;
     }
     if (*at == '*') {
         ++at;
         const int width = va_arg(args, int);
-        spec.left = spec.left || width < 0;
-        spec.width = width < 0 ? (width == INT32_MIN ? LargestField + 1 : -width) : width;
-    } else if (!ReadNumber(at, spec.width)) {
+        directive.left = directive.left || width < 0;
+        directive.width = width < 0 ? (width == INT32_MIN ? LargestField + 1 : -width) : width;
+    } else if (!ReadNumber(at, directive.width)) {
         error = "a width over " + std::to_string(LargestField);
         return false;
     }
@@ -340,31 +340,31 @@ bool ReadSpec(const char*& at, Spec& spec, va_list& args, std::string& error)
         if (*at == '*') {
             ++at;
             const int precision = va_arg(args, int);
-            spec.precision = precision < 0 ? -1 : precision;
-        } else if (!ReadNumber(at, spec.precision)) {
+            directive.precision = precision < 0 ? -1 : precision;
+        } else if (!ReadNumber(at, directive.precision)) {
             error = "a precision over " + std::to_string(LargestField);
             return false;
         }
     }
-    if (spec.width > LargestField || spec.precision > LargestField) {
+    if (directive.width > LargestField || directive.precision > LargestField) {
         error = "a width or precision over " + std::to_string(LargestField);
         return false;
     }
 
-    if (at[0] == 'h' && at[1] == 'h') { spec.length = Length::Char; at += 2; }
-    else if (at[0] == 'h') { spec.length = Length::Short; at += 1; }
-    else if (at[0] == 'l' && at[1] == 'l') { spec.length = Length::LongLong; at += 2; }
-    else if (at[0] == 'l') { spec.length = Length::Long; at += 1; }
-    else if (at[0] == 'q') { spec.length = Length::LongLong; at += 1; }
-    else if (at[0] == 'j') { spec.length = Length::IntMax; at += 1; }
-    else if (at[0] == 'z') { spec.length = Length::Size; at += 1; }
-    else if (at[0] == 't') { spec.length = Length::PtrDiff; at += 1; }
-    else if (at[0] == 'L') { spec.length = Length::LongDouble; at += 1; }
+    if (at[0] == 'h' && at[1] == 'h') { directive.length = Length::Char; at += 2; }
+    else if (at[0] == 'h') { directive.length = Length::Short; at += 1; }
+    else if (at[0] == 'l' && at[1] == 'l') { directive.length = Length::LongLong; at += 2; }
+    else if (at[0] == 'l') { directive.length = Length::Long; at += 1; }
+    else if (at[0] == 'q') { directive.length = Length::LongLong; at += 1; }
+    else if (at[0] == 'j') { directive.length = Length::IntMax; at += 1; }
+    else if (at[0] == 'z') { directive.length = Length::Size; at += 1; }
+    else if (at[0] == 't') { directive.length = Length::PtrDiff; at += 1; }
+    else if (at[0] == 'L') { directive.length = Length::LongDouble; at += 1; }
     // Microsoft's sizes, which Windows code writes.
-    else if (at[0] == 'I' && at[1] == '6' && at[2] == '4') { spec.length = Length::LongLong; at += 3; }
-    else if (at[0] == 'I' && at[1] == '3' && at[2] == '2') { spec.length = Length::None; at += 3; }
-    else if (at[0] == 'I') { spec.length = Length::Size; at += 1; }
-    spec.conversion = *at;
+    else if (at[0] == 'I' && at[1] == '6' && at[2] == '4') { directive.length = Length::LongLong; at += 3; }
+    else if (at[0] == 'I' && at[1] == '3' && at[2] == '2') { directive.length = Length::None; at += 3; }
+    else if (at[0] == 'I') { directive.length = Length::Size; at += 1; }
+    directive.conversion = *at;
     if (*at != '\0')
         ++at;
     return true;
@@ -387,38 +387,38 @@ bool FormatTrace(std::string& out, const char* format, va_list args, std::string
             continue;
         }
         const char* begin = at++;
-        Spec spec;
-        if (!ReadSpec(at, spec, next, error)) {
+        Directive directive;
+        if (!ReadDirective(at, directive, next, error)) {
             written = false;
             break;
         }
-        switch (spec.conversion) {
+        switch (directive.conversion) {
         case 'd': case 'i':
-            SignedArgument(out, spec, next);
+            SignedArgument(out, directive, next);
             break;
         case 'u': case 'o': case 'x': case 'X':
-            UnsignedArgument(out, spec, next);
+            UnsignedArgument(out, directive, next);
             break;
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-            if (spec.length == Length::LongDouble)
-                FormatFloat(out, spec, va_arg(next, long double));
+            if (directive.length == Length::LongDouble)
+                FormatFloat(out, directive, va_arg(next, long double));
             else
-                FormatFloat(out, spec, va_arg(next, double));
+                FormatFloat(out, directive, va_arg(next, double));
             break;
         case 'c':
-            if (spec.length == Length::Long)
-                Pad(out, spec, "", "", std::string(1, NarrowCharacter((unsigned long)(wint_t)va_arg(next, PromotedWint))), false);
+            if (directive.length == Length::Long)
+                Pad(out, directive, "", "", std::string(1, NarrowCharacter((unsigned long)(wint_t)va_arg(next, PromotedWint))), false);
             else
-                Pad(out, spec, "", "", std::string(1, (char)va_arg(next, int)), false);
+                Pad(out, directive, "", "", std::string(1, (char)va_arg(next, int)), false);
             break;
         case 's':
-            FormatString(out, spec, next);
+            FormatString(out, directive, next);
             break;
         case 'p':
-            FormatPointer(out, spec, next);
+            FormatPointer(out, directive, next);
             break;
         case 'n':
-            StoreCount(spec, next, out.size() - start);
+            StoreCount(directive, next, out.size() - start);
             break;
         case '%':
             out += '%';
