@@ -9,11 +9,11 @@
 namespace host {
 namespace entries {
 
+namespace {
+
 // A host block a non-owning parameter record points at: readable, never a handle.
 char  notAHandleBlock[16];
 char* notAHandleSlot = notAHandleBlock;
-
-// ---- entry 143 ------------------------------------------------------------
 
 void FillElementRecord(const Element& element, API_Element* record)
 {
@@ -39,6 +39,10 @@ void FillElementRecord(const Element& element, API_Element* record)
     std::memcpy(record, &filled, sizeof filled);
 }
 
+}  // namespace
+
+// ---- entry 143 ------------------------------------------------------------
+
 GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record)
 {
     BEGIN_ENTRY(call, API_ElementGetEntry, &token);
@@ -52,6 +56,8 @@ GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record)
 }
 
 // ---- entry 144 ------------------------------------------------------------
+
+namespace {
 
 // A plausible small block for each handle field of the memo, in record
 // order (API_ElementMemoHandles); 0 for the two made from the element: the
@@ -120,6 +126,8 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
     filled.params = NewTaggedHandle(records.data(), count * sizeof(API_AddParType), tag("params"));
     std::memcpy(memo, &filled, sizeof filled);
 }
+
+}  // namespace
 
 GSErr ACAPI_CALL HostElementGetMemo(Int32 token, Int32 typeID, Int32 index, API_ElementMemo* memo)
 {

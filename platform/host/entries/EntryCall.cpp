@@ -1,5 +1,6 @@
 #include "entries/EntryCall.h"
 
+#include "HostJson.h"
 #include "NumberText.h"
 #include "Text.h"
 
@@ -8,10 +9,7 @@ namespace entries {
 
 std::string CodeText(Int32 code)
 {
-    std::string text;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        text += (char)(((UInt32)code >> shift) & 0xFF);
-    const std::string quoted = Quoted(text);
+    const std::string quoted = Quoted(FourCCText(code));
     return "'" + quoted.substr(1, quoted.size() - 2) + "'";
 }
 

@@ -47,6 +47,8 @@ GSErr ACAPI_CALL HostFlagSelector(Int32 token, Int32 code, void* par1, void* par
     return call.Answer(NoError);
 }
 
+namespace {
+
 // The prompt and the two flags, which both input records keep alike; each
 // thing wrong with them is a problem, and the input goes on.
 template <typename InputRecord>
@@ -67,6 +69,8 @@ std::string ReadPromptAndFlags(EntryCall& call, const char* input, const InputRe
     const size_t length = nul != nullptr ? (size_t)(static_cast<const char*>(nul) - record.prompt) : sizeof record.prompt;
     return std::string(record.prompt, length);
 }
+
+}  // namespace
 
 GSErr ACAPI_CALL HostInterface(Int32 token, Int32 code, void* par1, void* par2)
 {
