@@ -16,7 +16,8 @@ namespace {
 
 UndoRedo ReadCount(const Json& value, const std::string& where, bool redo)
 {
-    const bool below = value.is_number_integer() && !value.is_number_unsigned() && value.get<int64_t>() < 1;
+    const bool below = value.is_number_unsigned() ? value.get<uint64_t>() == 0
+                                                  : value.is_number_integer() && value.get<int64_t>() < 1;
     if (!value.is_number_integer() || below)
         Fail(where, std::string("must be how many named changes to ") + (redo ? "redo" : "undo") +
                         ", a whole number from 1, not " + (value.is_number() ? value.dump() : TypeName(value)));
