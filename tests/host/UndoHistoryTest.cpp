@@ -3,6 +3,8 @@
 // (tests/scenarios/undo-redo.json).
 #include "UndoHistory.h"
 
+#include "HostRecords.h"
+
 #include <gtest/gtest.h>
 
 namespace {
