@@ -12,8 +12,10 @@
 #include "ScenarioJson.h"
 #include "Text.h"
 #include "checks/Checks.h"
+#include "dxf/DxfPlan.h"
 #include "steps/Steps.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -240,7 +242,8 @@ json ParseJson(const std::string& text)
 
 class Reader {
 public:
-    explicit Reader(Scenario& scenario) : scenario(scenario), context{scenario, false, &planIds} {}
+    Reader(Scenario& scenario, std::string folder)
+        : scenario(scenario), folder(std::move(folder)), context{scenario, false, &planIds} {}
 
     // Reads root, and lets go of each large part of it once read, so that
     // the document and the scenario made of it are not both held whole.
@@ -254,7 +257,7 @@ public:
         if (root.contains("host"))
             ReadHost(root["host"], "/host");
         if (root.contains("selection")) {
-            scenario.selection = ElementIds(context, root["selection"], "/selection", true);
+            scenario.selection = ChosenElements(context, root["selection"], "/selection");
             root["selection"] = nullptr;
         }
         Array(Required(root, "", "steps"), "/steps");
@@ -271,6 +274,8 @@ public:
 private:
     void ReadPlan(const json& plan, const std::string& where)
     {
+        if (plan.is_object())
+            return ReadDrawing(plan, where);
         Array(plan, where);
         scenario.plan.reserve(plan.size());
         planIds.reserve(plan.size());
@@ -283,6 +288,34 @@ private:
             element.index = (Int32)i + 1;
             scenario.plan.push_back(std::move(element));
         }
+    }
+
+    // {"dxf": "floor.dxf"}: the plan is the drawing's (dxf/DxfPlan.h), the
+    // file's name relative to the scenario's folder.
+    void ReadDrawing(const json& plan, const std::string& where)
+    {
+        namespace fs = std::filesystem;
+        CheckObject(plan, where, {"dxf"});
+        const std::string name = String(Required(plan, where, "dxf"), At(where, "dxf"));
+        if (name.empty() || name.find('\0') != std::string::npos)
+            Fail(At(where, "dxf"), "must name a file");
+        fs::path path = fs::u8path(name);
+        if (path.is_relative() && !folder.empty())
+            path = fs::u8path(folder) / path;
+        std::shared_ptr<dxf::PlanDrawing> drawing;
+        try {
+            drawing = dxf::LoadPlanDrawing(path.u8string(), name);
+        } catch (const dxf::DxfError& bad) {
+            Fail(At(where, "dxf"), name + ": " + bad.what());
+        }
+        scenario.plan = std::move(drawing->elements);
+        drawing->elements.clear();
+        planIds.reserve(scenario.plan.size());
+        for (size_t i = 0; i < scenario.plan.size(); ++i) {
+            scenario.plan[i].index = (Int32)i + 1;
+            planIds.emplace(scenario.plan[i].id, i);
+        }
+        scenario.drawing = std::move(drawing);
     }
 
     Element ReadElement(const json& object, const std::string& where, size_t position)
@@ -435,25 +468,59 @@ private:
     }
 
     Scenario&   scenario;
+    std::string folder;   // where the files the scenario names are
     PlanIds     planIds;  // filled by ReadPlan, before anything that names elements is read
     ReadContext context;
 };
 
 }  // namespace
 
-Scenario ParseScenario(const std::string& text, const std::string& name)
+Scenario ParseScenario(const std::string& text, const std::string& name, const std::string& folder)
 {
     Scenario scenario;
     scenario.name = name;
     json root = ParseJson(text);
-    Reader(scenario).Read(root);
+    Reader(scenario, folder).Read(root);
     return scenario;
+}
+
+// A drawing given where a scenario is expected (zarik-host serve floor.dxf):
+// the scenario of its plan alone, naming the drawing by its whole path so
+// that a session saved elsewhere still finds it.
+bool IsDrawing(const std::string& path)
+{
+    std::string extension = std::filesystem::u8path(path).extension().u8string();
+    for (char& c : extension)
+        c = (char)std::tolower((unsigned char)c);
+    return extension == ".dxf";
+}
+
+std::string DrawingScenarioText(const std::string& path)
+{
+    json scenario = {{"description", "The plan of " + path},
+                     {"plan", {{"dxf", std::filesystem::absolute(std::filesystem::u8path(path)).u8string()}}},
+                     {"steps", json::array()}};
+    return scenario.dump(1);
 }
 
 Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (IsDrawing(path)) {
+        const std::string text = DrawingScenarioText(path);
+        if (textOut != nullptr)
+            *textOut = text;
+        try {
+            Scenario scenario;
+            scenario.name = fs::u8path(path).stem().u8string();
+            json root = ParseJson(text);
+            Reader(scenario, "").Read(root);
+            return scenario;
+        } catch (const ScenarioError& bad) {
+            throw std::runtime_error(bad.what());
+        }
+    }
     if (fs::is_directory(fs::u8path(path), error))
         throw std::runtime_error(path + ": is a folder, not a scenario file");
     std::ifstream file(fs::u8path(path), std::ios::binary);
@@ -481,7 +548,7 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
         scenario.name = fs::u8path(path).stem().u8string();
         json root = ParseJson(text);
         std::string().swap(text);  // the file's bytes are not needed once parsed
-        Reader(scenario).Read(root);
+        Reader(scenario, fs::u8path(path).parent_path().u8string()).Read(root);
         return scenario;
     } catch (const ScenarioError& bad) {
         throw std::runtime_error(path + ": " + bad.where + ": " + bad.what());
