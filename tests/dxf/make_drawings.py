@@ -14,8 +14,8 @@ Writes into OUTPUT_FOLDER:
                    outside it written as \\U+XXXX
   large.dxf        ENTITIES entities (default 10000), for the load time
   dxf-case-change.json, dxf-align.json, dxf-old.json
-                   scenarios on them, with the expected texts and moves
-  expected.json    what check_plan_after.py checks in each plan-after.dxf
+                   scenarios on them, with the expected texts and boxes
+  dxf-large.json   the large drawing loaded
 """
 
 import json
@@ -188,15 +188,11 @@ def main():
     for name, scenario in (("dxf-case-change", case), ("dxf-align", align), ("dxf-old", olds)):
         with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
             json.dump(scenario, f, indent=1, ensure_ascii=False)
-    expected = {
-        "dxf-case-change": {"source": "floor.dxf", "upper_layer": "A-ANNO"},
-        "dxf-align": {"source": "floor.dxf", "move_type": ["LWPOLYLINE", "LINE", "ARC", "CIRCLE", "POLYLINE"],
-                      "move_layer": "A-WALL", "line_x": 240000.0},
-        "dxf-old": {"source": "old.dxf", "upper_layer": "NOTES"},
-    }
-    with open(os.path.join(out, "expected.json"), "w", encoding="utf-8") as f:
-        json.dump(expected, f, indent=1)
-
+    loading = {"description": "A drawing of %d entities, only loaded: the plan, the module's start and "
+                              "shut-down." % count,
+               "plan": {"dxf": "large.dxf"}, "steps": []}
+    with open(os.path.join(out, "dxf-large.json"), "w", encoding="utf-8") as f:
+        json.dump(loading, f, indent=1)
 
 if __name__ == "__main__":
     main()

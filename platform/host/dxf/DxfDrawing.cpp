@@ -263,6 +263,8 @@ Drawing ReadDrawing(const std::string& path, const std::string& shown)
     std::error_code error;
     if (fs::is_directory(fs::u8path(path), error))
         throw DxfError("is a folder, not a DXF drawing");
+    if (!fs::exists(fs::u8path(path), error))
+        throw DxfError("no such file");
     std::ifstream file(fs::u8path(path), std::ios::binary);
     if (!file)
         throw DxfError("cannot be read");
