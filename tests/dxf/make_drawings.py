@@ -162,7 +162,8 @@ def main():
     }
     align = {
         "description": "The walls of floor.dxf, selected by layer and type, aligned onto a vertical line at "
-                       "x = 240000 mm with anchor 1; plan-after.dxf holds every moved point.",
+                       "x = 240000 mm with anchor 1; then the annotation, the doors and the hatch onto other "
+                       "lines; plan-after.dxf holds every moved point.",
         "plan": {"dxf": "floor.dxf"},
         "selection": {"layer": "A-WALL"},
         "steps": [
@@ -173,6 +174,21 @@ def main():
             {"lineEnd": [240000, 490000]},
             {"expect": {"boxes": {walls[k].dxf.handle: [240000, ORIGIN[1], 240000 + ROOM, ORIGIN[1] + ROOM]
                                   for k in (0, 1)}}},
+            # The annotation, the doors and the hatch onto a horizontal line
+            # below the floor: texts, leaders, inserts and a hatch move too.
+            {"select": {"layer": "A-ANNO"}},
+            {"click": {"dialog": "Align", "direction": "horizontal"}},
+            {"point": [240000, 470000]},
+            {"lineEnd": [300000, 470000]},
+            {"select": {"type": "object"}},
+            {"click": {"dialog": "Align", "direction": "horizontal"}},
+            {"point": [240000, 460000]},
+            {"lineEnd": [300000, 460000]},
+            {"select": {"type": "hatch"}},
+            {"click": {"dialog": "Align", "direction": "tangential"}},
+            {"point": [230000, 460000]},
+            {"lineEnd": [231000, 470000]},
+            {"expect": {"undo": ["Align Vertical", "Align Horizontal", "Align Horizontal", "Align Tangential"]}},
         ],
     }
     olds = {
