@@ -12,10 +12,9 @@
 #include "ScenarioJson.h"
 #include "Text.h"
 #include "checks/Checks.h"
-#include "dxf/DxfPlan.h"
+#include "dxf/DxfScenario.h"
 #include "steps/Steps.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -274,8 +273,8 @@ public:
 private:
     void ReadPlan(const json& plan, const std::string& where)
     {
-        if (plan.is_object())
-            return ReadDrawing(plan, where);
+        if (plan.is_object())  // {"dxf": "floor.dxf"}: a drawing's plan
+            return ReadDrawingPlan(scenario, planIds, plan, where, folder);
         Array(plan, where);
         scenario.plan.reserve(plan.size());
         planIds.reserve(plan.size());
@@ -288,34 +287,6 @@ private:
             element.index = (Int32)i + 1;
             scenario.plan.push_back(std::move(element));
         }
-    }
-
-    // {"dxf": "floor.dxf"}: the plan is the drawing's (dxf/DxfPlan.h), the
-    // file's name relative to the scenario's folder.
-    void ReadDrawing(const json& plan, const std::string& where)
-    {
-        namespace fs = std::filesystem;
-        CheckObject(plan, where, {"dxf"});
-        const std::string name = String(Required(plan, where, "dxf"), At(where, "dxf"));
-        if (name.empty() || name.find('\0') != std::string::npos)
-            Fail(At(where, "dxf"), "must name a file");
-        fs::path path = fs::u8path(name);
-        if (path.is_relative() && !folder.empty())
-            path = fs::u8path(folder) / path;
-        std::shared_ptr<dxf::PlanDrawing> drawing;
-        try {
-            drawing = dxf::LoadPlanDrawing(path.u8string(), name);
-        } catch (const dxf::DxfError& bad) {
-            Fail(At(where, "dxf"), name + ": " + bad.what());
-        }
-        scenario.plan = std::move(drawing->elements);
-        drawing->elements.clear();
-        planIds.reserve(scenario.plan.size());
-        for (size_t i = 0; i < scenario.plan.size(); ++i) {
-            scenario.plan[i].index = (Int32)i + 1;
-            planIds.emplace(scenario.plan[i].id, i);
-        }
-        scenario.drawing = std::move(drawing);
     }
 
     Element ReadElement(const json& object, const std::string& where, size_t position)
@@ -484,43 +455,12 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     return scenario;
 }
 
-// A drawing given where a scenario is expected (zarik-host serve floor.dxf):
-// the scenario of its plan alone, naming the drawing by its whole path so
-// that a session saved elsewhere still finds it.
-bool IsDrawing(const std::string& path)
-{
-    std::string extension = std::filesystem::u8path(path).extension().u8string();
-    for (char& c : extension)
-        c = (char)std::tolower((unsigned char)c);
-    return extension == ".dxf";
-}
-
-std::string DrawingScenarioText(const std::string& path)
-{
-    json scenario = {{"description", "The plan of " + path},
-                     {"plan", {{"dxf", std::filesystem::absolute(std::filesystem::u8path(path)).u8string()}}},
-                     {"steps", json::array()}};
-    return scenario.dump(1);
-}
-
 Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (IsDrawing(path)) {
-        const std::string text = DrawingScenarioText(path);
-        if (textOut != nullptr)
-            *textOut = text;
-        try {
-            Scenario scenario;
-            scenario.name = fs::u8path(path).stem().u8string();
-            json root = ParseJson(text);
-            Reader(scenario, "").Read(root);
-            return scenario;
-        } catch (const ScenarioError& bad) {
-            throw std::runtime_error(bad.what());
-        }
-    }
+    if (IsDrawingFile(path))
+        return DrawingScenario(path, textOut);
     if (fs::is_directory(fs::u8path(path), error))
         throw std::runtime_error(path + ": is a folder, not a scenario file");
     std::ifstream file(fs::u8path(path), std::ios::binary);
