@@ -265,6 +265,9 @@ Drawing ReadDrawing(const std::string& path, const std::string& shown)
         throw DxfError("is a folder, not a DXF drawing");
     if (!fs::exists(fs::u8path(path), error))
         throw DxfError("no such file");
+    // A device or a pipe is never a drawing, and could be read forever.
+    if (!fs::is_regular_file(fs::u8path(path), error))
+        throw DxfError("not a file a drawing is kept in");
     std::ifstream file(fs::u8path(path), std::ios::binary);
     if (!file)
         throw DxfError("cannot be read");
