@@ -18,8 +18,10 @@ if(ZARIK_WINDOWS)
   add_library(dxflib STATIC ${dxflib_source_SOURCE_DIR}/src/dl_dxf.cpp
                             ${dxflib_source_SOURCE_DIR}/src/dl_writer_ascii.cpp)
   target_include_directories(dxflib SYSTEM PUBLIC ${dxflib_source_SOURCE_DIR}/src)
-  # The library's own warnings are not ours to fix.
-  target_compile_options(dxflib PRIVATE -w)
+  # The library's own warnings are not ours to fix; nor is its code ours to
+  # debug, and the Windows host's debug information is held in memory whole
+  # under Wine, which the hostile-input tests bound.
+  target_compile_options(dxflib PRIVATE -w -g0)
 else()
   find_library(ZARIK_DXFLIB dxflib)
   find_path(ZARIK_DXFLIB_INCLUDE dl_dxf.h PATH_SUFFIXES dxflib)

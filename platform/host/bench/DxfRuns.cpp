@@ -5,8 +5,6 @@
 #include "bench/BenchErrors.h"
 #include "commands/Commands.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <sstream>
 
@@ -64,20 +62,22 @@ std::string Drawing(int size)
     return out.str();
 }
 
+// The drawing's name is the bench's own ("drawing-1000.dxf"), plain text in JSON.
 std::string Scenario(const std::string& drawing)
 {
-    nlohmann::json scenario = {
-        {"description", "The bench's drawing: every text made capitals, every line aligned onto one line."},
-        {"plan", {{"dxf", drawing}}},
-        {"selection", {{"type", "text"}}},
-        {"steps",
-         {{{"menu", "To Uppercase"}},
-          {{"select", {{"layer", "A-WALL"}}}},
-          {{"menu", "Align..."}},
-          {{"click", {{"dialog", "Align"}, {"direction", "vertical"}}}},
-          {{"point", {240000, 470000}}},
-          {{"lineEnd", {240000, 900000}}}}}};
-    return scenario.dump(1);
+    return "{\n"
+           " \"description\": \"The bench's drawing: every text made capitals, every line aligned onto one line.\",\n"
+           " \"plan\": {\"dxf\": \"" + drawing + "\"},\n"
+           " \"selection\": {\"type\": \"text\"},\n"
+           " \"steps\": [\n"
+           "  {\"menu\": \"To Uppercase\"},\n"
+           "  {\"select\": {\"layer\": \"A-WALL\"}},\n"
+           "  {\"menu\": \"Align...\"},\n"
+           "  {\"click\": {\"dialog\": \"Align\", \"direction\": \"vertical\"}},\n"
+           "  {\"point\": [240000, 470000]},\n"
+           "  {\"lineEnd\": [240000, 900000]}\n"
+           " ]\n"
+           "}\n";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "dxf/DxfPlan.h"
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 namespace host {
@@ -43,13 +44,33 @@ bool IsDrawingFile(const std::string& path)
     return extension == ".dxf";
 }
 
+// A text as a JSON string. (Written here rather than with nlohmann::json,
+// whose every use weighs on the Windows host's debug information, which Wine
+// keeps in memory whole.)
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if ((unsigned char)c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", (unsigned)(unsigned char)c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 Scenario DrawingScenario(const std::string& path, std::string* text)
 {
     namespace fs = std::filesystem;
-    const Json scenario = {{"description", "The plan of " + path},
-                           {"plan", {{"dxf", fs::absolute(fs::u8path(path)).u8string()}}},
-                           {"steps", Json::array()}};
-    const std::string json = scenario.dump(1);
+    const std::string json = "{\n \"description\": " + JsonString("The plan of " + path) +
+                             ",\n \"plan\": {\"dxf\": " + JsonString(fs::absolute(fs::u8path(path)).u8string()) +
+                             "},\n \"steps\": []\n}";
     if (text != nullptr)
         *text = json;
     try {
