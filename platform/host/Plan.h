@@ -34,6 +34,7 @@ struct Element {
     Int32                      testField = 0;   // labels
     Box                        box;
     bool                       editable = true;
+    std::string                layer;              // a drawing's layer; empty for a plan the scenario lists
     int                        writeBacks = 0;     // accepted changes (entry 152)
     int                        refusedWrites = 0;  // changes and drags refused: not editable
 };

@@ -14,6 +14,7 @@
 
 #include <any>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,10 @@
 #include <vector>
 
 namespace host {
+
+namespace dxf {
+struct PlanDrawing;
+}
 
 // What is wrong with a scenario, and where: a JSON pointer ("/steps/3/menu")
 // or, for a file that is no JSON, "line:column". Also what a step finds wrong
@@ -232,13 +237,15 @@ struct Scenario {
     Int32                       environmentCode = 0;
     std::vector<FaultSpec>      faults;
     std::vector<Element>        plan;   // indexes from 1 in plan order
+    std::shared_ptr<const dxf::PlanDrawing> drawing;  // the drawing the plan was read from, if any
     std::vector<std::string>    selection;
     std::vector<Step>           steps;
     std::optional<Expectations> expectAtEnd;
 };
 
-// Reads a scenario from JSON text; throws ScenarioError.
-Scenario ParseScenario(const std::string& json, const std::string& name);
+// Reads a scenario from JSON text; throws ScenarioError. A drawing the plan
+// names is looked for relative to folder (empty: the current folder).
+Scenario ParseScenario(const std::string& json, const std::string& name, const std::string& folder = "");
 // Reads the scenario file; throws std::runtime_error with the whole message
 // "<file>: <where>: <what>". With text, the file's bytes are kept there too.
 Scenario LoadScenarioFile(const std::string& path, std::string* text = nullptr);

@@ -205,4 +205,32 @@ std::vector<std::string> ElementIds(const ReadContext& context, const Json& list
     return ids;
 }
 
+std::vector<std::string> ChosenElements(const ReadContext& context, const Json& value, const std::string& where)
+{
+    if (!value.is_object())
+        return ElementIds(context, value, where, true);
+    CheckObject(value, where, {"layer", "type"});
+    if (value.size() != 1)
+        Fail(where, "a selection by kind has exactly one of \"layer\", \"type\"");
+    const bool byLayer = value.contains("layer");
+    const std::string key = byLayer ? "layer" : "type";
+    const std::string name = String(value[key], At(where, key));
+    std::optional<Int32> typeID;
+    if (!byLayer) {
+        typeID = ElementTypeNamed(name);
+        if (!typeID)
+            Fail(At(where, key), "unknown element type " + QuotedExcerpt(name));
+    }
+    std::vector<std::string> ids;
+    bool layerKnown = false;
+    for (const Element& element : context.scenario.plan) {
+        layerKnown = layerKnown || element.layer == name;
+        if (byLayer ? element.layer == name : element.typeID == *typeID)
+            ids.push_back(element.id);
+    }
+    if (byLayer && !layerKnown)
+        Fail(At(where, key), "no element of the plan is on layer " + QuotedExcerpt(name));
+    return ids;
+}
+
 }  // namespace host

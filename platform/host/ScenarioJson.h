@@ -60,6 +60,9 @@ const Element*           PlanElement(const ReadContext& context, const std::stri
 std::string              KnownId(const ReadContext& context, const Json& value, const std::string& where);
 std::vector<std::string> ElementIds(const ReadContext& context, const Json& list, const std::string& where,
                                     bool unique);
+// A selection: a list of element ids, or {"layer": name} or {"type": name},
+// every element on that layer or of that type in plan order.
+std::vector<std::string> ChosenElements(const ReadContext& context, const Json& value, const std::string& where);
 
 }  // namespace host
 

@@ -12,6 +12,7 @@
 #include "ScenarioJson.h"
 #include "Text.h"
 #include "checks/Checks.h"
+#include "dxf/DxfScenario.h"
 #include "steps/Steps.h"
 
 #include <cmath>
@@ -240,7 +241,8 @@ json ParseJson(const std::string& text)
 
 class Reader {
 public:
-    explicit Reader(Scenario& scenario) : scenario(scenario), context{scenario, false, &planIds} {}
+    Reader(Scenario& scenario, std::string folder)
+        : scenario(scenario), folder(std::move(folder)), context{scenario, false, &planIds} {}
 
     // Reads root, and lets go of each large part of it once read, so that
     // the document and the scenario made of it are not both held whole.
@@ -254,7 +256,7 @@ public:
         if (root.contains("host"))
             ReadHost(root["host"], "/host");
         if (root.contains("selection")) {
-            scenario.selection = ElementIds(context, root["selection"], "/selection", true);
+            scenario.selection = ChosenElements(context, root["selection"], "/selection");
             root["selection"] = nullptr;
         }
         Array(Required(root, "", "steps"), "/steps");
@@ -271,6 +273,8 @@ public:
 private:
     void ReadPlan(const json& plan, const std::string& where)
     {
+        if (plan.is_object())  // {"dxf": "floor.dxf"}: a drawing's plan
+            return ReadDrawingPlan(scenario, planIds, plan, where, folder);
         Array(plan, where);
         scenario.plan.reserve(plan.size());
         planIds.reserve(plan.size());
@@ -435,18 +439,19 @@ private:
     }
 
     Scenario&   scenario;
+    std::string folder;   // where the files the scenario names are
     PlanIds     planIds;  // filled by ReadPlan, before anything that names elements is read
     ReadContext context;
 };
 
 }  // namespace
 
-Scenario ParseScenario(const std::string& text, const std::string& name)
+Scenario ParseScenario(const std::string& text, const std::string& name, const std::string& folder)
 {
     Scenario scenario;
     scenario.name = name;
     json root = ParseJson(text);
-    Reader(scenario).Read(root);
+    Reader(scenario, folder).Read(root);
     return scenario;
 }
 
@@ -454,6 +459,8 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (IsDrawingFile(path))
+        return DrawingScenario(path, textOut);
     if (fs::is_directory(fs::u8path(path), error))
         throw std::runtime_error(path + ": is a folder, not a scenario file");
     std::ifstream file(fs::u8path(path), std::ios::binary);
@@ -481,7 +488,7 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
         scenario.name = fs::u8path(path).stem().u8string();
         json root = ParseJson(text);
         std::string().swap(text);  // the file's bytes are not needed once parsed
-        Reader(scenario).Read(root);
+        Reader(scenario, fs::u8path(path).parent_path().u8string()).Read(root);
         return scenario;
     } catch (const ScenarioError& bad) {
         throw std::runtime_error(path + ": " + bad.where + ": " + bad.what());

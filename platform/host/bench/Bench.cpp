@@ -16,6 +16,7 @@
 #include "bench/BenchSession.h"
 #include "bench/BenchTable.h"
 #include "bench/CommandFigures.h"
+#include "bench/DxfRuns.h"
 #include "bench/PeakMemory.h"
 #include "bench/ReadyModule.h"
 #include "bench/Timing.h"
@@ -144,6 +145,8 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err)
 
         err << "scenario runs at every size, " << options.warmups + options.repetitions << " rounds\n";
         results.figures.push_back(ScenarioRuns(options, folder, peakMemory, results.peakBytes));
+        err << "runs of a plan read from a drawing at every size\n";
+        results.figures.push_back(DxfPlanRuns(options, folder));
     } catch (const BenchBadInput& error) {
         err << "zarik-host bench: " << error.what() << "\n";
         dropFolder();

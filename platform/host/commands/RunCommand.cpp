@@ -24,7 +24,8 @@ CommandAction RunCommand(CLI::App& app)
                   "undo history, lifecycle results, menu, module ids,\n"
                   "calls per host entry, addresses the module opened,\n"
                   "problems, leaks, expectations), plan-before.svg,\n"
-                  "plan-after.svg and the pictures the steps asked for.");
+                  "plan-after.svg, the pictures the steps asked for, and\n"
+                  "plan-after.dxf when the plan is a DXF drawing.");
     AddPathOption(app, "--trace", request->trace, "FILE",
                   "Write the module's trace (every byte it printed) to\n"
                   "FILE instead of standard output.");

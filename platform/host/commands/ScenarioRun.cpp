@@ -9,6 +9,8 @@
 #include "Scenario.h"
 #include "ShellOpen.h"
 #include "Trace.h"
+#include "dxf/DxfPlan.h"
+#include "dxf/DxfWriteBack.h"
 
 #include <filesystem>
 #include <fstream>
@@ -83,16 +85,26 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
     } else if (!toFile) {
         traceOut << record.trace << std::flush;
     }
+    if (scenario.drawing)
+        for (const std::string& note : scenario.drawing->notes)
+            summary << note << "\n";
     summary << runSummary.str();
     runSummary = std::ostringstream();
 
     const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();
+    // A drawing's plan goes back into the drawing, beside the results.
+    const std::shared_ptr<const dxf::PlanDrawing> drawing = scenario.drawing;
     scenario = Scenario();  // what the run left is all in the record now
     try {
+        std::string drawingAfter;
+        if (drawing)
+            drawingAfter = dxf::WrittenBack(*drawing, record.planBefore, record.planAfter);
         if (toFile && live == nullptr)
             WriteFileAtomically(*request.trace, record.trace);
         WriteResults(record, folder);
+        if (drawing)
+            WriteFileAtomically((std::filesystem::u8path(folder) / "plan-after.dxf").u8string(), drawingAfter);
     } catch (const std::exception& error) {
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;

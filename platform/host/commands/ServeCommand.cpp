@@ -1,4 +1,4 @@
-// zarik-host serve [SCENARIO.json]: the emulated host as a web page
+// zarik-host serve [SCENARIO.json | DRAWING.dxf]: the emulated host as a web page
 // (serve/), in the Linux build only; elsewhere the command says so.
 #include "commands/Commands.h"
 
@@ -18,8 +18,9 @@ CommandAction ServeCommand(CLI::App& app)
     auto options = std::make_shared<ServeOptions>();
     app.add_option("SCENARIO.json", options->scenario,
                    "The scenario whose plan, selection and host faults the\n"
-                   "session starts from (its steps are not taken). Default:\n"
-                   "a small sample plan.")
+                   "session starts from (its steps are not taken), or a DXF\n"
+                   "drawing (.dxf) whose plan it starts from. Default: a\n"
+                   "small sample plan.")
         ->type_name("");
     AddModuleOption(app, options->module);
     app.add_option("--port", options->port, "The port on 127.0.0.1. Default: 0, a free port.")
