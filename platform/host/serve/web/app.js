@@ -1,432 +1,474 @@
 'use strict';
-// zarik-host serve: the page. One loop long-polls the session's state and renders every part of the page
-// from it; what the user does here is posted as a scenario step, which the host queues to the module.
+// zarik-host serve: the page. The session's stream (/api/events) sends a snapshot, then deltas; the page keeps
+// the session as a model, applies each message to it and redraws what changed in one animation frame: the plan
+// on a canvas (only what is in view, found through a grid of cells), the panes as lists that hold only the rows
+// in view (dialogs.js). What the user does is posted as a scenario step, which the host queues to the module.
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
 const TOKEN = new URLSearchParams(location.search).get('token') || '';
+const TAB = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
 const $ = (id) => document.getElementById(id);
 
 const page = {
-  state: null,          // the last state rendered
-  version: null,        // its version: the next poll waits for a newer one
-  traceBytes: 0,        // how much of the trace and the host log the page holds
-  logBytes: 0,
-  ended: false,
-  quitting: false,
-  errors: [],           // the page's own posts the server refused, newest first
-  shown: new Map(),     // what each part last rendered from, to skip parts that did not change
-  dialogs: new Map(),   // dialog id -> {key, node}
-  band: null,           // the rubber-band line while a line is drawn
-  alertSentAt: null,    // the version shown when the alert's button was sent, until a newer state comes
-  tipTimer: 0,
-  pointer: [0, 0],      // the pointer over a dialog, for the tooltip
-  tipBox: null,         // the dialog item the pointer rests on
-  planPointer: null,    // the last pointer event over the plan, for the rubber band
+  s: null,               // the model: the last snapshot with every later delta applied
+  byId: new Map(),       // element id -> element, in plan order
+  order: new Map(),      // element id -> its place in the plan (drawing order; the topmost is hit first)
+  selected: new Set(),
+  marked: new Map(),     // id -> its box at the user's last command, for the elements moved since
+  grid: null,            // {cell, cells: key -> [element], big: [element]}
+  view: null,            // {cx, cy, k}: the plan point at the canvas's centre, pixels per plan unit
+  size: [1, 1],          // the canvas in CSS pixels
+  dirty: new Set(),      // what the next frame redraws
+  frame: 0, frames: 0, afterFrame: [], loadedAt: null,
+  traceLines: [''], logLines: [''],
+  errors: [],            // the page's own posts the server refused, newest first
+  ended: false, quitting: false, source: null,
+  pointer: null,         // {sx, sy, x, y, snap}: the pointer over the plan, the point it picks
+  drag: null,            // a pan or a window selection under way
+  space: false, stamp: 0,
+  dialogs: new Map(), dialogAt: new Map(), tipTimer: 0, tipBox: null, tipAt: [0, 0], alertSentAt: null,
 };
 
-// ---- small helpers ----
-
-function el(tag, attributes = {}, ...children) {
-  const node = document.createElement(tag);
-  for (const [name, value] of Object.entries(attributes))
-    if (value !== null && value !== undefined && value !== false) node.setAttribute(name, String(value));
-  node.append(...children.map((child) => (typeof child === 'string' ? document.createTextNode(child) : child)));
-  return node;
-}
-
-function svgEl(tag, attributes = {}, ...children) {
-  const node = document.createElementNS(SVG_NS, tag);
-  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-  node.append(...children);
-  return node;
-}
-
-// A number with at most 2 decimals; a value that only rounds to zero from
-// below is "0", negative zero itself "-0", as the host's summary writes it.
-// The host sends NaN and infinities as the strings "nan", "inf" and "-inf".
+// Numbers in the tables with at most 2 decimals, negative zero "-0", as the host's summary writes them; the host
+// sends NaN and infinities as the strings "nan", "inf" and "-inf".
 const round2 = (value) => Math.round(value * 100) / 100 || 0;
 const fmt = (value) => (typeof value === 'string' ? value : Object.is(value, -0) ? '-0' : String(round2(value)));
+const num = (value) => (typeof value === 'string' ? {nan: NaN, inf: Infinity, '-inf': -Infinity}[value] : value);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// True when `value` differs from what the part `key` last rendered from (and remembers it).
-function changed(key, value) {
-  const text = typeof value === 'string' ? value : JSON.stringify(value);
-  if (page.shown.get(key) === text) return false;
-  page.shown.set(key, text);
+const driving = () => !page.s.driver || page.s.driver === TAB;
+const canAct = () => page.s && !page.ended && !page.s.ended && !page.s.alert && driving();
+const waitKind = () => (page.s && page.s.wait ? page.s.wait.kind : null);
+const picking = () => canAct() && (waitKind() === 'point' || waitKind() === 'line');
+
+// ---- the model ----
+
+const APPENDED = ['opened', 'problems', 'refused', 'taken'];
+
+function applySnapshot(snapshot) {
+  const s = {...snapshot, elements: undefined};
+  for (const key of APPENDED) s[key] = s[key] || [];
+  s.undo = s.undo || {done: 0, entries: []};
+  page.s = s;
+  [page.byId, page.order, page.ids] = [new Map(), new Map(), null];
+  snapshot.elements.forEach((e, i) => { page.byId.set(e.id, e); page.order.set(e.id, i); });
+  page.selected = new Set(s.selection);
+  page.marked = new Map(Object.entries(s.marked || {}));
+  [page.traceLines, page.logLines] = [[''], ['']];
+  appendText(page.traceLines, s.trace || '');
+  appendText(page.logLines, s.log || '');
+  buildGrid();
+  if (!page.view) page.fitAsked = true;
+  touch('plan', 'elements', 'trace', 'log', 'undo', 'opened', 'problems', 'refused', 'taken', 'bar');
+}
+
+function applyDelta(delta) {
+  const s = page.s;
+  if (!s) return;
+  if (delta.command) {
+    page.marked.clear();
+    s.lines = [];
+  }
+  for (const [key, value] of Object.entries(delta)) {
+    if (key === 'elements') for (const e of value) putElement(e);
+    else if (APPENDED.includes(key)) s[key].push(...value);
+    else if (key === 'trace' || key === 'log') appendText(key === 'trace' ? page.traceLines : page.logLines, value);
+    else if (key !== 'command') s[key] = value;
+    touch(key);
+  }
+  if ('selection' in delta) page.selected = new Set(s.selection);
+  touch('bar', 'plan');
+}
+
+// A changed element: its box before the change remembered to draw the move, until the next command.
+function putElement(e) {
+  const old = page.byId.get(e.id);
+  if (old) {
+    if (!page.marked.has(e.id) && old.box.some((v, i) => v !== e.box[i])) page.marked.set(e.id, old.box);
+    gridRemove(old);
+  } else {
+    page.order.set(e.id, page.order.size);
+  }
+  page.byId.set(e.id, e);
+  gridAdd(e);
+}
+
+function appendText(lines, text) {
+  const parts = text.split('\n');
+  lines[lines.length - 1] += parts[0];
+  for (let i = 1; i < parts.length; ++i) lines.push(parts[i]);
+}
+
+// ---- the grid of cells: which elements may be in a box of the plan ----
+
+const MAX_CELLS = 64;  // an element over more cells than this is checked always
+
+function buildGrid() {
+  let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (const e of page.byId.values()) {
+    const [a, b, c, d] = e.box.map(num);
+    if (a < x0) x0 = a; if (b < y0) y0 = b; if (c > x1) x1 = c; if (d > y1) y1 = d;
+  }
+  const span = Math.max(x1 - x0, y1 - y0);
+  const cell = Number.isFinite(span) && span > 0 ? span / Math.max(1, Math.sqrt(page.byId.size / 4)) : 100;
+  page.grid = {cell, cells: new Map(), big: new Set()};
+  for (const e of page.byId.values()) gridAdd(e);
+}
+
+function cellRange(box) {
+  const c = page.grid.cell, [x0, y0, x1, y1] = box.map(num);
+  return [Math.floor(x0 / c), Math.floor(y0 / c), Math.floor(x1 / c), Math.floor(y1 / c)];
+}
+
+function gridCells(e, f) {
+  const [i0, j0, i1, j1] = cellRange(e.box);
+  if (!((i1 - i0 + 1) * (j1 - j0 + 1) <= MAX_CELLS)) return false;  // NaN boxes too
+  for (let i = i0; i <= i1; ++i) for (let j = j0; j <= j1; ++j) f(`${i} ${j}`);
   return true;
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// Whether the user may act on the page at all: not after the end, not while an alert waits for its button.
-const canAct = () => page.state && !page.ended && !page.state.ended && !page.state.alert;
-const waitKind = () => (page.state && page.state.wait ? page.state.wait.kind : null);
-
-// ---- talking to the server ----
-
-function api(path, options = {}) {
-  return fetch(path, {...options, cache: 'no-store', headers: {'X-Zarik-Token': TOKEN, ...options.headers}});
+function gridAdd(e) {
+  const cells = page.grid.cells;
+  if (!gridCells(e, (key) => { const list = cells.get(key); if (list) list.push(e); else cells.set(key, [e]); }))
+    page.grid.big.add(e);
 }
 
-async function errorText(response) {
-  const text = await response.text();
-  try {
-    const error = JSON.parse(text).error;
-    if (typeof error === 'string') return error;
-  } catch (ignored) { /* not JSON: show the text as it is */ }
-  return `${response.status} ${text}`.trim();
+function gridRemove(e) {
+  const cells = page.grid.cells;
+  if (!gridCells(e, (key) => { const list = cells.get(key), i = list ? list.indexOf(e) : -1; if (i >= 0) list.splice(i, 1); }))
+    page.grid.big.delete(e);
 }
 
-function noteRefused(what, error) {
-  page.errors.unshift({what, error});
-  page.errors.length = Math.min(page.errors.length, 20);
-  renderRefused(page.state);
-}
-
-// Posts to the server; answers the response when it was a success, else notes why not and answers null.
-async function post(path, body, what) {
-  const options = {method: 'POST'};
-  if (body !== undefined) {
-    options.headers = {'Content-Type': 'application/json'};
-    options.body = JSON.stringify(body);
+// Every element whose box meets the plan box [x0, y0, x1, y1], once each.
+function query(x0, y0, x1, y1) {
+  const found = [...page.grid.big], stamp = ++page.stamp;
+  const [i0, j0, i1, j1] = cellRange([x0, y0, x1, y1]);
+  const meets = (e) => e.box[0] <= x1 && e.box[2] >= x0 && e.box[1] <= y1 && e.box[3] >= y0;
+  if ((i1 - i0 + 1) * (j1 - j0 + 1) > page.grid.cells.size) {
+    for (const e of page.byId.values()) if (!page.grid.big.has(e) && meets(e)) found.push(e);
+    return found;
   }
-  try {
-    const response = await api(path, options);
-    if (response.ok) return response;
-    noteRefused(what, await errorText(response));
-  } catch (error) {
-    noteRefused(what, `no answer from the server (${error.message})`);
-  }
-  return null;
-}
-
-const step = (action) => post('/api/step', action, JSON.stringify(action));
-
-async function poll() {
-  while (!page.ended) {
-    const query = new URLSearchParams({trace: page.traceBytes, log: page.logBytes});
-    if (page.version !== null) query.set('after', page.version);
-    let state;
-    try {
-      const response = await api(`/api/state?${query}`);
-      if (response.status === 403) {  // a wrong token stays wrong
-        setStatus(await response.text());
-        return;
-      }
-      if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
-      state = await response.json();
-    } catch (error) {
-      if (page.quitting) return end();
-      setStatus(`no connection to the host, retrying (${error.message})`);
-      await sleep(1000);
-      continue;
+  for (let i = i0; i <= i1; ++i) for (let j = j0; j <= j1; ++j) {
+    for (const e of page.grid.cells.get(`${i} ${j}`) || []) {
+      if (e.seen === stamp) continue;
+      e.seen = stamp;
+      if (meets(e)) found.push(e);
     }
-    render(state);
   }
+  return found;
 }
 
-// ---- rendering: one function per part of the page ----
+// ---- the view: plan (x, y) <-> canvas pixels; it changes only by the user's zoom, pan and fit ----
 
-const parts = [
-  renderHeader, renderMenu, renderPlan, renderElements, renderDialogs, renderCover, renderAlert,
-  textPart('zh-trace', 'trace', 'traceBytes'), textPart('zh-log', 'log', 'logBytes'),
-  renderUndo, renderOpened, renderProblems, renderSteps, renderRefused, renderButtons, renderStatus,
-];
+const toScreen = (x, y) => { const v = page.view; return [page.size[0] / 2 + (x - v.cx) * v.k, page.size[1] / 2 - (y - v.cy) * v.k]; };
+const toPlan = (sx, sy) => { const v = page.view; return [v.cx + (sx - page.size[0] / 2) / v.k, v.cy - (sy - page.size[1] / 2) / v.k]; };
 
-function render(state) {
-  page.state = state;
-  page.version = state.version;
-  if (page.alertSentAt !== null && state.version > page.alertSentAt) page.alertSentAt = null;
-  for (const part of parts) part(state);
-  followEnds();
-  if (state.ended) end();
+function fit() {
+  let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+  const take = (a, b, c, d) => { x0 = Math.min(x0, a); y0 = Math.min(y0, b); x1 = Math.max(x1, c); y1 = Math.max(y1, d); };
+  for (const e of page.byId.values()) if (e.box.every((v) => Number.isFinite(num(v)))) take(...e.box);
+  for (const box of page.marked.values()) take(...box);
+  for (const [a, b, c, d] of (page.s && page.s.lines) || []) take(Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d));
+  if (!(x1 >= x0)) [x0, y0, x1, y1] = [0, 0, 100, 100];
+  const [w, h] = page.size, margin = 30;
+  const k = Math.min((w - 2 * margin) / Math.max(x1 - x0, 1e-9), (h - 2 * margin) / Math.max(y1 - y0, 1e-9));
+  page.view = {cx: (x0 + x1) / 2, cy: (y0 + y1) / 2, k: k > 0 && Number.isFinite(k) ? k : 1};
+  touch('plan');
 }
 
-function setStatus(text) {
-  $('zh-status').textContent = text;
+function zoomAbout(sx, sy, factor) {
+  const [x, y] = toPlan(sx, sy), v = page.view;
+  v.k = Math.min(Math.max(v.k * factor, 1e-9), 1e9);
+  const [x2, y2] = toPlan(sx, sy);
+  v.cx += x - x2;
+  v.cy += y - y2;
+  touch('plan');
 }
 
-function end() {
-  page.ended = true;
-  document.body.classList.add('ended');
-  setStatus('ended');
-  $('zh-prompt').textContent = '';
-  $('zh-cover').hidden = true;
-  $('zh-alert').hidden = true;
-  hideTooltip();
-  for (const button of document.querySelectorAll('#zh-bar button')) button.disabled = true;
-  $('zh-plan').classList.remove('picking');
+// ---- one frame draws whatever changed since the last ----
+
+function touch(...parts) {
+  for (const part of parts) page.dirty.add(part);
+  if (!page.frame) page.frame = requestAnimationFrame(drawFrame);
 }
 
-function renderHeader(state) {
-  const name = (state.addOn && state.addOn.name) || 'zarik-host';
-  $('zh-addon').textContent = name;
-  $('zh-addon').title = (state.addOn && state.addOn.description) || '';
-  $('zh-scenario').textContent = state.scenario ? `scenario: ${state.scenario}` : '';
-  document.title = `${name} · ${state.scenario || ''} · zarik-host`;
+function drawFrame() {
+  page.frame = 0;
+  const dirty = page.dirty;
+  page.dirty = new Set();
+  if (!page.s) return;
+  if (page.fitAsked) { page.fitAsked = false; fit(); dirty.add('plan'); }
+  if (dirty.has('plan')) drawPlan();
+  drawOverlay();
+  renderBar();
+  renderDialogs(page.s);
+  renderAlert(page.s);
+  renderPanes(dirty);
+  page.frames += 1;
+  if (page.loadedAt === null) page.loadedAt = performance.now();
+  if (page.s.ended) end();
+  for (const callback of page.afterFrame.splice(0)) callback();
 }
 
-function renderMenu(state) {
-  const menu = $('zh-menu');
-  if (changed('menus', state.menus)) {
-    menu.replaceChildren(...state.menus.flatMap((m) => [
-      el('span', {class: 'menu-title'}, m.title),
-      ...m.items.map((item) => (item === '-'
-        ? el('span', {class: 'separator', role: 'separator'})
-        : el('button', {type: 'button', 'data-item-text': item}, item))),
-    ]));
+const TEXT_TYPES = new Set(['text', 'label']);
+
+function drawPlan() {
+  const canvas = $('zh-plan'), ctx = canvas.getContext('2d'), [w, h] = page.size, k = page.view.k;
+  ctx.setTransform(devicePixelRatio, 0, 0, devicePixelRatio, 0, 0);
+  ctx.fillStyle = '#fff';
+  ctx.fillRect(0, 0, w, h);
+  drawGrid(ctx);
+  const [x0, y1] = toPlan(0, 0), [x1, y0] = toPlan(w, h);
+  const shown = query(x0, y0, x1, y1);
+  if (shown.length < 20000) shown.sort((a, b) => page.order.get(a.id) - page.order.get(b.id));
+  const rect = (e) => { const [a, b] = toScreen(e.box[0], e.box[3]); return [a, b, (e.box[2] - e.box[0]) * k, (e.box[3] - e.box[1]) * k]; };
+  // Where the moved elements were, dashed, under everything.
+  const moves = [...page.marked].filter(([id]) => page.byId.has(id));
+  stroke(ctx, '#a0a0a0', 1, [3, 3], () => { for (const [, box] of moves) ctx.rect(...rect({box})); });
+  const paths = {fill: [], selected: [], text: [], other: [], locked: []};
+  for (const e of shown) {
+    if (!TEXT_TYPES.has(e.type)) paths.fill.push(e);
+    if (page.selected.has(e.id)) paths.selected.push(e);
+    (e.editable === false ? paths.locked : TEXT_TYPES.has(e.type) ? paths.text : paths.other).push(e);
   }
-  const off = Boolean(state.wait || state.alert || state.ended);
-  for (const button of menu.querySelectorAll('button')) button.disabled = off;
-}
-
-function renderPlan(state) {
-  const holder = $('zh-plan');
-  if (changed('svg', state.plan.svg)) {
-    const svg = parseSvg(state.plan.svg);
-    holder.replaceChildren(...(svg ? [svg] : []));
-    page.band = null;
-  }
-  const kind = state.ended || state.alert ? null : waitKind();
-  holder.classList.toggle('picking', kind === 'point' || kind === 'line');
-  renderBand(holder.querySelector('svg'), state, kind);
-}
-
-// The host's SVG as a node of this document: parsed as XML, scripts and event attributes dropped.
-function parseSvg(text) {
-  const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
-  const root = doc.documentElement;
-  if (root.namespaceURI !== SVG_NS || root.localName !== 'svg' || doc.getElementsByTagName('parsererror').length) {
-    noteRefused('plan', 'the host sent a plan picture that is not SVG');
-    return null;
-  }
-  for (const node of [...root.querySelectorAll('script, foreignObject')]) node.remove();
-  for (const node of [root, ...root.querySelectorAll('*')]) {
-    for (const {name, value} of [...node.attributes])
-      if (/^on/i.test(name) || (/href$/i.test(name) && !value.trim().startsWith('#'))) node.removeAttribute(name);
-  }
-  const width = root.getAttribute('width'), height = root.getAttribute('height');
-  if (!root.hasAttribute('viewBox') && width && height) root.setAttribute('viewBox', `0 0 ${width} ${height}`);
-  root.removeAttribute('width');  // the CSS fits it to the pane, the viewBox keeps its aspect
-  root.removeAttribute('height');
-  return document.importNode(root, true);
-}
-
-// Plan (x, y) -> picture (user space of the SVG), and back from a pointer event.
-function toPicture(frame, [x, y]) {
-  return [frame.margin + (x - frame.xMin) * frame.scale, frame.height - frame.margin - (y - frame.yMin) * frame.scale];
-}
-
-function pictureAt(svg, event) {
-  const point = svg.createSVGPoint();
-  point.x = event.clientX;
-  point.y = event.clientY;
-  return point.matrixTransform(svg.getScreenCTM().inverse());
-}
-
-function planAt(svg, event) {
-  const frame = page.state.plan.frame, at = pictureAt(svg, event);
-  return [round2(frame.xMin + (at.x - frame.margin) / frame.scale),
-    round2(frame.yMin + (frame.height - frame.margin - at.y) / frame.scale)];
-}
-
-// While a line is drawn: its first point marked and a dashed line from it to the pointer.
-function renderBand(svg, state, kind) {
-  if (!svg || kind !== 'line' || !state.wait.from) {
-    if (page.band) page.band.remove();
-    page.band = null;
-    return;
-  }
-  const [x, y] = toPicture(state.plan.frame, state.wait.from);
-  if (!page.band || !page.band.isConnected) {
-    page.band = svgEl('g', {class: 'rubber-band'}, svgEl('line', {x2: x, y2: y}), svgEl('circle', {r: 4}));
-    svg.append(page.band);
-    if (page.planPointer) moveBand(svg, page.planPointer);
-  }
-  const [line, circle] = page.band.children;
-  line.setAttribute('x1', x);
-  line.setAttribute('y1', y);
-  circle.setAttribute('cx', x);
-  circle.setAttribute('cy', y);
-}
-
-function moveBand(svg, event) {
-  const at = pictureAt(svg, event);
-  page.band.firstChild.setAttribute('x2', at.x);
-  page.band.firstChild.setAttribute('y2', at.y);
-}
-
-function onPlanMove(event) {
-  page.planPointer = {clientX: event.clientX, clientY: event.clientY};
-  const svg = $('zh-plan').querySelector('svg');
-  if (page.band && svg) moveBand(svg, event);
-}
-
-function onPlanClick(event) {
-  const svg = $('zh-plan').querySelector('svg');
-  if (!canAct() || !svg || !svg.contains(event.target)) return;
-  const kind = waitKind();
-  if (kind === 'point') return void step({point: planAt(svg, event)});
-  if (kind === 'line') return void step({lineEnd: planAt(svg, event)});
-  if (kind === 'modal') return;
-  const group = event.target.closest('g[id]');
-  select(group && svg.contains(group) ? group.getAttribute('id') : null, event.shiftKey);
-}
-
-// A click selects the element alone, a shift-click adds it at the end or takes it out; none: nothing selected.
-function select(id, toggle) {
-  const current = page.state.plan.selection;
-  let next = [];
-  if (id && !toggle) next = [id];
-  else if (id) next = current.includes(id) ? current.filter((other) => other !== id) : [...current, id];
-  step({select: next});
-}
-
-function renderElements(state) {
-  const {elements, selection} = state.plan;
-  if (!changed('elements', [elements, selection])) return;
-  const selected = new Set(selection);
-  $('zh-elements').tBodies[0].replaceChildren(...elements.map((e) => {
-    const classes = [selected.has(e.id) && 'selected', e.editable === false && 'locked'].filter(Boolean);
-    return el('tr', {'data-element': e.id, class: classes.join(' ') || null},
-      el('td', {class: 'id'}, e.id),
-      el('td', {class: 'type'}, e.type),
-      el('td', {class: e.text === null ? 'text none' : 'text'}, typeof e.text === 'string' ? e.text : ''),
-      el('td', {class: 'box'}, e.box.map(fmt).join(', ')));
-  }));
-}
-
-function onElementRowClick(event) {
-  const row = event.target.closest('tr[data-element]');
-  if (row && canAct() && waitKind() !== 'modal') select(row.dataset.element, event.shiftKey);
-}
-
-// The trace and the host log grow: only the new text is sent, appended here, kept scrolled to the end.
-function textPart(id, key, bytesKey) {
-  return function renderText(state) {
-    const part = state[key];
-    if (!part) return;
-    const pre = $(id);
-    if (part.from !== page[bytesKey]) {
-      if (part.from !== 0) {  // not what the page asked for: ask for the whole text again
-        page[bytesKey] = 0;
-        page.version = null;
-        return;
-      }
-      pre.textContent = '';
-    }
-    if (part.text) pre.append(document.createTextNode(part.text));
-    page[bytesKey] = part.size;
-  };
-}
-
-// The growing panes follow their end, after the whole page is laid out, unless the user scrolled up in one;
-// scrolling back down makes it follow again. Only a scroll the page did not make itself counts.
-const FOLLOWING = ['zh-trace', 'zh-log', 'zh-undo', 'zh-opened', 'zh-problems', 'zh-steps'];
-
-function followEnds() {
-  for (const id of FOLLOWING) {
-    const pane = $(id);
-    if (pane.dataset.follow === 'no') continue;
-    pane.scrollTop = pane.scrollHeight;
-    pane.dataset.autoTop = pane.scrollTop;
-  }
-}
-
-function watchScrolling(pane) {
-  pane.addEventListener('scroll', () => {
-    if (String(pane.scrollTop) === pane.dataset.autoTop) return;
-    pane.dataset.follow = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4 ? 'yes' : 'no';
+  ctx.fillStyle = '#e8e8e8';
+  ctx.beginPath();
+  for (const e of paths.fill) ctx.rect(...rect(e));
+  ctx.fill();
+  stroke(ctx, '#f0a020', 4, [], () => { for (const e of paths.selected) ctx.rect(...rect(e)); });
+  stroke(ctx, '#3060c0', 1, [], () => { for (const e of paths.text) ctx.rect(...rect(e)); });
+  stroke(ctx, '#606060', 1, [], () => { for (const e of paths.other) ctx.rect(...rect(e)); });
+  stroke(ctx, '#606060', 1, [4, 2], () => { for (const e of paths.locked) ctx.rect(...rect(e)); });
+  if (shown.length <= 3000) drawLabels(ctx, shown, rect);
+  for (const [a, b, c, d] of page.s.lines || []) drawAlignLine(ctx, toScreen(a, b), toScreen(c, d));
+  stroke(ctx, '#d04010', 1.5, [], () => {
+    for (const [id, box] of moves) arrow(ctx, toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), centre(page.byId.get(id)));
   });
 }
 
-function changeText(change) {
-  if (change.moved) return `${change.id} moved by (${fmt(change.moved[0])}, ${fmt(change.moved[1])})`;
-  return `${JSON.stringify(change.id)}: ${JSON.stringify(change.before)} → ${JSON.stringify(change.after)}`;
+const centre = (e) => toScreen((e.box[0] + e.box[2]) / 2, (e.box[1] + e.box[3]) / 2);
+
+function stroke(ctx, color, width, dash, trace) {
+  ctx.beginPath();
+  trace();
+  Object.assign(ctx, {strokeStyle: color, lineWidth: width});
+  ctx.setLineDash(dash);
+  ctx.stroke();
 }
 
-function renderList(id, items, itemNode) {
-  if (!changed(id, items)) return;
-  const list = $(id);
-  list.replaceChildren(...items.map(itemNode));
+function drawLabels(ctx, shown, rect) {
+  ctx.textBaseline = 'alphabetic';
+  for (const e of shown) {
+    const [x, y, w, h] = rect(e);
+    if (e.type === 'label') {
+      stroke(ctx, '#3060c0', 1, [], () => { ctx.moveTo(x, y + h); ctx.lineTo(x - 20, y + h + 20); });
+      ctx.fillStyle = '#3060c0';
+      ctx.beginPath();
+      ctx.arc(x - 20, y + h + 20, 2, 0, 2 * Math.PI);
+      ctx.fill();
+    }
+    if (w < 24) continue;
+    ctx.font = '9px sans-serif';
+    ctx.fillStyle = '#909090';
+    ctx.fillText(`${e.id} ${e.type}`, x, y - 3, Math.max(w, 40));
+    if (TEXT_TYPES.has(e.type) && typeof e.text === 'string' && h >= 10) {
+      ctx.font = `${Math.min(12, Math.max(8, h * 0.6))}px sans-serif`;
+      ctx.fillStyle = '#1d2430';
+      ctx.textBaseline = 'middle';
+      ctx.fillText(e.text, x + 2, y + h / 2, w - 4);
+      ctx.textBaseline = 'alphabetic';
+    }
+  }
 }
 
-function renderUndo(state) {
-  renderList('zh-undo', state.undo, (named) => el('li', {}, el('span', {class: 'title'}, named.title),
-    ...named.changes.map((change) => el('div', {class: 'change'}, changeText(change)))));
+// An align line across the whole canvas, its two points marked.
+function drawAlignLine(ctx, [ax, ay], [bx, by]) {
+  const dx = bx - ax, dy = by - ay, length = Math.hypot(dx, dy), far = (page.size[0] + page.size[1]) * 4;
+  stroke(ctx, '#c03090', 1.5, [10, 5], () => {
+    if (length > 1e-9) { ctx.moveTo(ax - dx / length * far, ay - dy / length * far); ctx.lineTo(ax + dx / length * far, ay + dy / length * far); }
+  });
+  stroke(ctx, '#c03090', 1.5, [], () => { for (const [x, y] of [[ax, ay], [bx, by]]) { ctx.moveTo(x + 3.5, y); ctx.arc(x, y, 3.5, 0, 2 * Math.PI); } });
 }
 
-function renderOpened(state) {
-  renderList('zh-opened', state.opened, (o) => el('li', {},
-    `${o.verb === null ? '(no verb)' : o.verb} `, el('code', {}, o.file === null ? '(no file)' : o.file),
-    ` — ${o.outcome}`));
+function arrow(ctx, [ax, ay], [bx, by]) {
+  const angle = Math.atan2(by - ay, bx - ax);
+  ctx.moveTo(ax, ay);
+  ctx.lineTo(bx, by);
+  for (const side of [-0.45, 0.45]) { ctx.moveTo(bx, by); ctx.lineTo(bx - 8 * Math.cos(angle + side), by - 8 * Math.sin(angle + side)); }
 }
 
-function renderProblems(state) {
-  renderList('zh-problems', state.problems, (problem) => el('li', {}, problem));
+function drawGrid(ctx) {
+  const step = gridStep();
+  if (!$('zh-snap-grid').checked || !step || step * page.view.k < 8) return;
+  const [w, h] = page.size, [x0, y1] = toPlan(0, 0), [x1, y0] = toPlan(w, h);
+  ctx.fillStyle = '#c8ccd4';
+  for (let x = Math.ceil(x0 / step) * step; x <= x1; x += step)
+    for (let y = Math.ceil(y0 / step) * step; y <= y1; y += step) { const [sx, sy] = toScreen(x, y); ctx.fillRect(sx - 0.5, sy - 0.5, 1.5, 1.5); }
 }
 
-function renderSteps(state) {
-  renderList('zh-steps', state.steps, (s) => el('li', {value: s.number}, JSON.stringify(s.step)));
+// What lies over the plan and follows the pointer: the snapped point, the rubber band, the selection window.
+function drawOverlay() {
+  const ctx = $('zh-overlay').getContext('2d'), [w, h] = page.size, p = page.pointer, wait = page.s.wait;
+  ctx.setTransform(devicePixelRatio, 0, 0, devicePixelRatio, 0, 0);
+  ctx.clearRect(0, 0, w, h);
+  if (wait && wait.kind === 'line' && wait.from && !page.s.ended) {
+    const [ax, ay] = toScreen(...wait.from.map(num));
+    stroke(ctx, '#d04010', 1.5, [], () => { ctx.moveTo(ax + 4, ay); ctx.arc(ax, ay, 4, 0, 2 * Math.PI); });
+    if (p) stroke(ctx, '#d04010', 1.5, [6, 4], () => { ctx.moveTo(ax, ay); ctx.lineTo(...toScreen(p.x, p.y)); });
+  }
+  if (p && p.snap) {
+    const [sx, sy] = toScreen(p.x, p.y);
+    stroke(ctx, '#008060', 2, [], () => {
+      if (p.snap === 'corner') ctx.rect(sx - 5, sy - 5, 10, 10);
+      else if (p.snap === 'middle') { ctx.moveTo(sx, sy - 6); ctx.lineTo(sx + 6, sy + 5); ctx.lineTo(sx - 6, sy + 5); ctx.closePath(); }
+      else if (p.snap === 'centre') { ctx.moveTo(sx + 6, sy); ctx.arc(sx, sy, 6, 0, 2 * Math.PI); }
+      else { ctx.moveTo(sx - 6, sy); ctx.lineTo(sx + 6, sy); ctx.moveTo(sx, sy - 6); ctx.lineTo(sx, sy + 6); }
+    });
+  }
+  const d = page.drag;
+  if (d && d.kind === 'window' && d.moved) {
+    const crossing = d.sx1 < d.sx0;
+    ctx.fillStyle = crossing ? 'rgba(0, 160, 80, 0.08)' : 'rgba(48, 96, 192, 0.08)';
+    ctx.fillRect(Math.min(d.sx0, d.sx1), Math.min(d.sy0, d.sy1), Math.abs(d.sx1 - d.sx0), Math.abs(d.sy1 - d.sy0));
+    stroke(ctx, crossing ? '#00a050' : '#3060c0', 1, crossing ? [5, 3] : [], () => ctx.rect(d.sx0, d.sy0, d.sx1 - d.sx0, d.sy1 - d.sy0));
+  }
 }
 
-// The page's own refused posts, newest first, then the steps refused when their turn came, newest first.
-function renderRefused(state) {
-  const server = state ? state.refused.map((r) => ({what: JSON.stringify(r.step), error: r.error})).reverse() : [];
-  const items = [...page.errors, ...server];
-  if (!changed('zh-refused', items)) return;
-  $('zh-refused').replaceChildren(...items.map((r) => el('li', {}, el('span', {class: 'step'}, r.what), `: ${r.error}`)));
+const gridStep = () => { const step = Number($('zh-grid-step').value); return step > 0 && Number.isFinite(step) ? step : 0; };
+
+// The point the pointer picks: the nearest of the nine anchors of an element within 10 pixels, else the
+// nearest grid point, each when switched on, else the pointer's own plan point.
+function snapAt(sx, sy) {
+  const [x, y] = toPlan(sx, sy), reach = 10 / page.view.k;
+  let best = null, bestDistance = reach;
+  if ($('zh-snap-anchors').checked) {
+    for (const e of query(x - reach, y - reach, x + reach, y + reach)) {
+      const xs = [e.box[0], (e.box[0] + e.box[2]) / 2, e.box[2]], ys = [e.box[1], (e.box[1] + e.box[3]) / 2, e.box[3]];
+      for (let i = 0; i < 3; ++i) for (let j = 0; j < 3; ++j) {
+        const distance = Math.hypot(xs[i] - x, ys[j] - y);
+        if (distance < bestDistance) {
+          bestDistance = distance;
+          best = {x: xs[i], y: ys[j], snap: i === 1 && j === 1 ? 'centre' : i === 1 || j === 1 ? 'middle' : 'corner'};
+        }
+      }
+    }
+  }
+  const step = gridStep();
+  if (!best && $('zh-snap-grid').checked && step) best = {x: Math.round(x / step) * step || 0, y: Math.round(y / step) * step || 0, snap: 'grid'};
+  return {sx, sy, ...(best || {x, y, snap: null})};
 }
 
-function renderButtons(state) {
-  const save = $('zh-save');
-  save.disabled = !state.canSave || state.ended;
-  save.title = state.canSave ? 'The session so far as a scenario file' : state.saveBlocked || 'Save is not possible now';
-  $('zh-quit').disabled = state.ended;
+// The topmost element under the pointer, 3 pixels of slack.
+function hit(sx, sy) {
+  const [x, y] = toPlan(sx, sy), slack = 3 / page.view.k;
+  let best = null;
+  for (const e of query(x - slack, y - slack, x + slack, y + slack))
+    if (!best || page.order.get(e.id) > page.order.get(best.id)) best = e;
+  return best;
 }
 
-function renderStatus(state) {
-  const wait = state.wait;
-  let status = 'ready';
-  if (state.ended) status = 'ended';
-  else if (state.alert) status = 'an alert waits for its button';
-  else if (wait && wait.kind === 'point') status = 'waiting for a point';
-  else if (wait && wait.kind === 'line') status = 'waiting for the end of the line';
-  else if (wait && wait.kind === 'modal') status = `waiting in the modal dialog "${wait.dialog}"`;
-  else if (state.dialogs.some((d) => d.busy)) status = 'busy';
-  setStatus(status);
-  $('zh-prompt').textContent = !state.ended && wait && wait.prompt ? wait.prompt : '';
+// ---- the pointer and the wheel over the plan ----
+
+function local(event) {
+  const r = $('zh-overlay').getBoundingClientRect();
+  return [event.clientX - r.left, event.clientY - r.top];
 }
 
-// ---- Save, Quit, keys ----
-
-async function save() {
-  const response = await post('/api/save', undefined, 'Save');
-  if (!response) return;
-  const disposition = response.headers.get('Content-Disposition') || '';
-  const match = /filename="([^"]+)"/.exec(disposition) || /filename=([^;\s]+)/.exec(disposition);
-  const url = URL.createObjectURL(await response.blob());
-  const link = el('a', {href: url, download: match ? match[1] : 'session.json'});
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 60000);
+function onPointerDown(event) {
+  if (!page.view) return;
+  const [sx, sy] = local(event);
+  event.currentTarget.setPointerCapture(event.pointerId);
+  if (event.button === 1 || (event.button === 0 && page.space)) {
+    event.preventDefault();
+    page.drag = {kind: 'pan', sx, sy, cx: page.view.cx, cy: page.view.cy};
+  } else if (event.button === 0) {
+    page.drag = {kind: 'window', sx0: sx, sy0: sy, sx1: sx, sy1: sy, moved: false, add: event.shiftKey || event.ctrlKey};
+  }
 }
 
-async function quit() {
-  page.quitting = true;
-  if (await post('/api/quit', undefined, 'Quit')) end();
-  else page.quitting = false;
+function onPointerMove(event) {
+  if (!page.view) return;
+  const [sx, sy] = local(event), d = page.drag;
+  if (d && d.kind === 'pan') {
+    page.view.cx = d.cx - (sx - d.sx) / page.view.k;
+    page.view.cy = d.cy + (sy - d.sy) / page.view.k;
+    touch('plan');
+  } else if (d) {
+    d.sx1 = sx;
+    d.sy1 = sy;
+    d.moved = d.moved || Math.hypot(sx - d.sx0, sy - d.sy0) > 4;
+  }
+  page.pointer = snapAt(sx, sy);
+  $('zh-coords').textContent = `x ${page.pointer.x}  y ${page.pointer.y}${page.pointer.snap ? `  (${page.pointer.snap})` : ''}`;
+  touch('overlay');
 }
+
+function onPointerUp(event) {
+  const d = page.drag;
+  page.drag = null;
+  if (!d || d.kind === 'pan') return void touch('overlay');
+  const [sx, sy] = local(event);
+  if (picking()) return void pick(snapAt(sx, sy));
+  if (!canAct() || waitKind()) return void touch('overlay');
+  if (!d.moved) {
+    const e = hit(sx, sy), add = event.shiftKey || event.ctrlKey;
+    let next = e ? [e.id] : [];
+    if (add) next = !e ? [...page.s.selection] : page.selected.has(e.id) ? page.s.selection.filter((id) => id !== e.id) : [...page.s.selection, e.id];
+    return void step({select: next});
+  }
+  selectWindow(d);
+}
+
+// A window dragged rightwards selects what lies wholly inside it; dragged leftwards, what it crosses too.
+function selectWindow(d) {
+  const [ax, ay] = toPlan(d.sx0, d.sy0), [bx, by] = toPlan(d.sx1, d.sy1);
+  const x0 = Math.min(ax, bx), x1 = Math.max(ax, bx), y0 = Math.min(ay, by), y1 = Math.max(ay, by), crossing = d.sx1 < d.sx0;
+  const inside = query(x0, y0, x1, y1).filter((e) => crossing || (e.box[0] >= x0 && e.box[2] <= x1 && e.box[1] >= y0 && e.box[3] <= y1));
+  inside.sort((a, b) => page.order.get(a.id) - page.order.get(b.id));
+  const ids = inside.map((e) => e.id);
+  step({select: d.add ? [...page.s.selection, ...ids.filter((id) => !page.selected.has(id))] : ids});
+  touch('overlay');
+}
+
+function pick(point) {
+  step(waitKind() === 'line' ? {lineEnd: [point.x, point.y]} : {point: [point.x, point.y]});
+}
+
+function onWheel(event) {
+  if (!page.view) return;
+  event.preventDefault();
+  const [sx, sy] = local(event);
+  zoomAbout(sx, sy, Math.exp(-event.deltaY * (event.deltaMode === 1 ? 0.05 : 0.0015)));
+  page.pointer = snapAt(sx, sy);
+}
+
+function resize() {
+  const r = $('zh-plan-pane').getBoundingClientRect(), w = Math.max(1, r.width), h = Math.max(1, r.height);
+  for (const canvas of [$('zh-plan'), $('zh-overlay')]) {
+    canvas.width = Math.round(w * devicePixelRatio);
+    canvas.height = Math.round(h * devicePixelRatio);
+  }
+  page.size = [w, h];
+  touch('plan');
+}
+
+// ---- the command line and the keys ----
 
 function onKey(event) {
-  if (page.ended || !page.state) return;
-  if (event.key === 'Enter' && page.state.alert) {
-    event.preventDefault();
-    answerAlert(1);
-  } else if (event.key === 'Escape' && canAct() && (waitKind() === 'point' || waitKind() === 'line')) {
-    event.preventDefault();
-    step({cancel: true});
-  }
+  if (page.ended || !page.s) return;
+  const typing = /^(INPUT|TEXTAREA|SELECT)$/.test(document.activeElement.tagName) && document.activeElement.type !== 'checkbox';
+  const ctrl = event.ctrlKey || event.metaKey, key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  if (key === 'Enter' && page.s.alert) answerAlert(1);
+  else if (key === 'Escape' && page.drag) { page.drag = null; touch('overlay'); }
+  else if (key === 'Escape' && picking()) step({cancel: true});
+  else if (typing) return;
+  else if (ctrl && key === 'z' && !event.shiftKey) undo('undo');
+  else if (ctrl && (key === 'y' || (key === 'z' && event.shiftKey))) undo('redo');
+  else if (key === 'Home') fit();
+  else if (key === 'F3' || key === 'F9') $(key === 'F3' ? 'zh-snap-anchors' : 'zh-snap-grid').click();
+  else if (key === ' ') page.space = true;
+  else if (picking() && !ctrl && /^[-+\d.]$/.test(key)) return void $('zh-command').focus();  // the key types into it
+  else return;
+  event.preventDefault();
 }
 
 function start() {
@@ -434,23 +476,28 @@ function start() {
     const button = event.target.closest('button[data-item-text]');
     if (button && !button.disabled && canAct() && !waitKind()) step({menu: button.dataset.itemText});
   });
-  $('zh-plan').addEventListener('click', onPlanClick);
-  $('zh-plan').addEventListener('mousemove', onPlanMove);
-  $('zh-elements').addEventListener('click', onElementRowClick);
-  $('zh-dialogs').addEventListener('click', onDialogClick);
-  $('zh-dialogs').addEventListener('mouseover', onDialogOver);
-  $('zh-dialogs').addEventListener('mousemove', (event) => { page.pointer = [event.clientX, event.clientY]; });
-  $('zh-dialogs').addEventListener('mouseout', onDialogOut);
-  $('zh-dialogs').addEventListener('pointerdown', hideTooltip);
-  $('zh-alert').addEventListener('click', (event) => {
-    const button = event.target.closest('button[data-button]');
-    if (button) answerAlert(Number(button.dataset.button));
-  });
+  const overlay = $('zh-overlay');
+  overlay.addEventListener('pointerdown', onPointerDown);
+  overlay.addEventListener('pointermove', onPointerMove);
+  overlay.addEventListener('pointerup', onPointerUp);
+  overlay.addEventListener('pointerleave', () => { if (!page.drag) { page.pointer = null; touch('overlay'); } });
+  overlay.addEventListener('wheel', onWheel, {passive: false});
+  overlay.addEventListener('auxclick', (event) => event.preventDefault());
+  $('zh-fit').addEventListener('click', fit);
+  for (const id of ['zh-snap-anchors', 'zh-snap-grid', 'zh-grid-step']) $(id).addEventListener('change', () => touch('plan'));
+  $('zh-undo-button').addEventListener('click', () => undo('undo'));
+  $('zh-redo-button').addEventListener('click', () => undo('redo'));
+  $('zh-command').addEventListener('keydown', onCommand);
   $('zh-save').addEventListener('click', save);
   $('zh-quit').addEventListener('click', quit);
+  $('zh-take-over').addEventListener('click', () => post('/api/drive', undefined, 'Take over'));
   document.addEventListener('keydown', onKey);
-  for (const id of FOLLOWING) watchScrolling($(id));
-  poll();
+  document.addEventListener('keyup', (event) => { if (event.key === ' ') page.space = false; });
+  startDialogs();
+  startPanes();
+  new ResizeObserver(resize).observe($('zh-plan-pane'));
+  resize();
+  connect();
 }
 
 start();
