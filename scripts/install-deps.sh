@@ -9,10 +9,10 @@ set -eu
 # python3-pil and fonts-dejavu-core draw the About box's pictures, with
 # Debian's own /usr/bin/python3; chromium, chromium-driver and python3-selenium
 # run the tests of zarik-host serve's page with it. zarik-host serve's server is
-# cpp-httplib, whose library the 32-bit host links: the i386 one.
+# Boost.Beast on Boost.Asio, header-only (libboost-dev), for both builds.
 packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev libcli11-dev
 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 python3-pil fonts-dejavu-core
-chromium chromium-driver python3-selenium libcpp-httplib-dev:i386
+chromium chromium-driver python3-selenium libboost-dev
 wine wine32:i386 $*"
 
 missing=""
