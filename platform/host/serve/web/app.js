@@ -377,6 +377,7 @@ function onPointerDown(event) {
   if (!page.view) return;
   const [sx, sy] = local(event);
   event.currentTarget.setPointerCapture(event.pointerId);
+  event.currentTarget.focus({preventScroll: true});
   if (event.button === 1 || (event.button === 0 && page.space)) {
     event.preventDefault();
     page.drag = {kind: 'pan', sx, sy, cx: page.view.cx, cy: page.view.cy};
@@ -492,7 +493,7 @@ function start() {
   $('zh-quit').addEventListener('click', quit);
   $('zh-take-over').addEventListener('click', () => post('/api/drive', undefined, 'Take over'));
   document.addEventListener('keydown', onKey);
-  document.addEventListener('keyup', (event) => { if (event.key === ' ') page.space = false; });
+  document.addEventListener('keyup', (event) => { if (event.key === ' ' && page.space) { page.space = false; event.preventDefault(); } });
   startDialogs();
   startPanes();
   new ResizeObserver(resize).observe($('zh-plan-pane'));
