@@ -206,7 +206,8 @@ FeedMessages PageFeed::After(std::optional<uint64_t> seen) const
     answer.version = version;
     if (seen && *seen == version)
         return answer;
-    const bool kept = seen && *seen < version && !deltas.empty() && deltas.front().first <= *seen + 1;
+    // Version 0 is no state at all: the first publication is no delta to it.
+    const bool kept = seen && *seen > 0 && *seen < version && !deltas.empty() && deltas.front().first <= *seen + 1;
     if (!kept) {
         answer.messages.push_back(Message(version, "snapshot", SnapshotLocked()));
         return answer;
