@@ -36,15 +36,18 @@ std::string PercentDecoded(const std::string& text)
     return out;
 }
 
-// The name cut to at most limit bytes, never inside a UTF-8 sequence.
-std::string CutUtf8(const std::string& name, size_t limit)
+// The name cut to at most limit bytes, never inside a UTF-8 sequence, its
+// extension (a short one) kept.
+std::string CutName(const std::string& name, size_t limit)
 {
     if (name.size() <= limit)
         return name;
-    size_t end = limit;
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot != std::string::npos && name.size() - dot <= 16 ? name.substr(dot) : "";
+    size_t end = limit - extension.size();
     while (end > 0 && ((unsigned char)name[end] & 0xC0) == 0x80)
         --end;
-    return name.substr(0, end);
+    return name.substr(0, end) + extension;
 }
 
 }  // namespace
@@ -110,13 +113,18 @@ std::optional<uint64_t> CountText(const std::string& text)
 
 std::string AttachmentDisposition(const std::string& fileName)
 {
-    const std::string name = CutUtf8(fileName, FileNameLimit);
+    const std::string name = CutName(fileName, FileNameLimit);
     std::string fallback;
     std::string encoded;
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : name) {
         const bool safe = c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '/' && c != '%' && c != ';';
-        fallback += safe ? (char)c : '_';
+        // One '_' for each character that is not safe: none for the bytes
+        // that go on a UTF-8 sequence.
+        if (safe)
+            fallback += (char)c;
+        else if ((c & 0xC0) != 0x80)
+            fallback += '_';
         // RFC 5987's attr-char: letters, digits and !#$&+-.^_`|~
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                            std::string("!#$&+-.^_`|~").find((char)c) != std::string::npos;
