@@ -347,10 +347,12 @@ def undo_redo(page):
         return
     done = state["undo"]["done"]
     after = {id: e["box"] for id, e in host_elements(state).items()}
+    errors = page.model("page.errors.length")
     page.find("#zh-overlay")[0].send_keys(Keys.CONTROL, "z")
-    state = page.host("the align undone", lambda s: s["undo"]["done"] == done - 1 or len(s["refused"]) > len(state["refused"]))
+    refused = lambda s: len(s["refused"]) > len(state["refused"]) or page.model("page.errors.length") > errors
+    state = page.host("the align undone", lambda s: s["undo"]["done"] == done - 1 or refused(s))
     if state["undo"]["done"] != done - 1:
-        print(f"undo and redo: skipped, the host refused the undo step: {state['refused'][-1]}")
+        print(f"undo and redo: skipped, the host refused the undo step: {page.text('#zh-refused')}")
         return
     page.wait("the undone change in the undo pane", lambda: page.pane_has("zh-undo", "(undone)"))
     page.click("#zh-redo-button", "Redo")
