@@ -43,6 +43,7 @@ const picking = () => canAct() && (waitKind() === 'point' || waitKind() === 'lin
 // ---- the model ----
 
 const APPENDED = ['opened', 'problems', 'refused', 'taken'];
+const PLAN_KEYS = ['elements', 'selection', 'lines', 'command'];  // what the plan's canvas shows
 
 function applySnapshot(snapshot) {
   const s = {...snapshot, elements: undefined};
@@ -63,6 +64,7 @@ function applySnapshot(snapshot) {
 
 function applyDelta(delta) {
   const s = page.s;
+  page.heardAt = performance.now();
   if (!s) return;
   if (delta.command) {
     page.marked.clear();
@@ -76,7 +78,8 @@ function applyDelta(delta) {
     touch(key);
   }
   if ('selection' in delta) page.selected = new Set(s.selection);
-  touch('bar', 'plan');
+  if (PLAN_KEYS.some((key) => key in delta)) touch('plan');
+  touch('bar');
 }
 
 // A changed element: its box before the change remembered to draw the move, until the next command.
@@ -220,24 +223,26 @@ function drawPlan() {
   const [x0, y1] = toPlan(0, 0), [x1, y0] = toPlan(w, h);
   const shown = query(x0, y0, x1, y1);
   if (shown.length < 20000) shown.sort((a, b) => page.order.get(a.id) - page.order.get(b.id));
-  const rect = (e) => { const [a, b] = toScreen(e.box[0], e.box[3]); return [a, b, (e.box[2] - e.box[0]) * k, (e.box[3] - e.box[1]) * k]; };
+  const ox = w / 2 - page.view.cx * k, oy = h / 2 + page.view.cy * k;
+  const rect = (e) => [ox + e.box[0] * k, oy - e.box[3] * k, (e.box[2] - e.box[0]) * k, (e.box[3] - e.box[1]) * k];
+  const path = (list) => () => { for (const {box} of list) ctx.rect(ox + box[0] * k, oy - box[3] * k, (box[2] - box[0]) * k, (box[3] - box[1]) * k); };
   // Where the moved elements were, dashed, under everything.
   const moves = [...page.marked].filter(([id]) => page.byId.has(id));
-  stroke(ctx, '#a0a0a0', 1, [3, 3], () => { for (const [, box] of moves) ctx.rect(...rect({box})); });
+  stroke(ctx, '#a0a0a0', 1, [3, 3], path(moves.map(([, box]) => ({box}))));
   const paths = {fill: [], selected: [], text: [], other: [], locked: []};
   for (const e of shown) {
-    if (!TEXT_TYPES.has(e.type)) paths.fill.push(e);
+    if (!TEXT_TYPES.has(e.type) && (e.box[2] - e.box[0]) * (e.box[3] - e.box[1]) * k * k > 4) paths.fill.push(e);
     if (page.selected.has(e.id)) paths.selected.push(e);
     (e.editable === false ? paths.locked : TEXT_TYPES.has(e.type) ? paths.text : paths.other).push(e);
   }
   ctx.fillStyle = '#e8e8e8';
   ctx.beginPath();
-  for (const e of paths.fill) ctx.rect(...rect(e));
+  path(paths.fill)();
   ctx.fill();
-  stroke(ctx, '#f0a020', 4, [], () => { for (const e of paths.selected) ctx.rect(...rect(e)); });
-  stroke(ctx, '#3060c0', 1, [], () => { for (const e of paths.text) ctx.rect(...rect(e)); });
-  stroke(ctx, '#606060', 1, [], () => { for (const e of paths.other) ctx.rect(...rect(e)); });
-  stroke(ctx, '#606060', 1, [4, 2], () => { for (const e of paths.locked) ctx.rect(...rect(e)); });
+  stroke(ctx, '#f0a020', 4, [], path(paths.selected));
+  stroke(ctx, '#3060c0', 1, [], path(paths.text));
+  stroke(ctx, '#606060', 1, [], path(paths.other));
+  stroke(ctx, '#606060', 1, [4, 2], path(paths.locked));
   if (shown.length <= 3000) drawLabels(ctx, shown, rect);
   for (const [a, b, c, d] of page.s.lines || []) drawAlignLine(ctx, toScreen(a, b), toScreen(c, d));
   stroke(ctx, '#d04010', 1.5, [], () => {
@@ -376,7 +381,7 @@ function local(event) {
 function onPointerDown(event) {
   if (!page.view) return;
   const [sx, sy] = local(event);
-  event.currentTarget.setPointerCapture(event.pointerId);
+  try { event.currentTarget.setPointerCapture(event.pointerId); } catch (ignored) { /* a pointer no longer down */ }
   event.currentTarget.focus({preventScroll: true});
   if (event.button === 1 || (event.button === 0 && page.space)) {
     event.preventDefault();
