@@ -66,23 +66,21 @@ def start_browser(profile, downloads, size="1600,1000"):
     return driver
 
 
-# The host's state in either form: the stream's snapshot or the older state with its plan object.
 def host_elements(state):
-    return {e["id"]: e for e in (state["elements"] if "elements" in state else state["plan"]["elements"])}
+    return {e["id"]: e for e in state["elements"]}
 
 
 def host_selection(state):
-    return state["selection"] if "selection" in state else state["plan"]["selection"]
+    return state["selection"]
 
 
 def host_taken(state):
-    return [entry["step"] for entry in (state["taken"] if "taken" in state else state["steps"])]
+    return [entry["step"] for entry in state["taken"]]
 
 
 def host_undo(state):
     """(applied, all) named changes."""
-    undo = state["undo"]
-    return (undo["entries"][:undo["done"]], undo["entries"]) if isinstance(undo, dict) else (undo, undo)
+    return state["undo"]["entries"][:state["undo"]["done"]], state["undo"]["entries"]
 
 
 class Page:
@@ -313,11 +311,9 @@ def align(page, screenshot):
             on_line = first[0] + (end[0] - first[0]) * (y - first[1]) / (end[1] - first[1])
             check(abs(x - on_line) < 1e-6, f"{id}: its anchor ({x}, {y}) is not on the line {first} - {end}")
         page.wait(f"the box of {id} in the page", lambda: page.model(f"page.byId.get('{id}').box") == element["box"])
-    if page.model("page.source !== null"):  # the stream tells the page which elements moved
-        page.wait("the moves drawn", lambda: sorted(page.model("[...page.marked.keys()]")) == sorted(SELECTED))
+    page.wait("the moves drawn", lambda: sorted(page.model("[...page.marked.keys()]")) == sorted(SELECTED))
     page.wait("the align in the undo pane", lambda: page.pane_has("zh-undo", "Align Vertical"))
     trace = page.server.state()["trace"]
-    trace = trace if isinstance(trace, str) else trace["text"]
     page.wait("the whole trace in the page", lambda: page.model("page.traceLines.join('\\n')") == trace)
     if screenshot:
         os.makedirs(os.path.dirname(screenshot), exist_ok=True)
@@ -342,9 +338,6 @@ def undo_redo(page):
     """Ctrl+Z undoes the align, the Redo button redoes it; only when the host takes undo steps."""
     from selenium.webdriver.common.keys import Keys
     state = page.server.state()
-    if not isinstance(state["undo"], dict):
-        print("undo and redo: skipped, this host has no undo steps")
-        return
     done = state["undo"]["done"]
     after = {id: e["box"] for id, e in host_elements(state).items()}
     errors = page.model("page.errors.length")
@@ -362,9 +355,6 @@ def undo_redo(page):
 
 def tabs(page, address):
     """A second tab watches and may take over; the first takes the seat back."""
-    if "driver" not in page.server.state():
-        print("tabs: skipped, this host does not tell which tab drives")
-        return
     first = page.driver.current_window_handle
     page.driver.switch_to.new_window("tab")
     page.driver.get(address)
