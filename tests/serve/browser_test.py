@@ -268,14 +268,15 @@ def click_item(page, number):
 
 
 def align(page, screenshot):
-    """Anchor 4 (middle left), vertical, on a line from w1's lower right corner (snapped to from 4 pixels off)
+    """Anchor 4 (middle left, by the keyboard), vertical, on a line from w1's lower right corner (snapped to from 4 pixels off)
     to a typed point: every selected editable element moves in x only, its anchor onto the line."""
     from selenium.webdriver.common.keys import Keys
     palette(page)
     before = page.server.state()
     boxes_before = {id: e["box"] for id, e in host_elements(before).items()}
     taken = len(host_taken(before))
-    click_item(page, 4)
+    # The anchor by the keyboard: the item focused, Enter.
+    page.find("#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='4']")[0].send_keys(Keys.ENTER)
     page.host("the anchor taken", lambda s: len(host_taken(s)) == taken + 1)
     click_item(page, 10)
     page.wait("the first point's prompt", lambda: page.text("#zh-prompt") == PROMPT)

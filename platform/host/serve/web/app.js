@@ -309,6 +309,9 @@ function undo(kind) {
   if (canAct() && !waitKind() && (kind === 'undo' ? u.done > 0 : u.done < u.entries.length)) step({[kind]: 1});
 }
 
+// Arrows pan the view by 80 pixels, + and - zoom about its centre (while no point is typed).
+const PAN = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1]};
+
 function onKey(event) {
   if (page.ended || !page.s) return;
   const typing = /^(INPUT|TEXTAREA|SELECT)$/.test(document.activeElement.tagName) && document.activeElement.type !== 'checkbox';
@@ -320,6 +323,8 @@ function onKey(event) {
   else if (ctrl && key === 'z' && !event.shiftKey) undo('undo');
   else if (ctrl && (key === 'y' || (key === 'z' && event.shiftKey))) undo('redo');
   else if (key === 'Home') fit();
+  else if (PAN[key] && page.view) { page.view.cx += PAN[key][0] * 80 / page.view.k; page.view.cy += PAN[key][1] * 80 / page.view.k; touch('plan'); }
+  else if ((key === '+' || key === '=' || key === '-') && !ctrl && !picking() && page.view) zoomAbout(page.size[0] / 2, page.size[1] / 2, key === '-' ? 1 / 1.25 : 1.25);
   else if (key === 'F3' || key === 'F9') $(key === 'F3' ? 'zh-snap-anchors' : 'zh-snap-grid').click();
   else if (key === ' ') page.space = true;
   else if (picking() && !ctrl && /^[-+\d.]$/.test(key)) return void $('zh-command').focus();  // the key types into it

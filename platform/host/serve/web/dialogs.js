@@ -48,6 +48,8 @@ function updateDialog(node, dialog) {
     const box = old.get(String(item.item)) || el('div', {'data-item': item.item});
     old.delete(String(item.item));
     box.className = item.enabled ? 'item' : 'item disabled';
+    Object.assign(box, {tabIndex: item.enabled ? 0 : -1, role: 'button'});
+    box.setAttribute('aria-label', typeof item.tooltip === 'string' ? item.tooltip : `item ${item.item}`);
     if (typeof item.tooltip === 'string') box.dataset.tooltip = item.tooltip;
     else delete box.dataset.tooltip;
     place(box, x0, y0, x1 - x0, y1 - y0);
@@ -57,7 +59,8 @@ function updateDialog(node, dialog) {
     if (box === page.tipBox) hideTooltip();
     box.remove();
   }
-  const closeBox = node.querySelector(':scope > .close-box') || el('div', {class: 'close-box'});
+  const closeBox = node.querySelector(':scope > .close-box')
+    || el('div', {class: 'close-box', tabindex: 0, role: 'button', 'aria-label': 'Close'});
   place(closeBox, ...(dialog.closeBox || [0, 0, 0, 0]));
   const order = [picture, ...boxes, closeBox];
   if (order.some((child, i) => node.children[i] !== child)) node.append(...order);
@@ -173,6 +176,14 @@ function onDialogDown(event) {
 function startDialogs() {
   const dialogs = $('zh-dialogs');
   dialogs.addEventListener('click', onDialogClick);
+  // An item with the keyboard's focus is pressed by Enter or Space, as a button is.
+  dialogs.addEventListener('keydown', (event) => {
+    if ((event.key === 'Enter' || event.key === ' ') && event.target.closest('.item, .close-box')) {
+      event.preventDefault();
+      event.stopPropagation();
+      onDialogClick(event);
+    }
+  });
   dialogs.addEventListener('mouseover', onDialogOver);
   dialogs.addEventListener('mousemove', (event) => { page.tipAt = [event.clientX, event.clientY]; });
   dialogs.addEventListener('mouseout', onDialogOut);
