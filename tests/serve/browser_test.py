@@ -259,7 +259,7 @@ def palette(page):
     node = page.find("#zh-dialogs div.dialog[data-title='Align']")[0]
     left = node.rect["x"]
     ActionChains(page.driver).move_to_element_with_offset(node, 0, -node.rect["height"] / 2 + 8) \
-        .click_and_hold().move_by_offset(-120, 30).release().perform()
+        .click_and_hold().move_by_offset(-120, 400).release().perform()
     page.wait("the palette moved by its title bar", lambda: abs(node.rect["x"] - (left - 120)) < 2)
 
 

@@ -290,14 +290,15 @@ async function quit() {
 
 // ---- the command line and the keys ----
 
-// "x, y" (or "x y") typed: the point the module asks for.
+// "x, y" (or "x y") typed: the point the module asks for; "@dx, dy" is the line's end from its first point.
 function onCommand(event) {
   const input = event.currentTarget;
   if (event.key === 'Escape') { input.value = ''; input.blur(); if (picking()) step({cancel: true}); event.preventDefault(); return; }
   if (event.key !== 'Enter') return;
   event.preventDefault();
-  const match = /^\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*[,;\s]\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*$/i.exec(input.value);
-  const point = match && [Number(match[1]), Number(match[2])];
+  const match = /^\s*(@?)\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*[,;\s]\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*$/i.exec(input.value);
+  const from = match && match[1] && (waitKind() === 'line' && page.s.wait.from ? page.s.wait.from.map(num) : [NaN, NaN]);
+  const point = match && (from ? [from[0] + Number(match[2]), from[1] + Number(match[3])] : [Number(match[2]), Number(match[3])]);
   if (!point || !point.every(Number.isFinite)) return void noteRefused(JSON.stringify(input.value), 'type a point as two numbers: x, y');
   if (!picking()) return void noteRefused(JSON.stringify(input.value), 'no point is asked for now');
   input.value = '';

@@ -72,7 +72,7 @@ function fit() {
   const take = (a, b, c, d) => { x0 = Math.min(x0, a); y0 = Math.min(y0, b); x1 = Math.max(x1, c); y1 = Math.max(y1, d); };
   for (const e of page.byId.values()) if (e.box.every((v) => Number.isFinite(num(v)))) take(...e.box);
   for (const box of page.marked.values()) take(...box);
-  for (const [a, b, c, d] of (page.s && page.s.lines) || []) take(Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d));
+  for (const [a, b, c, d] of ((page.s && page.s.lines) || []).map((line) => line.map(num)).filter((l) => l.every(Number.isFinite))) take(Math.min(a, c), Math.min(b, d), Math.max(a, c), Math.max(b, d));
   if (!(x1 >= x0)) [x0, y0, x1, y1] = [0, 0, 100, 100];
   const [w, h] = page.size, margin = 30;
   const k = Math.min((w - 2 * margin) / Math.max(x1 - x0, 1e-9), (h - 2 * margin) / Math.max(y1 - y0, 1e-9));
@@ -122,7 +122,7 @@ function drawPlan() {
   stroke(ctx, '#606060', 1, [], path(paths.other));
   stroke(ctx, '#606060', 1, [4, 2], path(paths.locked));
   if (shown.length <= 3000) drawLabels(ctx, shown, rect);
-  for (const [a, b, c, d] of page.s.lines || []) drawAlignLine(ctx, toScreen(a, b), toScreen(c, d));
+  for (const [a, b, c, d] of (page.s.lines || []).map((line) => line.map(num))) drawAlignLine(ctx, toScreen(a, b), toScreen(c, d));
   stroke(ctx, '#d04010', 1.5, [], () => {
     for (const [id, box] of moves) arrow(ctx, toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), centre(page.byId.get(id)));
   });
