@@ -331,6 +331,7 @@ class EventStream:
         self.server = server
         self.apply = apply  # False: the messages are only kept
         self.messages = []  # (event, id, data) as they came
+        self.arrivals = []  # when each message's last byte came (time.monotonic)
         self.state = None
         self.failure = None
         self.closed = False
@@ -368,8 +369,9 @@ class EventStream:
             self.headers = {line.split(":", 1)[0].lower(): line.split(":", 1)[1].strip() for line in lines[1:]}
             while True:
                 while b"\n\n" in data:
+                    arrived = time.monotonic()
                     block, data = data.split(b"\n\n", 1)
-                    self._message(block.decode("utf-8"))
+                    self._message(block.decode("utf-8"), arrived)
                 chunk = self.sock.recv(1 << 20)
                 if not chunk:
                     break
@@ -381,7 +383,7 @@ class EventStream:
             self.closed = True
             self.condition.notify_all()
 
-    def _message(self, block):
+    def _message(self, block, arrived):
         fields = {}
         for line in block.split("\n"):
             if line.startswith(":"):
@@ -392,6 +394,7 @@ class EventStream:
         if "event" not in fields:
             with self.condition:
                 self.messages.append(("comment", None, fields.get("comment")))
+                self.arrivals.append(arrived)
             return
         event, version, data = fields["event"], int(fields["id"]), json.loads(fields["data"])
         check(data["version"] == version, f"a message's id {version} is not its version {data['version']}")
@@ -407,6 +410,7 @@ class EventStream:
                       f"delta {version} follows version {self.state['version']}")
                 apply_delta(self.state, data)
             self.messages.append((event, version, data))
+            self.arrivals.append(arrived)
             self.condition.notify_all()
 
     def current(self, timeout=20):

@@ -9,9 +9,11 @@
 
 namespace host {
 
-LiveUser::LiveUser(const Scenario& source, SourceJson sourceJson, const std::string& log)
-    : source(source), sourceJson(std::move(sourceJson)), log(log), pageData(log)
+LiveUser::LiveUser(const Scenario& source, std::string sourceText, std::string& log)
+    : source(source), sourceText(std::move(sourceText)), pageData(log)
 {
+    for (size_t i = 0; i < source.plan.size(); ++i)
+        planIds.emplace(source.plan[i].id, i);
 }
 
 // ---- the web server's threads ---------------------------------------------------
@@ -32,7 +34,7 @@ void LiveUser::CheckStep(const Json& step) const
     const StepKind* kind = FindStepKind(key);
     if (kind == nullptr)
         Fail("/", "this host takes no step " + QuotedExcerpt(key) + " yet");
-    ReadContext context{source};
+    ReadContext context{source, false, &planIds};
     kind->read(step.begin().value(), context, "/" + key);
 }
 
@@ -125,7 +127,7 @@ void LiveUser::Answer(PageAction& action, RunState& run)
     for (const TakenStep& step : takenSteps)
         saved.push_back(step.json);
     try {
-        std::string text = SavedScenario(run, sourceJson, saved);
+        std::string text = SavedScenario(run, SourceJson::parse(sourceText), saved);
         action.save({true, std::move(text)});
     } catch (const std::exception& error) {
         action.save({false, std::string("the session cannot be saved: ") + error.what()});
@@ -188,7 +190,7 @@ const Step* LiveUser::Next(RunState& run)
         step.number = number;
         step.kind = key;
         try {
-            ReadContext context{source};
+            ReadContext context{source, false, &planIds};
             step.value = FindStepKind(key)->read(action.step.begin().value(), context, At(step.where, key));
         } catch (const ScenarioError& error) {
             Refuse(std::move(action.step), error.what());

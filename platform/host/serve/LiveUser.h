@@ -47,9 +47,10 @@ struct PageAction {
 class LiveUser : public StepFeed {
 public:
     // source: the scenario the session started from (its plan, selection
-    // and host faults), sourceJson the same as read from its file; log: the
-    // text of the host's summary so far, which the session keeps writing.
-    LiveUser(const Scenario& source, SourceJson sourceJson, const std::string& log);
+    // and host faults), sourceText its file's "host", "plan" and
+    // "selection" as JSON text; log: the text of the host's summary not yet
+    // taken, which the session keeps writing and the page's data takes.
+    LiveUser(const Scenario& source, std::string sourceText, std::string& log);
 
     // ---- the web server's threads -------------------------------------------
 
@@ -91,8 +92,10 @@ private:
     bool       Refusal(RunState& run, std::string* why) const;
 
     const Scenario& source;
-    const SourceJson sourceJson;
-    const std::string& log;
+    // The plan's ids, so that reading a step that names many elements
+    // takes a look-up for each, not a walk of the plan.
+    PlanIds          planIds;
+    const std::string sourceText;
     const std::vector<std::string> kinds = {"menu",   "select",  "click", "point", "lineEnd",
                                             "cancel", "control", "undo",  "redo"};
 

@@ -87,10 +87,8 @@ PagePublication PageData::Update(RunState& run, const LiveView& view)
 
     publication.traceGained = run.trace.From(traceShown);
     traceShown += publication.traceGained.size();
-    if (log.size() > logShown) {
-        publication.logGained = log.substr(logShown);
-        logShown = log.size();
-    }
+    publication.logGained.swap(log);
+    log.clear();
     return publication;
 }
 

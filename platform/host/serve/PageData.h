@@ -32,8 +32,9 @@ struct LiveView {
 
 class PageData {
 public:
-    // log: the host's summary as it grows.
-    explicit PageData(const std::string& log) : log(log) {}
+    // log: the host's summary as it grows; what was published is taken
+    // out of it.
+    explicit PageData(std::string& log) : log(log) {}
 
     PagePublication Update(RunState& run, const LiveView& view);
     // How many of the taken steps the page has been sent.
@@ -44,7 +45,7 @@ private:
     void Elements(PagePublication& publication, const Plan& plan);
     void Appended(PagePublication& publication, const std::string& key, const std::vector<Json>& entries);
 
-    const std::string&                 log;
+    std::string&                       log;
     std::vector<uint64_t>              prints;
     std::vector<std::string>           selection;
     bool                               selectionShown = false;
@@ -53,7 +54,6 @@ private:
     std::tuple<size_t, size_t, size_t, bool> markedKey{0, 0, 0, false};
     bool                               markedShown = false;
     size_t                             traceShown = 0;
-    size_t                             logShown = 0;
     DialogPictures                     dialogs;
     std::vector<Json>                  problems;
     std::vector<Json>                  opened;

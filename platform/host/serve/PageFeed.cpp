@@ -11,9 +11,15 @@ std::string DriverText(const std::optional<std::string>& driver)
     return driver ? JsonString(*driver) : std::string("null");
 }
 
+// An event's first lines, before its data.
+std::string MessageHead(uint64_t version, const char* event)
+{
+    return "id: " + std::to_string(version) + "\nevent: " + event + "\ndata: ";
+}
+
 std::shared_ptr<const std::string> Message(uint64_t version, const char* event, const std::string& data)
 {
-    std::string message = "id: " + std::to_string(version) + "\nevent: " + event + "\ndata: ";
+    std::string message = MessageHead(version, event);
     message.reserve(message.size() + data.size() + 2);
     message += data;
     message += "\n\n";
@@ -64,12 +70,21 @@ void PageFeed::OnChange(std::function<void()> changed)
 void PageFeed::AddDelta(std::string body, std::unique_lock<std::mutex>& lock)
 {
     ++version;
-    std::string data = "{\"version\":" + std::to_string(version) + ",\"driver\":" + DriverText(driver);
-    data += body;
-    data += '}';
-    deltas.emplace_back(version, Message(version, "delta", data));
-    while (deltas.size() > DeltasKept)
+    std::string message = MessageHead(version, "delta");
+    message += "{\"version\":" + std::to_string(version) + ",\"driver\":" + DriverText(driver);
+    message.reserve(message.size() + body.size() + 3);
+    message += body;
+    body = std::string();
+    message += "}\n\n";
+    // The first publication is no delta to anything a page has.
+    if (version > 1) {
+        deltasBytes += message.size();
+        deltas.emplace_back(version, std::make_shared<const std::string>(std::move(message)));
+    }
+    while (deltas.size() > DeltasKept || (deltas.size() > 1 && deltasBytes > DeltasBytesKept)) {
+        deltasBytes -= deltas.front().second->size();
         deltas.pop_front();
+    }
     std::function<void()> call = listener;
     lock.unlock();
     if (call)

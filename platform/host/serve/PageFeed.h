@@ -22,6 +22,9 @@
 namespace host {
 
 constexpr size_t DeltasKept = 256;
+// And at most this many bytes of them (the oldest go first): a reconnect
+// from before them gets a snapshot.
+constexpr size_t DeltasBytesKept = 32u << 20;
 
 // What changed since the last publication, as JSON texts.
 struct PagePublication {
@@ -83,6 +86,7 @@ private:
     std::string                                         trace;
     std::string                                         log;
     std::deque<std::pair<uint64_t, std::shared_ptr<const std::string>>> deltas;
+    size_t                                              deltasBytes = 0;
 };
 
 // A JSON string of text (bytes that are not UTF-8 replaced).

@@ -26,12 +26,13 @@ namespace host {
 
 namespace {
 
-// The host's summary: kept for the page and echoed to standard error as it
-// is written. Written by the module's thread only.
+// The host's summary: kept for the page until the page's data takes it, and
+// echoed to standard error as it is written. Written and taken by the
+// module's thread only.
 class LogBuffer : public std::streambuf {
 public:
     explicit LogBuffer(std::ostream& echo) : echo(echo) {}
-    const std::string& Text() const { return text; }
+    std::string& Text() { return text; }
 
 protected:
     int overflow(int c) override
@@ -56,6 +57,16 @@ private:
     std::string   text;
 };
 
+// The parts of a scenario file that Save needs, as the file has them: its
+// steps and expectations are left out as they are read.
+SourceJson SaveSource(const std::string& text)
+{
+    return SourceJson::parse(text, [](int depth, SourceJson::parse_event_t event, SourceJson& parsed) {
+        return !(depth == 1 && event == SourceJson::parse_event_t::key && parsed.is_string() &&
+                 (parsed == "steps" || parsed == "expectAtEnd"));
+    });
+}
+
 }  // namespace
 
 int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
@@ -68,11 +79,11 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         if (options.scenario) {
             std::string text;
             scenario = LoadScenarioFile(*options.scenario, &text);
-            sourceJson = SourceJson::parse(text);
+            sourceJson = SaveSource(text);
         } else {
             const std::string sample(EmbeddedFile("sample-plan.json"));
             scenario = ParseScenario(sample, "sample");
-            sourceJson = SourceJson::parse(sample);
+            sourceJson = SaveSource(sample);
         }
     } catch (const ScenarioError& error) {
         err << "zarik-host: the sample plan: " << error.where << ": " << error.what() << "\n";
@@ -86,6 +97,16 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
             << "the steps\n";
     scenario.steps.clear();
     scenario.expectAtEnd.reset();
+    // Save needs only these of the file, as the file has them: kept as
+    // compact text, not as a tree of the whole file (a large plan's tree
+    // takes several times its text).
+    SourceJson kept = SourceJson::object();
+    for (const char* key : {"host", "plan", "selection"})
+        if (sourceJson.contains(key))
+            kept[key] = std::move(sourceJson[key]);
+    sourceJson = SourceJson();
+    std::string sourceText = kept.dump();
+    kept = SourceJson();
 
     // 128 random bits from the system.
     std::string randomSource;
@@ -97,7 +118,7 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 
     LogBuffer logBuffer(err);
     std::ostream log(&logBuffer);
-    LiveUser user(scenario, sourceJson, logBuffer.Text());
+    LiveUser user(scenario, std::move(sourceText), logBuffer.Text());
     WebServer server(user, token, scenario.name + "-session.json");
     std::string why;
     if (!server.Bind(options.port, &why)) {
