@@ -82,10 +82,11 @@ def test():
         figures["select 1 again s"] = timed_step(server, stream, {"select": ["e3"]})
         rss, peak = memory(server.process.pid)
         figures["RSS MiB"], figures["peak RSS MiB"] = rss, peak
-        started = time.monotonic()
-        server.state()
-        figures["snapshot after s"] = time.monotonic() - started
+        # The stream's reader goes first: its parsing would slow this side.
         stream.close()
+        started = time.monotonic()
+        server.request("GET", "/api/state")
+        figures["snapshot after s"] = time.monotonic() - started
         server.quit_and_check(timeout=120)
     print(f"{args.elements} elements: " + ", ".join(f"{name} {value:.3f}" for name, value in figures.items()))
     if args.limits:

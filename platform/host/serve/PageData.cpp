@@ -66,7 +66,8 @@ PagePublication PageData::Update(RunState& run, const LiveView& view)
     if (!markedShown || key != markedKey) {
         markedKey = key;
         markedShown = true;
-        Part(publication, "marked", MarkedJson(session, view.changesMark));
+        std::string marked = MarkedText(session, view.changesMark);
+        publication.whole.emplace_back("marked", std::move(marked));
     }
     Part(publication, "wait", WaitJson(run));
     Part(publication, "dialogs", dialogs.Dialogs());

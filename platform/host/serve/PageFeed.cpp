@@ -1,6 +1,6 @@
 #include "serve/PageFeed.h"
 
-#include "ScenarioJson.h"
+#include "serve/JsonText.h"
 
 namespace host {
 
@@ -37,11 +37,6 @@ void Set(std::vector<std::pair<std::string, std::string>>& parts, const std::str
 }
 
 }  // namespace
-
-std::string JsonString(const std::string& text)
-{
-    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 bool PagePublication::Empty() const
 {
@@ -133,10 +128,14 @@ void PageFeed::Publish(PagePublication publication)
         if (!found)
             appended.emplace_back(list.first, entries);
     }
-    if (!publication.traceGained.empty())
-        body += ",\"trace\":" + JsonString(publication.traceGained);
-    if (!publication.logGained.empty())
-        body += ",\"log\":" + JsonString(publication.logGained);
+    if (!publication.traceGained.empty()) {
+        body += ",\"trace\":";
+        AppendJsonString(body, publication.traceGained);
+    }
+    if (!publication.logGained.empty()) {
+        body += ",\"log\":";
+        AppendJsonString(body, publication.logGained);
+    }
     trace += publication.traceGained;
     log += publication.logGained;
     if (empty)
@@ -204,7 +203,11 @@ std::string PageFeed::SnapshotLocked() const
     text += ']';
     for (const auto& list : appended)
         text += ",\"" + list.first + "\":[" + list.second + "]";
-    text += ",\"trace\":" + JsonString(trace) + ",\"log\":" + JsonString(log) + "}";
+    text += ",\"trace\":";
+    AppendJsonString(text, trace);
+    text += ",\"log\":";
+    AppendJsonString(text, log);
+    text += '}';
     return text;
 }
 

@@ -89,9 +89,6 @@ private:
     size_t                                              deltasBytes = 0;
 };
 
-// A JSON string of text (bytes that are not UTF-8 replaced).
-std::string JsonString(const std::string& text);
-
 }  // namespace host
 
 #endif

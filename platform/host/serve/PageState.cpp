@@ -2,7 +2,7 @@
 
 #include "HostJson.h"
 #include "Png.h"
-#include "serve/PageFeed.h"
+#include "serve/JsonText.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -50,11 +50,6 @@ Json PointJson(const API_Coord3D& point)
     return Json::array({NumberJson(point.x), NumberJson(point.y)});
 }
 
-Json BoxJson(const Box& box)
-{
-    return Json::array({NumberJson(box.xMin), NumberJson(box.yMin), NumberJson(box.xMax), NumberJson(box.yMax)});
-}
-
 Json TextJson(const std::optional<std::string>& text)
 {
     return text ? Json(*text) : Json(nullptr);
@@ -62,7 +57,20 @@ Json TextJson(const std::optional<std::string>& text)
 
 void AddNumber(std::string& text, double value)
 {
-    text += NumberJson(value).dump();
+    AppendJsonNumber(text, value);
+}
+
+void AddBox(std::string& text, const Box& box)
+{
+    text += '[';
+    AddNumber(text, box.xMin);
+    text += ',';
+    AddNumber(text, box.yMin);
+    text += ',';
+    AddNumber(text, box.xMax);
+    text += ',';
+    AddNumber(text, box.yMax);
+    text += ']';
 }
 
 Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
@@ -91,22 +99,26 @@ Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
 
 std::string ElementText(const Element& element)
 {
-    std::string text = "{\"id\":" + JsonString(element.id);
-    text += ",\"type\":" + JsonString(ElementTypeName(element.typeID));
-    text += ",\"index\":" + std::to_string(element.index);
-    text += ",\"text\":" + (element.text ? JsonString(*element.text) : std::string("null"));
-    text += ",\"box\":[";
-    AddNumber(text, element.box.xMin);
-    text += ',';
-    AddNumber(text, element.box.yMin);
-    text += ',';
-    AddNumber(text, element.box.xMax);
-    text += ',';
-    AddNumber(text, element.box.yMax);
-    text += "],\"editable\":";
+    std::string text = "{\"id\":";
+    text.reserve(160);
+    AppendJsonString(text, element.id);
+    text += ",\"type\":";
+    AppendJsonString(text, ElementTypeName(element.typeID));
+    text += ",\"index\":";
+    text += std::to_string(element.index);
+    text += ",\"text\":";
+    if (element.text)
+        AppendJsonString(text, *element.text);
+    else
+        text += "null";
+    text += ",\"box\":";
+    AddBox(text, element.box);
+    text += ",\"editable\":";
     text += element.editable ? "true" : "false";
-    if (element.typeID == API_LabelID)
-        text += ",\"labelKind\":" + JsonString(FourCCText(element.labelKind));
+    if (element.typeID == API_LabelID) {
+        text += ",\"labelKind\":";
+        AppendJsonString(text, FourCCText(element.labelKind));
+    }
     text += '}';
     return text;
 }
@@ -150,20 +162,26 @@ Json LinesJson(HostSession& session, size_t mark)
     return lines;
 }
 
-Json MarkedJson(HostSession& session, size_t mark)
+std::string MarkedText(HostSession& session, size_t mark)
 {
-    Json marked = Json::object();
-    std::unordered_set<std::string> seen;
+    std::string marked = "{";
+    std::unordered_set<std::string_view> seen;
     auto add = [&](const NamedChange& change) {
         for (const ElementChange& element : change.changes)
-            if (element.boxBefore && seen.insert(element.elementId).second)
-                marked[element.elementId] = BoxJson(*element.boxBefore);
+            if (element.boxBefore && seen.insert(element.elementId).second) {
+                if (marked.size() > 1)
+                    marked += ',';
+                AppendJsonString(marked, element.elementId);
+                marked += ':';
+                AddBox(marked, *element.boxBefore);
+            }
     };
     const NamedChanges& closed = session.undo().Closed();
     for (size_t i = mark; i < closed.size(); ++i)
         add(closed[i]);
     if (const NamedChange* open = session.undo().Open())
         add(*open);
+    marked += '}';
     return marked;
 }
 

@@ -29,8 +29,8 @@ Json MenusJson(HostSession& session);
 // The lines drawn since the first `mark` of them.
 Json LinesJson(HostSession& session, size_t mark);
 // The boxes before the first move, since the first `mark` closed named
-// changes, of each element moved since.
-Json MarkedJson(HostSession& session, size_t mark);
+// changes, of each element moved since, as one line of JSON.
+std::string MarkedText(HostSession& session, size_t mark);
 Json WaitJson(RunState& run);
 // {"done": k, "entries": [...]}: every closed named change, with its count
 // and at most UndoChangesShown of its changes.

@@ -80,7 +80,7 @@ function applyDelta(delta) {
   }
   for (const [key, value] of Object.entries(delta)) {
     if (key === 'elements') for (const e of value) putElement(e);
-    else if (APPENDED.includes(key)) s[key].push(...value);
+    else if (APPENDED.includes(key)) for (const entry of value) s[key].push(entry);
     else if (key === 'trace' || key === 'log') appendText(key === 'trace' ? page.traceLines : page.logLines, value);
     else if (key !== 'command') s[key] = value;
     touch(key);
