@@ -12,6 +12,7 @@ function listPane(id, rows, touchedBy, follow = true) {
   box.append(spacer, shown);
   const pane = {id, touchedBy, follow, list: null};
   box.addEventListener('scroll', () => {
+    if (box.scrollTop === pane.autoTop) return;  // the pane's own scroll to its end
     pane.follow = box.scrollTop + box.clientHeight >= box.scrollHeight - ROW;
     touch(id);
   }, {passive: true});
@@ -20,7 +21,7 @@ function listPane(id, rows, touchedBy, follow = true) {
     if (again || !pane.list) pane.list = rows();
     const list = pane.list, height = box.clientHeight;
     spacer.style.height = `${list.length * ROW}px`;
-    if (pane.follow) box.scrollTop = list.length * ROW - height;
+    if (pane.follow) pane.autoTop = box.scrollTop = Math.max(0, list.length * ROW - height);
     const first = Math.max(0, Math.floor(box.scrollTop / ROW)), last = Math.min(list.length, first + Math.ceil(height / ROW) + 1);
     shown.style.transform = `translateY(${first * ROW}px)`;
     const nodes = [];
