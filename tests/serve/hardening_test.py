@@ -195,9 +195,11 @@ def check_save_names(args):
     os.makedirs(folder)
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-plan.json")) as file:
         plan = file.read()
-    names = ["Küche & Bad", "Ω" * 120, "x" * 240]
-    if not args.serve_windows:  # names Windows does not allow
-        names += ['say "hi"', "back\\slash", "two\r\nlines", "semi;colon%25"]
+    names = ["x" * 240, "semi;colon%25 & more"]
+    # Names a Windows file cannot have, or (non-ASCII) that the Windows host
+    # under Wine cannot open from its command line.
+    if not args.serve_windows:
+        names += ["Küche & Bad", "Ω" * 120, 'say "hi"', "back\\slash", "two\r\nlines"]
     for stem in names:
         path = os.path.join(folder, stem + ".json")
         with open(path, "w") as file:
