@@ -1,11 +1,12 @@
 """zarik-host serve's page in a real headless browser, on the built-in sample
-plan, worked as a CAD user works it: a case change from the menu, zoom, pan
-and fit that leave the plan as it is, a window selection, clicks and
-shift-clicks, an align from the palette with its first point snapped to a
-corner on the canvas and its end typed on the command line, Escape, undo and
-redo (when the host takes them), a second tab watching and taking over, a
-narrow window with Save and Quit in reach, the README's screenshot, Save (the
-downloaded file replayed green) and Quit."""
+plan, worked as a CAD user works it: a case change from the menu, the About
+box, zoom, pan and fit that leave the plan as it is, a window selection,
+clicks and shift-clicks, an align from the palette with its anchor chosen by
+the keyboard, its first point snapped to a corner on the canvas and its end
+typed on the command line, Escape, undo and redo (when the host takes them), a
+second tab watching and taking over, a narrow window with Save and Quit in
+reach, the README's screenshot, Save (the downloaded file replayed green) and
+Quit."""
 
 import glob
 import json
@@ -189,6 +190,17 @@ def case_change(page):
     check(applied and applied[-1]["title"] == "To Uppercase", f"the undo history: {applied}")
     page.wait("the change in the undo pane", lambda: page.pane_has("zh-undo", "To Uppercase"))
     check(page.view() == view, f"the view changed by itself with the command: {view} -> {page.view()}")
+
+
+def about(page):
+    """The About box: a modal dialog over the cover, the plan taking no clicks; its close box closes it."""
+    page.menu("About Zarik Solutions")
+    page.wait("the About box over the cover", lambda: page.find("#zh-dialogs .modals .dialog img")
+              and page.find("#zh-cover")[0].is_displayed())
+    check(all(not b.is_enabled() for b in page.find("#zh-menu button")), "the menu takes picks while a modal dialog runs")
+    page.click("#zh-dialogs .modals .dialog .close-box", "the About box's close box")
+    page.host("the About box closed", lambda s: s["wait"] is None and not s["dialogs"])
+    page.wait("the cover gone", lambda: not page.find("#zh-cover")[0].is_displayed())
 
 
 def zoom_pan_fit(page):
@@ -429,6 +441,7 @@ def test():
             page.wait("the page ready", lambda: "ready" in (page.text("#zh-status") or ""))
             check(page.model("page.byId.size") == len(host_elements(state)), "the page does not hold every element")
             for phase, run in (("the case change", lambda: case_change(page)),
+                               ("the About box", lambda: about(page)),
                                ("zoom, pan and fit", lambda: zoom_pan_fit(page)),
                                ("the selections", lambda: selections(page)),
                                ("the align", lambda: align(page, args.screenshot)),

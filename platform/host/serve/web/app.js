@@ -206,6 +206,7 @@ function drawFrame() {
   drawOverlay();
   renderBar();
   renderDialogs(page.s);
+  renderCover(page.s);
   renderAlert(page.s);
   renderPanes(dirty);
   page.frames += 1;
