@@ -36,24 +36,31 @@ ExpectWindow Journal::Take(const TraceCapture& traceCapture, HostSession& sessio
     window.alerts = Past(alertsShown, alerts);
     window.inputs = Past(session.Inputs(), inputs);
 
-    // Every change of the undo history in order, the open named change's
-    // last; those past the mark that are moves are the window's, by
-    // reference: nothing of the history is copied.
-    size_t seen = 0;
+    // The named changes the plan holds now in order, the open one's last;
+    // the moves of those opened since the mark, and of the one open then
+    // past what it held, are the window's, by reference: nothing of the
+    // history is copied.
+    UndoHistory& history = session.undo();
     auto takeMoves = [&](const NamedChange& change) {
-        if (seen + change.changes.size() <= changes) {
-            seen += change.changes.size();
+        size_t skip = 0;
+        if (change.serial == openChange)
+            skip = openSeen;
+        else if (change.serial < nextChange)
             return;
-        }
         for (const ElementChange& element : change.changes)
-            if (seen++ >= changes && element.boxBefore && element.boxAfter)
+            if (skip > 0)
+                --skip;
+            else if (element.boxBefore && element.boxAfter)
                 window.moves.push_back(&element);
     };
-    for (const NamedChange& change : session.undo().Closed())
+    for (const NamedChange& change : history.Closed())
         takeMoves(change);
-    if (const NamedChange* open = session.undo().Open())
+    const NamedChange* open = history.Open();
+    if (open != nullptr)
         takeMoves(*open);
-    changes = seen;
+    nextChange = history.NextSerial();
+    openChange = open != nullptr ? open->serial : 0;
+    openSeen = open != nullptr ? open->changes.size() : 0;
     return window;
 }
 

@@ -1,6 +1,6 @@
 // What happened since the previous expect. Every log of a run only grows --
 // the trace, the problems, the calls per host entry, the shell's opens, the
-// alerts, the inputs asked, the undo history's changes -- so one mark of
+// alerts, the inputs asked, the named changes opened -- so one mark of
 // where each stood at the previous expect is all it takes to hand out what
 // came after: the event checks' window, and the problems a failing step
 // names as its cause. No log keeps a cursor of its own.
@@ -26,7 +26,12 @@ struct ExpectWindow {
     std::vector<ShellOpen>            opens;
     std::vector<dg::Alert>            alerts;
     std::vector<InputRequest>         inputs;
-    std::vector<const ElementChange*> moves;  // changes of place (boxBefore and boxAfter set), in the history
+    // The module's changes of place (boxBefore and boxAfter set) since the
+    // previous expect that the plan holds now, in the history: made in named
+    // changes opened since then, or in the one open then, past what it held.
+    // An undo takes a change's moves out of the history, a redo puts them
+    // back; an undo or redo is itself no move of the module's.
+    std::vector<const ElementChange*> moves;
 };
 
 class Journal {
@@ -43,7 +48,9 @@ private:
     size_t           opens = 0;
     size_t           alerts = 0;
     size_t           inputs = 0;
-    size_t           changes = 0;  // element changes in the undo history, the open named change's last
+    size_t           nextChange = 1;  // the serial of the first named change opened after the mark
+    size_t           openChange = 0;  // the serial of the named change open at the mark; 0: none
+    size_t           openSeen = 0;    // its element changes at the mark
     std::vector<int> calls;        // per host entry
 };
 

@@ -191,10 +191,23 @@ void WriteResultFile(std::ostream& stream, const RunRecord& record)
     out.Key("problems");
     WriteList(out, record.problems,
               [](const Problem& problem) { return json{{"step", problem.step}, {"text", problem.text}}; });
+    // What could be redone and the undo and redo steps, for a run that took
+    // any: a run without leaves its file as it always was.
+    const bool undoSteps = !record.undoSteps.empty();
+    if (undoSteps) {
+        out.Key("redo");
+        WriteUndo(out, record.redo);
+    }
     out.Key("scenario");
     out.String(record.scenarioName);
     out.Key("undo");
     WriteUndo(out, record.undo);
+    if (undoSteps) {
+        out.Key("undoSteps");
+        WriteList(out, record.undoSteps, [](const UndoRedoTaken& taken) {
+            return json{{"step", taken.step}, {taken.redo ? "redone" : "undone", taken.titles}};
+        });
+    }
     out.EndObject();
     out.Flush();
     stream << '\n';

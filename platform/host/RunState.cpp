@@ -4,6 +4,7 @@
 #include "Text.h"
 #include "steps/Steps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -178,19 +179,28 @@ std::string TextOrNone(const std::optional<std::string>& text)
 void RunState::ShowNamedChanges(size_t changesBefore)
 {
     const NamedChanges& closed = session->undo().Closed();
-    for (size_t i = changesBefore; i < closed.size(); ++i) {
-        out << "  named change " << Quoted(closed[i].title) << (closed[i].changes.empty() ? ": no changes" : "")
-            << "\n";
-        for (const ElementChange& change : closed[i].changes) {
-            out << "    " << change.elementId << ": ";
-            if (change.boxBefore && change.boxAfter)
-                out << "moved by " << PointText({change.boxAfter->xMin - change.boxBefore->xMin,
-                                                 change.boxAfter->yMin - change.boxBefore->yMin, 0})
-                    << "\n";
-            else
-                out << TextOrNone(change.before) << " -> " << TextOrNone(change.after) << "\n";
+    for (size_t i = changesBefore; i < closed.size(); ++i)
+        ShowNamedChange("named change", closed[i], false);
+}
+
+void RunState::ShowNamedChange(const std::string& heading, const NamedChange& change, bool back)
+{
+    out << "  " << heading << " " << Quoted(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
+    auto show = [&](const ElementChange& element) {
+        out << "    " << element.elementId << ": ";
+        if (element.boxBefore && element.boxAfter) {
+            const Box& from = back ? *element.boxAfter : *element.boxBefore;
+            const Box& to = back ? *element.boxBefore : *element.boxAfter;
+            out << "moved by " << PointText({to.xMin - from.xMin, to.yMin - from.yMin, 0}) << "\n";
+        } else {
+            out << TextOrNone(back ? element.after : element.before) << " -> "
+                << TextOrNone(back ? element.before : element.after) << "\n";
         }
-    }
+    };
+    if (back)
+        std::for_each(change.changes.rbegin(), change.changes.rend(), show);
+    else
+        std::for_each(change.changes.begin(), change.changes.end(), show);
 }
 
 void RunState::RethrowStop() const

@@ -137,6 +137,10 @@ public:
     // The named changes closed since there were changesBefore, each with
     // what it changed: texts before -> after, moves.
     void ShowNamedChanges(size_t changesBefore);
+    // One named change under heading ("named change", "undone"), each
+    // element change on a line; back: as an undo takes it back, the latest
+    // first, from its after to its before.
+    void ShowNamedChange(const std::string& heading, const NamedChange& change, bool back);
     // The error that stopped the steps, thrown again; nothing when none did.
     void RethrowStop() const;
 

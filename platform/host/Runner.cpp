@@ -255,6 +255,7 @@ struct Runner::Impl {
         record.selectionAfter = run.session->plan().Selection();
         record.planAfter = run.session->plan().TakeElements();
         record.undo = run.session->undo().TakeClosed();
+        record.redo = run.session->undo().TakeUndone();
         record.menus = run.session->Menus();
         record.callCounts = run.session->CallCounts();
         record.calls = run.session->TakeCalls();

@@ -48,6 +48,14 @@ struct Picture {
     std::string bytes;
 };
 
+// An undo or redo step taken: the titles of the named changes it took back
+// or applied again, in the order it did.
+struct UndoRedoTaken {
+    int                      step = 0;
+    bool                     redo = false;
+    std::vector<std::string> titles;
+};
+
 struct RunRecord {
     std::string                    scenarioName;
     std::string                    description;
@@ -57,6 +65,8 @@ struct RunRecord {
     std::vector<std::string>       selectionBefore;
     std::vector<std::string>       selectionAfter;
     NamedChanges                   undo;
+    NamedChanges                   redo;       // what could be redone at the end
+    std::vector<UndoRedoTaken>     undoSteps;  // every undo and redo step taken
     std::vector<LifecycleResult>   lifecycle;
     std::string                    addOnName;
     std::string                    addOnDescription;

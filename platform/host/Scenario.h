@@ -93,6 +93,12 @@ struct InputStep {
     API_Coord3D at{};
 };
 
+// {"undo": n}, {"redo": n}: the host's Undo or Redo, n times.
+struct UndoRedo {
+    bool   redo = false;
+    size_t count = 1;
+};
+
 // {"picture": "name"}: lowercase letters, digits and '-'.
 using PictureName = std::string;
 
@@ -106,6 +112,7 @@ struct ProblemPattern {
 // texts: element id and its text (none: no text), in the file's order.
 using TextsExpectation = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// undo and redo: the named changes applied / that can be redone, in order.
 struct UndoExpectation {
     std::string                             title;
     std::optional<std::vector<std::string>> changes;  // element ids, in order

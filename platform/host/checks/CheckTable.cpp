@@ -12,6 +12,7 @@ const std::vector<CheckKind>& CheckKinds()
         ProblemsCheck(),
         TextsCheck(),
         UndoCheck(),
+        RedoCheck(),
         OpenedCheck(),
         MenuCheck(),
         AddOnCheck(),

@@ -88,6 +88,7 @@ CheckKind CallsCheck();
 CheckKind ProblemsCheck();
 CheckKind TextsCheck();
 CheckKind UndoCheck();
+CheckKind RedoCheck();
 CheckKind OpenedCheck();
 CheckKind MenuCheck();
 CheckKind AddOnCheck();

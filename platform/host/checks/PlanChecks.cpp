@@ -1,6 +1,7 @@
 // The plan and its history:
 //   texts  element texts now
-//   undo   the closed named changes so far, in order
+//   undo   the closed named changes applied now, in order
+//   redo   the named changes undone that a redo can apply again, in order
 //   boxes  element boxes now
 //   moves  the moves since the previous expect, all and only, per element in
 //          order (from the undo history: the change of a box's lower left corner)
@@ -94,28 +95,43 @@ std::vector<UndoExpectation> ReadUndo(const Json& list, const ReadContext& conte
     return undo;
 }
 
-void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
+// The named changes of a list against those expected; what names the list
+// in the message ("the undo history").
+void CheckNamedChanges(const NamedChanges& actualChanges, const std::vector<UndoExpectation>& expected,
+                       const std::string& what, CheckRun& check)
 {
-    const NamedChanges& closed = check.run.session->undo().Closed();
     auto idsOf = [](const NamedChange& change) {
         std::vector<std::string> ids;
         for (const ElementChange& element : change.changes)
             ids.push_back(element.elementId);
         return ids;
     };
-    bool held = closed.size() == expected.size();
-    for (size_t i = 0; held && i < closed.size(); ++i)
-        held = closed[i].title == expected[i].title && (!expected[i].changes || idsOf(closed[i]) == *expected[i].changes);
+    bool held = actualChanges.size() == expected.size();
+    for (size_t i = 0; held && i < actualChanges.size(); ++i)
+        held = actualChanges[i].title == expected[i].title &&
+               (!expected[i].changes || idsOf(actualChanges[i]) == *expected[i].changes);
     if (held)
         return;
     std::string actual, wanted;
-    for (const NamedChange& change : closed)
+    for (const NamedChange& change : actualChanges)
         actual += "\n      " + QuotedExcerpt(change.title) + " changing " + QuotedList(idsOf(change));
     for (const UndoExpectation& change : expected)
         wanted += "\n      " + QuotedExcerpt(change.title) +
                   (change.changes ? " changing " + QuotedList(*change.changes) : std::string());
-    check.Fail("the undo history is" + (actual.empty() ? std::string(" empty") : actual) + "\n    expected" +
+    check.Fail(what + " is" + (actual.empty() ? std::string(" empty") : actual) + "\n    expected" +
                (wanted.empty() ? std::string(" none") : wanted));
+}
+
+void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
+{
+    CheckNamedChanges(check.run.session->undo().Closed(), expected, "the undo history", check);
+}
+
+// ---- redo -------------------------------------------------------------------------
+
+void CheckRedo(const std::vector<UndoExpectation>& expected, CheckRun& check)
+{
+    CheckNamedChanges(check.run.session->undo().Undone(), expected, "what can be redone", check);
 }
 
 // ---- boxes ---------------------------------------------------------------------------
@@ -275,6 +291,11 @@ CheckKind TextsCheck()
 CheckKind UndoCheck()
 {
     return MakeCheckKind<std::vector<UndoExpectation>>("undo", CheckKind::Scope::Everywhere, ReadUndo, CheckUndo);
+}
+
+CheckKind RedoCheck()
+{
+    return MakeCheckKind<std::vector<UndoExpectation>>("redo", CheckKind::Scope::Everywhere, ReadUndo, CheckRedo);
 }
 
 CheckKind BoxesCheck()

@@ -89,14 +89,20 @@ Ordered ExpectationsNow(RunState& run)
     if (!boxes.empty())
         expect["boxes"] = std::move(boxes);
 
-    Ordered undo = Ordered::array();
-    for (const NamedChange& change : session.undo().Closed()) {
-        Ordered changed = Ordered::array();
-        for (const ElementChange& element : change.changes)
-            changed.push_back(element.elementId);
-        undo.push_back({{"title", change.title}, {"changes", std::move(changed)}});
-    }
-    expect["undo"] = std::move(undo);
+    auto changesJson = [](const NamedChanges& changes) {
+        Ordered list = Ordered::array();
+        for (const NamedChange& change : changes) {
+            Ordered changed = Ordered::array();
+            for (const ElementChange& element : change.changes)
+                changed.push_back(element.elementId);
+            list.push_back({{"title", change.title}, {"changes", std::move(changed)}});
+        }
+        return list;
+    };
+    expect["undo"] = changesJson(session.undo().Closed());
+    // What an undo left to redo; a session with none saves no redo check.
+    if (!session.undo().Undone().empty())
+        expect["redo"] = changesJson(session.undo().Undone());
 
     Ordered opened = Ordered::array();
     for (const ShellOpen& open : session.Opens())

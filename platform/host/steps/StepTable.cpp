@@ -16,6 +16,8 @@ const std::vector<StepKind>& StepKinds()
         LineEndStep(),
         CancelStep(),
         PictureStep(),
+        UndoStep(),
+        RedoStep(),
     };
     return kinds;
 }

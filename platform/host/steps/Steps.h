@@ -51,6 +51,8 @@ StepKind PointStep();
 StepKind LineEndStep();
 StepKind CancelStep();
 StepKind PictureStep();
+StepKind UndoStep();
+StepKind RedoStep();
 
 }  // namespace host
 
