@@ -227,9 +227,27 @@ def zoom_pan_fit(page):
           f"the pan by (60, -40) pixels moved the view from {zoomed} to {panned}")
     canvas.send_keys(Keys.HOME)
     page.wait("Home fits the plan again", lambda: all(abs(a - b) < 1e-9 * max(1, abs(b)) for a, b in zip(page.view(), fitted)))
+    snapping(page)
     state = page.server.state()
     check({id: e["box"] for id, e in host_elements(state).items()} == boxes, "zoom, pan or fit changed the plan")
     check(not any("select" in step for step in host_taken(state)), "zoom, pan or fit sent a selection")
+
+
+def snapping(page):
+    """F9 switches the grid on (spacing 10): the pointer's point jumps to the nearest grid point; F3 switches
+    the anchors off: no corner is snapped to."""
+    from selenium.webdriver.common.keys import Keys
+    pointer = "page.pointer && [page.pointer.x, page.pointer.y, page.pointer.snap]"
+    canvas = page.find("#zh-overlay")[0]
+    canvas.send_keys(Keys.F9)
+    page.pointer_to(523.4, 247.2).perform()
+    page.wait("the grid point snapped to", lambda: page.model(pointer) == [520, 250, "grid"])
+    canvas.send_keys(Keys.F9, Keys.F3)
+    page.pointer_to(270, 0, pixels=(3, -3)).perform()
+    page.wait("no snap with both off", lambda: page.model(pointer)[2] is None and page.model(pointer)[0] != 270)
+    canvas.send_keys(Keys.F3)
+    check(page.model("[$('zh-snap-anchors').checked, $('zh-snap-grid').checked]") == [True, False],
+          "F3 and F9 did not switch the snaps back")
 
 
 def selections(page):
