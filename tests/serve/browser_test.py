@@ -3,10 +3,10 @@ plan, worked as a CAD user works it: a case change from the menu, the About
 box, zoom, pan and fit that leave the plan as it is, a window selection,
 clicks and shift-clicks, an align from the palette with its anchor chosen by
 the keyboard, its first point snapped to a corner on the canvas and its end
-typed on the command line, Escape, undo and redo (when the host takes them), a
-second tab watching and taking over, a narrow window with Save and Quit in
-reach, the README's screenshot, Save (the downloaded file replayed green) and
-Quit."""
+typed on the command line, Escape, an alert, undo and redo (when the host
+takes them), a second tab watching and taking over, a narrow window with
+Save and Quit in reach, the README's screenshot, Save (the downloaded file
+replayed green) and Quit."""
 
 import glob
 import json
@@ -365,6 +365,23 @@ def escape(page):
     return state
 
 
+def alert(page):
+    """A line of two equal typed points: the module's alert, its Ok button taken by Enter."""
+    from selenium.webdriver.common.keys import Keys
+    click_item(page, 10)
+    page.wait("the point asked again", lambda: page.text("#zh-prompt") == PROMPT)
+    command = page.find("#zh-command")[0]
+    command.send_keys("100, 100", Keys.ENTER)
+    page.host("the line asked", lambda s: s["wait"] and s["wait"]["kind"] == "line")
+    command.send_keys("100, 100", Keys.ENTER)
+    page.wait("the alert shown", lambda: page.find("#zh-alert")[0].is_displayed()
+              and page.text("#zh-alert .alert-message") == "Points are too close together")
+    check(not page.find("#zh-save")[0].is_enabled(), "Save is offered while the alert waits")
+    page.find("#zh-alert button")[0].send_keys(Keys.ENTER)
+    page.host("the alert answered", lambda s: s["alert"] is None)
+    page.wait("the alert gone", lambda: not page.find("#zh-alert")[0].is_displayed())
+
+
 def undo_redo(page):
     """Ctrl+Z undoes the align, the Redo button redoes it; only when the host takes undo steps."""
     from selenium.webdriver.common.keys import Keys
@@ -464,6 +481,7 @@ def test():
                                ("the selections", lambda: selections(page)),
                                ("the align", lambda: align(page, args.screenshot)),
                                ("Escape", lambda: escape(page)),
+                               ("an alert", lambda: alert(page)),
                                ("undo and redo", lambda: undo_redo(page)),
                                ("the second tab", lambda: tabs(page, server.address)),
                                ("a narrow window", lambda: narrow(page)),
