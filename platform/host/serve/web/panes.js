@@ -29,7 +29,7 @@ function listPane(id, rows, touchedBy, follow = true) {
       const [content, className, data] = list.at(i);
       const row = el('div', {class: className ? `row ${className}` : 'row', ...data});
       if (Array.isArray(content)) row.append(...content.map((cell, c) => el('span', {class: CELLS[c]}, cell)));
-      else row.textContent = content;
+      else row.textContent = row.title = content;
       nodes.push(row);
     }
     shown.replaceChildren(...nodes);
