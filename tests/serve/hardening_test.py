@@ -143,6 +143,16 @@ def check_bodies(server):
             answer = answer_of(sock)
         check(answer.startswith(f"HTTP/1.1 {status}".encode()), f"{what}: answered {answer[:200]!r}, not {status}")
 
+    # A client that waits to be asked for its body is asked.
+    with socket.create_connection(("127.0.0.1", server.port), timeout=10) as sock:
+        sock.sendall(head(server, "/api/step", f"Expect: 100-continue\r\nContent-Length: {len(step)}\r\n"
+                                               "Connection: close\r\n\r\n"))
+        asked = sock.recv(100)
+        check(asked.startswith(b"HTTP/1.1 100"), f"Expect: 100-continue answered {asked!r}")
+        sock.sendall(step)
+        answer = answer_of(sock)
+    check(answer.startswith(b"HTTP/1.1 202"), f"the step after 100 Continue answered {answer[:200]!r}")
+
     # 200 MB chunked: refused once past the limit, long before the end.
     chunk = b"%x\r\n%s\r\n" % (65536, b"y" * 65536)
     total = 200 << 20

@@ -140,6 +140,22 @@ def case_change(server, taken):
           f"the undo history's change: {state['undo']['entries'][-1]}")
     check(state["undo"]["done"] == len(state["undo"]["entries"]), f"the undo history: {state['undo']}")
 
+    # The host's Undo and Redo: the texts go back and forth, and the stream
+    # shows the elements they changed; one more redo than there is is refused.
+    done = state["undo"]["done"]
+    server.step({"undo": 1})
+    state = server.wait_state("the undo", lambda s: s["undo"]["done"] == done - 1)
+    check(elements(state)["t1"]["text"] == "Entrance Hall" and elements(state)["l1"]["text"] == "Riser 17 cm",
+          f"after the undo: {elements(state)['t1']['text']!r}, {elements(state)['l1']['text']!r}")
+    check(len(state["undo"]["entries"]) == done, f"the undone change left the history: {state['undo']}")
+    server.step({"redo": 1})
+    state = server.wait_state("the redo", lambda s: s["undo"]["done"] == done)
+    check(elements(state)["t1"]["text"] == "entrance hall", f"after the redo: {elements(state)['t1']['text']!r}")
+    state = server.step({"redo": 1}, taken=False)
+    check("redo" in state["refused"][-1]["error"] and state["problems"] == [],
+          f"a redo with nothing undone: refused {state['refused'][-1]}, problems {state['problems']}")
+    taken += [{"undo": 1}, {"redo": 1}]
+
 
 def align(server, taken):
     step = {"menu": "Align..."}

@@ -195,6 +195,21 @@ private:
                                                   QuotedEncoding(*transfer)));
         if (std::optional<HttpResponse> refusal = server.handler.Screen(request))
             return Refuse(std::move(*refusal));
+        // A client that waits to be asked for its body (curl does) is asked.
+        const std::string* expect = request.Header("expect");
+        if (expect != nullptr && Lower(Trimmed(*expect)) == "100-continue" && !parser->is_done()) {
+            static const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+            return asio::async_write(stream, asio::buffer(goOn), [self = shared_from_this()](beast::error_code error, size_t) {
+                if (error)
+                    return self->Shut();
+                self->ReadBody();
+            });
+        }
+        ReadBody();
+    }
+
+    void ReadBody()
+    {
         http::async_read(stream, buffer, *parser, [self = shared_from_this()](beast::error_code error, size_t) {
             self->OnBody(error);
         });

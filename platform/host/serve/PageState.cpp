@@ -200,8 +200,7 @@ Json WaitJson(RunState& run)
 Json UndoJson(HostSession& session)
 {
     Json entries = Json::array();
-    const NamedChanges& closed = session.undo().Closed();
-    for (const NamedChange& change : closed) {
+    auto add = [&](const NamedChange& change) {
         Json changes = Json::array();
         for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown; ++i) {
             const ElementChange& element = change.changes[i];
@@ -214,8 +213,15 @@ Json UndoJson(HostSession& session)
             changes.push_back(std::move(each));
         }
         entries.push_back({{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}});
-    }
-    return {{"done", closed.size()}, {"entries", std::move(entries)}};
+    };
+    // The applied changes, oldest first, then those an undo took back, in
+    // the order a redo applies them.
+    const UndoHistory& history = session.undo();
+    for (const NamedChange& change : history.Closed())
+        add(change);
+    for (const NamedChange& change : history.Undone())
+        add(change);
+    return {{"done", history.Closed().size()}, {"entries", std::move(entries)}};
 }
 
 Json OpenedJson(const ShellOpen& open)

@@ -33,7 +33,8 @@ Json LinesJson(HostSession& session, size_t mark);
 std::string MarkedText(HostSession& session, size_t mark);
 Json WaitJson(RunState& run);
 // {"done": k, "entries": [...]}: every closed named change, with its count
-// and at most UndoChangesShown of its changes.
+// and at most UndoChangesShown of its changes; the first k are applied, the
+// rest were undone and can be redone.
 Json UndoJson(HostSession& session);
 Json OpenedJson(const ShellOpen& open);
 

@@ -39,10 +39,29 @@ std::optional<Int16> TargetItem(const Click& click, const dg::DialogSnapshot& di
     return std::nullopt;
 }
 
+// An undo or redo that the host's Edit menu would not offer now.
+std::string UndoMisfit(const UndoRedo& undo, RunState& run)
+{
+    const char* what = undo.redo ? "redo" : "undo";
+    if (const RunState::Wait* wait = run.Waiting())
+        return std::string(what) + " is disabled while the module waits for " + RunState::WaitText(*wait);
+    const UndoHistory& history = run.session->undo();
+    if (history.IsOpen())
+        return std::string(what) + " is disabled while a named change is open";
+    const size_t can = undo.redo ? history.Undone().size() : history.Closed().size();
+    if (undo.count > can)
+        return std::string(what) + " of " + std::to_string(undo.count) + " named change" +
+               (undo.count == 1 ? "" : "s") + ", but only " + std::to_string(can) + " can be " +
+               (undo.redo ? "redone" : "undone");
+    return std::string();
+}
+
 }  // namespace
 
-std::string StepMisfit(const Step& step, RunState&)
+std::string StepMisfit(const Step& step, RunState& run)
 {
+    if (step.kind == "undo" || step.kind == "redo")
+        return UndoMisfit(step.As<UndoRedo>(), run);
     if (step.kind != "click")
         return std::string();
     const Click& click = step.As<Click>();

@@ -1,8 +1,8 @@
 // Whether a step the page sent still fits when its turn comes. The page
 // shows what was so when it was sent; by the step's turn a dialog may be
 // busy (its callback runs a command that waits for the user) or an item
-// disabled, and a scenario file's click on such a dialog is the module's
-// problem, but a live user's is only a step that came too late: it is
+// disabled, or Undo no longer offered, and a scenario file's step there is
+// a problem, but a live user's is only a step that came too late: it is
 // refused and listed, and the session goes on.
 #ifndef ZARIK_HOST_SERVE_STEP_FIT_H
 #define ZARIK_HOST_SERVE_STEP_FIT_H
