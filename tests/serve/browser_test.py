@@ -303,7 +303,7 @@ def align(page, screenshot):
     from selenium.webdriver.common.keys import Keys
     palette(page)
     before = page.server.state()
-    boxes_before = {id: e["box"] for id, e in host_elements(before).items()}
+    boxes_before = page.before_align = {id: e["box"] for id, e in host_elements(before).items()}
     taken = len(host_taken(before))
     # The anchor by the keyboard: the item focused, Enter.
     page.find("#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='4']")[0].send_keys(Keys.ENTER)
@@ -383,21 +383,27 @@ def alert(page):
 
 
 def undo_redo(page):
-    """Ctrl+Z undoes the align, the Redo button redoes it; only when the host takes undo steps."""
+    """Ctrl+Z undoes back to before the align (the empty changes of the cancelled and refused aligns first), the
+    undo pane shows the align as undone, the Redo button redoes it; only when the host takes undo steps."""
     from selenium.webdriver.common.keys import Keys
     state = page.server.state()
-    done = state["undo"]["done"]
     after = {id: e["box"] for id, e in host_elements(state).items()}
-    errors = page.model("page.errors.length")
-    page.find("#zh-overlay")[0].send_keys(Keys.CONTROL, "z")
-    refused = lambda s: len(s["refused"]) > len(state["refused"]) or page.model("page.errors.length") > errors
-    state = page.host("the align undone", lambda s: s["undo"]["done"] == done - 1 or refused(s))
-    if state["undo"]["done"] != done - 1:
-        print(f"undo and redo: skipped, the host refused the undo step: {page.text('#zh-refused')}")
-        return
-    page.wait("the undone change in the undo pane", lambda: page.pane_has("zh-undo", "(undone)"))
+    entries = state["undo"]["entries"]
+    align = max(i for i, u in enumerate(entries) if u["title"] == "Align Vertical" and u["changes"])
+    while state["undo"]["done"] > align:
+        done, errors = state["undo"]["done"], page.model("page.errors.length")
+        page.find("#zh-overlay")[0].send_keys(Keys.CONTROL, "z")
+        state = page.host("the undo taken", lambda s: s["undo"]["done"] < done or page.model("page.errors.length") > errors)
+        if state["undo"]["done"] == done:
+            print(f"undo and redo: skipped, the host refused the undo step: {page.text('#zh-refused')}")
+            return
+    boxes = {id: e["box"] for id, e in host_elements(state).items()}
+    check(boxes == page.before_align, f"the undo did not put the boxes back as before the align: {boxes}")
+    page.wait("the page at the boxes before the align", lambda: all(
+        page.model(f"page.byId.get('{id}').box") == box for id, box in boxes.items()))
+    page.wait("the align undone in the undo pane", lambda: page.pane_has("zh-undo", "Align Vertical (undone)"))
     page.click("#zh-redo-button", "Redo")
-    state = page.host("the align redone", lambda s: s["undo"]["done"] == done)
+    state = page.host("the align redone", lambda s: s["undo"]["done"] == align + 1)
     check({id: e["box"] for id, e in host_elements(state).items()} == after, "the redo did not put the align back")
 
 

@@ -324,6 +324,7 @@ function onKey(event) {
   else if (typing) return;
   else if (ctrl && key === 'z' && !event.shiftKey) undo('undo');
   else if (ctrl && (key === 'y' || (key === 'z' && event.shiftKey))) undo('redo');
+  else if (ctrl && key === 'a') { if (canAct() && !waitKind()) step({select: [...page.byId.keys()]}); }
   else if (key === 'Home') fit();
   else if (PAN[key] && page.view) { page.view.cx += PAN[key][0] * 80 / page.view.k; page.view.cy += PAN[key][1] * 80 / page.view.k; touch('plan'); }
   else if ((key === '+' || key === '=' || key === '-') && !ctrl && !picking() && page.view) zoomAbout(page.size[0] / 2, page.size[1] / 2, key === '-' ? 1 / 1.25 : 1.25);
