@@ -10,7 +10,11 @@
 #   make bench   builds the Linux target and runs zarik-host bench: the
 #                per-element costs of the commands, their floors, a whole
 #                scenario run, peak memory and module load (BENCH_ARGS are
-#                passed on, e.g. BENCH_ARGS="--sizes 1000,10000")
+#                passed on, e.g. BENCH_ARGS="--sizes 1000,10000"); then the
+#                page of zarik-host serve in headless Chromium on plans of
+#                1,000 to 100,000 elements (tests/serve/page_bench.py):
+#                page load, request to shown, the server's peak memory, in
+#                $(BUILD)/page-bench.json beside bench.json
 # And two for reliability, on the Linux target:
 #   make check-sanitizers   builds it with AddressSanitizer and
 #                           UndefinedBehaviorSanitizer and runs every test and
@@ -71,3 +75,4 @@ bench:
 	@$(CMAKE_CONFIG) -B $(LINUX_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake >/dev/null
 	@cmake --build $(LINUX_BUILD) -j $(JOBS) --target zarik-host zarik_module >/dev/null
 	$(LINUX_BUILD)/bin/zarik-host bench --json $(BUILD)/bench.json $(BENCH_ARGS)
+	/usr/bin/python3 -B tests/serve/page_bench.py --host $(LINUX_BUILD)/bin/zarik-host --json $(BUILD)/page-bench.json

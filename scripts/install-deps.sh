@@ -9,13 +9,13 @@ set -eu
 # python3-pil and fonts-dejavu-core draw the About box's pictures, with
 # Debian's own /usr/bin/python3; chromium, chromium-driver and python3-selenium
 # run the tests of zarik-host serve's page with it. zarik-host serve's server is
-# cpp-httplib, whose library the 32-bit host links: the i386 one. The host
-# reads DXF drawings with dxflib (its i386 library; the Windows build makes its
-# own from Debian's source archive), and the test drawings are made with
+# Boost.Beast on Boost.Asio, header-only (libboost-dev), for both builds. The
+# host reads DXF drawings with dxflib (its i386 library; the Windows build makes
+# its own from Debian's source archive), and the test drawings are made with
 # python3-ezdxf.
 packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev libcli11-dev
 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 python3-pil fonts-dejavu-core
-chromium chromium-driver python3-selenium libcpp-httplib-dev:i386 libdxflib-dev:i386 python3-ezdxf
+chromium chromium-driver python3-selenium libboost-dev libdxflib-dev:i386 python3-ezdxf
 wine wine32:i386 $*"
 
 missing=""

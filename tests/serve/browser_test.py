@@ -1,7 +1,12 @@
 """zarik-host serve's page in a real headless browser, on the built-in sample
-plan: a case change from the page's menu, an align from the palette with its
-two points clicked in the plan, a tooltip, the screenshot for the README,
-Save (the downloaded file replayed green) and Quit."""
+plan, worked as a CAD user works it: a case change from the menu, the About
+box, zoom, pan and fit that leave the plan as it is, a window selection,
+clicks and shift-clicks, an align from the palette with its anchor chosen by
+the keyboard, its first point snapped to a corner on the canvas and its end
+typed on the command line, Escape, an alert, undo and redo (when the host
+takes them), a second tab watching and taking over, a narrow window with
+Save and Quit in reach, the README's screenshot, Save (the downloaded file
+replayed green) and Quit."""
 
 import glob
 import json
@@ -10,7 +15,7 @@ import shutil
 import tempfile
 import time
 
-from serve_session import Failure, Server, arguments, check, dialog, elements, main, replay, wait_for
+from serve_session import Failure, Server, arguments, check, main, replay, wait_for
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
@@ -34,7 +39,7 @@ def need_browser():
                       + ": scripts/install-deps.sh installs them")
 
 
-def start_browser(profile, downloads):
+def start_browser(profile, downloads, size="1600,1000"):
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
 
@@ -42,7 +47,8 @@ def start_browser(profile, downloads):
     options.binary_location = CHROMIUM
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--window-size=1600,1000", f"--user-data-dir={profile}"):
+                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                 "--disable-backgrounding-occluded-windows", f"--window-size={size}", f"--user-data-dir={profile}"):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
@@ -61,26 +67,34 @@ def start_browser(profile, downloads):
     return driver
 
 
+def host_elements(state):
+    return {e["id"]: e for e in state["elements"]}
+
+
+def host_selection(state):
+    return state["selection"]
+
+
+def host_taken(state):
+    return [entry["step"] for entry in state["taken"]]
+
+
+def host_undo(state):
+    """(applied, all) named changes."""
+    return state["undo"]["entries"][:state["undo"]["done"]], state["undo"]["entries"]
+
+
 class Page:
     def __init__(self, driver, server):
         self.driver = driver
         self.server = server
 
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
     def find(self, css):
         from selenium.webdriver.common.by import By
         return self.driver.find_elements(By.CSS_SELECTOR, css)
-
-    def one(self, css, what=None, timeout=WAIT):
-        """The first element matching css, once it is there and shown."""
-        def shown():
-            for element in self.find(css):
-                try:
-                    if element.is_displayed():
-                        return element
-                except Exception:
-                    pass
-            return None
-        return wait_for(what or css, shown, timeout)
 
     def text(self, css):
         found = self.find(css)
@@ -96,229 +110,345 @@ class Page:
                     return None
                 raise
         try:
-            return wait_for(what, safe, timeout, interval=0.1)
+            return wait_for(what, safe, timeout, interval=0.05)
         except Failure as failure:
             raise Failure(f"{failure} (status {self.text('#zh-status')!r}, prompt {self.text('#zh-prompt')!r}, "
                           f"refused {self.text('#zh-refused')!r})")
 
-    def row(self, id):
-        """The #zh-elements row of an element: its cells' texts."""
-        cells = {}
-        for name in ("id", "type", "text", "box"):
-            found = self.find(f"#zh-elements tr[data-element='{id}'] td.{name}")
-            cells[name] = found[0].text if found else None
-        return cells
+    def host(self, what, predicate, timeout=WAIT):
+        """Waits until the host's state answers predicate; answers that state."""
+        found = []
 
-    def svg_text(self, id):
-        return self.driver.execute_script(
-            "const g = document.querySelector('#zh-plan svg g[id=\"' + arguments[0] + '\"]');"
-            "return g ? g.textContent : null;", id)
-
-    def act(self, css, what, action):
-        """action(element) on the element css finds once it is shown and enabled,
-        found again when the page re-rendered it in between."""
-        from selenium.common.exceptions import StaleElementReferenceException
-
-        def done():
-            element = self.one(css, what)
-            try:
-                if not element.is_enabled():
-                    return False
-                action(element)
+        def holds():
+            state = self.server.state()
+            if predicate(state):
+                found.append(state)
                 return True
-            except StaleElementReferenceException:
-                return False
-        self.wait(what, done)
+            return False
+        wait_for(what, holds, timeout, interval=0.1)
+        return found[0]
 
     def click(self, css, what):
-        self.act(css, what, lambda element: element.click())
-
-    def hover(self, css, what):
-        from selenium.webdriver.common.action_chains import ActionChains
-        self.act(css, what, lambda element: ActionChains(self.driver).move_to_element(element).perform())
+        def done():
+            for element in self.find(css):
+                if element.is_displayed() and element.is_enabled():
+                    element.click()
+                    return True
+            return False
+        self.wait(what, done)
 
     def menu(self, text):
         self.click(f"#zh-menu button[data-item-text='{text}']", f"the menu item {text!r}")
 
-    def plan_point(self, frame, x, y):
-        """The offset from the plan picture's centre (what ActionChains takes) of
-        plan point (x, y): picture coordinates from the frame, then the SVG's own
-        transformation to the screen."""
-        px = frame["margin"] + (x - frame["xMin"]) * frame["scale"]
-        py = frame["height"] - frame["margin"] - (y - frame["yMin"]) * frame["scale"]
-        return self.driver.execute_script(
-            "const svg = document.querySelector('#zh-plan svg');"
-            "const p = svg.createSVGPoint(); p.x = arguments[0]; p.y = arguments[1];"
-            "const q = p.matrixTransform(svg.getScreenCTM());"
-            "const r = svg.getBoundingClientRect();"
-            # WebDriver's offsets are from the centre of the part in view.
-            "const left = Math.max(r.left, 0), right = Math.min(r.right, window.innerWidth);"
-            "const top = Math.max(r.top, 0), bottom = Math.min(r.bottom, window.innerHeight);"
-            "return [q.x - (left + right) / 2, q.y - (top + bottom) / 2, svg.getScreenCTM().a];",
-            px, py)
+    def model(self, expression):
+        """A value of the page's model (app.js's `page`)."""
+        return self.js(f"return {expression};")
 
-    def at_plan(self, frame, x, y, click):
+    def view(self):
+        return self.model("page.view && [page.view.cx, page.view.cy, page.view.k]")
+
+    def offset(self, x, y):
+        """The offset of plan point (x, y) from the canvas's centre, in CSS pixels (what ActionChains takes)."""
+        return self.js("const [sx, sy] = toScreen(arguments[0], arguments[1]);"
+                       "return [sx - page.size[0] / 2, sy - page.size[1] / 2];", x, y)
+
+    def pointer_to(self, x, y, pixels=(0, 0)):
         from selenium.webdriver.common.action_chains import ActionChains
+        dx, dy = self.offset(x, y)
+        canvas = self.find("#zh-overlay")[0]
+        return ActionChains(self.driver).move_to_element_with_offset(
+            canvas, int(round(dx + pixels[0])), int(round(dy + pixels[1])))
 
-        def move(svg):
-            dx, dy, _ = self.plan_point(frame, x, y)
-            chain = ActionChains(self.driver).move_to_element_with_offset(svg, int(round(dx)), int(round(dy)))
-            (chain.click() if click else chain).perform()
-        self.act("#zh-plan svg", f"the plan picture at ({x}, {y})", move)
+    def pane_has(self, id, text):
+        """Whether the pane shows the text in one of its rows, scrolled through from its top."""
+        height, client = self.js(f"const b = $('{id}'); return [b.scrollHeight, b.clientHeight];")
+        for top in range(0, max(height, 1), max(client - 18, 18)):
+            self.js(f"$('{id}').scrollTop = {top}; touch('{id}');")
+            time.sleep(0.05)
+            if text in (self.text(f"#{id}") or ""):
+                return True
+        return False
 
-    def band_from_to(self, frame, start, end):
-        """Whether the plan shows a line from plan point start to about plan
-        point end (the rubber band from the first point to the pointer)."""
-        def picture(x, y):
-            return (frame["margin"] + (x - frame["xMin"]) * frame["scale"],
-                    frame["height"] - frame["margin"] - (y - frame["yMin"]) * frame["scale"])
-        lines = self.driver.execute_script(
-            "return Array.from(document.querySelectorAll('#zh-plan svg line')).map(l =>"
-            "  ['x1', 'y1', 'x2', 'y2'].map(a => parseFloat(l.getAttribute(a))));")
-        (ax, ay), (bx, by) = picture(*start), picture(*end)
-        return any(abs(x1 - ax) < 1 and abs(y1 - ay) < 1 and abs(x2 - bx) < 3 and abs(y2 - by) < 3
-                   for x1, y1, x2, y2 in lines)
-
-
-def box_numbers(text):
-    return [float(part) for part in text.split(",")]
+    def row(self, id):
+        """The elements pane's row of an element, scrolled into view: its cells' texts."""
+        self.js("const i = [...page.byId.keys()].indexOf(arguments[0]), box = $('zh-elements');"
+                "box.scrollTop = i * ROW; touch('zh-elements');", id)
+        self.wait(f"the row of {id}", lambda: self.find(f"#zh-elements .row[data-element='{id}']"))
+        return {name: self.text(f"#zh-elements .row[data-element='{id}'] .{name}") for name in ("id", "type", "text", "box")}
 
 
-def case_change(page, server):
-    before = elements(server.state())
+def case_change(page):
+    before = host_elements(page.server.state())
+    view = page.view()
     page.menu("To Uppercase")
     for id in SELECTED:
         upper = before[id]["text"].upper()
-        page.wait(f"the text of {id} uppercase in the table", lambda: page.row(id)["text"] == upper)
-        page.wait(f"the text of {id} uppercase in the plan", lambda: upper in (page.svg_text(id) or ""))
+        page.wait(f"the text of {id} uppercase in the page", lambda: page.model(f"page.byId.get('{id}').text") == upper)
+    check(page.row("t1")["text"] == before["t1"]["text"].upper(), "the elements pane shows t1's old text")
     check(page.row("a1")["text"] == before["a1"]["text"], "the case change reached a1, which is not selected")
-    state = server.state()
-    check(state["undo"] and state["undo"][-1]["title"] == "To Uppercase", f"the undo history: {state['undo']}")
-    page.wait("the change in the undo pane", lambda: "To Uppercase" in (page.text("#zh-undo") or ""))
+    applied, _ = host_undo(page.server.state())
+    check(applied and applied[-1]["title"] == "To Uppercase", f"the undo history: {applied}")
+    page.wait("the change in the undo pane", lambda: page.pane_has("zh-undo", "To Uppercase"))
+    check(page.view() == view, f"the view changed by itself with the command: {view} -> {page.view()}")
 
 
-def palette(page, server):
+def about(page):
+    """The About box: a modal dialog over the cover, the plan taking no clicks; its close box closes it."""
+    page.menu("About Zarik Solutions")
+    page.wait("the About box over the cover", lambda: page.find("#zh-dialogs .modals .dialog img")
+              and page.find("#zh-cover")[0].is_displayed())
+    check(all(not b.is_enabled() for b in page.find("#zh-menu button")), "the menu takes picks while a modal dialog runs")
+    page.click("#zh-dialogs .modals .dialog .close-box", "the About box's close box")
+    page.host("the About box closed", lambda s: s["wait"] is None and not s["dialogs"])
+    page.wait("the cover gone", lambda: not page.find("#zh-cover")[0].is_displayed())
+
+
+def zoom_pan_fit(page):
+    """The wheel zooms about the pointer, space-drag pans, Home fits; the plan stays as it is."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.keys import Keys
+    boxes = {id: e["box"] for id, e in host_elements(page.server.state()).items()}
+    page.js("document.activeElement && document.activeElement.blur();")
+    fitted = page.view()
+    canvas = page.find("#zh-overlay")[0]
+    dx, dy = page.offset(110, 115)
+    ActionChains(page.driver).scroll_from_origin(ScrollOrigin.from_element(canvas, int(dx), int(dy)), 0, -300).perform()
+    page.wait("the view zoomed in", lambda: page.view()[2] > fitted[2] * 1.2)
+    at = page.offset(110, 115)
+    check(abs(at[0] - dx) < 2 and abs(at[1] - dy) < 2, f"the zoom moved the point under the pointer: {dx, dy} -> {at}")
+    zoomed = page.view()
+    page.pointer_to(300, 200).key_down(Keys.SPACE).click_and_hold().move_by_offset(60, -40).release() \
+        .key_up(Keys.SPACE).perform()
+    page.wait("the view panned", lambda: page.view()[:2] != zoomed[:2])
+    panned = page.view()
+    check(abs(panned[2] - zoomed[2]) < 1e-12, "the pan changed the scale")
+    check(abs((zoomed[0] - panned[0]) * zoomed[2] - 60) < 2 and abs((zoomed[1] - panned[1]) * zoomed[2] - 40) < 2,
+          f"the pan by (60, -40) pixels moved the view from {zoomed} to {panned}")
+    canvas.send_keys(Keys.HOME)
+    page.wait("Home fits the plan again", lambda: all(abs(a - b) < 1e-9 * max(1, abs(b)) for a, b in zip(page.view(), fitted)))
+    snapping(page)
+    state = page.server.state()
+    check({id: e["box"] for id, e in host_elements(state).items()} == boxes, "zoom, pan or fit changed the plan")
+    check(not any("select" in step for step in host_taken(state)), "zoom, pan or fit sent a selection")
+
+
+def snapping(page):
+    """F9 switches the grid on (spacing 10): the pointer's point jumps to the nearest grid point; F3 switches
+    the anchors off: no corner is snapped to."""
+    from selenium.webdriver.common.keys import Keys
+    pointer = "page.pointer && [page.pointer.x, page.pointer.y, page.pointer.snap]"
+    canvas = page.find("#zh-overlay")[0]
+    canvas.send_keys(Keys.F9)
+    page.pointer_to(523.4, 247.2).perform()
+    page.wait("the grid point snapped to", lambda: page.model(pointer) == [520, 250, "grid"])
+    canvas.send_keys(Keys.F9, Keys.F3)
+    page.pointer_to(270, 0, pixels=(3, -3)).perform()
+    page.wait("no snap with both off", lambda: page.model(pointer)[2] is None and page.model(pointer)[0] != 270)
+    canvas.send_keys(Keys.F3)
+    check(page.model("[$('zh-snap-anchors').checked, $('zh-snap-grid').checked]") == [True, False],
+          "F3 and F9 did not switch the snaps back")
+
+
+def selections(page):
+    """A window dragged over t2 and t3 selects just them; then clicks and shift-clicks select the five texts
+    and labels again, in their order."""
+    taken = len(host_taken(page.server.state()))
+    start = page.offset(20, 90)
+    page.pointer_to(20, 90).click_and_hold().move_by_offset(*[int(round(b - a)) for a, b in zip(start, page.offset(245, 240))]) \
+        .release().perform()
+    state = page.host("the window selection taken", lambda s: len(host_taken(s)) > taken)
+    check(host_taken(state)[-1] == {"select": ["t2", "t3"]}, f"the window selected {host_taken(state)[-1]}")
+    page.wait("the selection in the page", lambda: page.model("page.s.selection") == ["t2", "t3"])
+    from selenium.webdriver.common.keys import Keys
+    centres = {"t1": (110, 315), "t2": (140, 215), "t3": (150, 115), "l1": (390, 132), "l2": (405, 52)}
+    for i, id in enumerate(SELECTED):
+        chain = page.pointer_to(*centres[id])
+        (chain.click() if i == 0 else chain.key_down(Keys.SHIFT).click().key_up(Keys.SHIFT)).perform()
+        page.host(f"{id} selected", lambda s: host_selection(s) == SELECTED[:i + 1])
+    page.wait("the five selected in the page", lambda: page.model("page.s.selection") == SELECTED)
+
+
+def palette(page):
     page.menu("Align...")
-    page.one("#zh-dialogs div.dialog[data-title='Align']", "the Align palette")
-    page.wait("the palette's picture", lambda: page.driver.execute_script(
+    page.wait("the palette's picture", lambda: page.js(
         "const img = document.querySelector(\"#zh-dialogs div.dialog[data-title='Align'] img\");"
         "return img && img.complete && img.naturalWidth > 0;"))
-    state = server.wait_state("the palette open", lambda s: any(d["title"] == "Align" for d in s["dialogs"]))
-    align = dialog(state, "Align")
+    align = [d for d in page.server.state()["dialogs"] if d["title"] == "Align"][-1]
     shown = page.find("#zh-dialogs div.dialog[data-title='Align'] div.item")
     visible = sorted(item["item"] for item in align["items"] if item["visible"])
     check(sorted(int(element.get_attribute("data-item")) for element in shown) == visible,
           f"the palette's items on the page are not its visible items {visible}")
-    return align
-
-
-def tooltip(page, align):
+    # Its tooltip, as the pointer rests on an item.
+    from selenium.webdriver.common.action_chains import ActionChains
     item = [item for item in align["items"] if item["tooltip"] and item["enabled"] and item["visible"]][0]
-    page.hover(f"#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='{item['item']}']",
-               f"item {item['item']} of the palette")
-    page.wait(f"the tooltip {item['tooltip']!r}", lambda: page.text("#zh-tooltip") == item["tooltip"]
-              and page.find("#zh-tooltip")[0].is_displayed())
+    box = page.find(f"#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='{item['item']}']")[0]
+    ActionChains(page.driver).move_to_element(box).perform()
+    page.wait(f"the tooltip {item['tooltip']!r}", lambda: page.text("#zh-tooltip") == item["tooltip"])
+    # Dragged by its title bar, off the plan's middle.
+    node = page.find("#zh-dialogs div.dialog[data-title='Align']")[0]
+    left = node.rect["x"]
+    ActionChains(page.driver).move_to_element_with_offset(node, 0, -node.rect["height"] / 2 + 8) \
+        .click_and_hold().move_by_offset(-120, 400).release().perform()
+    page.wait("the palette moved by its title bar", lambda: abs(node.rect["x"] - (left - 120)) < 2)
 
 
 def click_item(page, number):
-    page.click(f"#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='{number}']",
-               f"item {number} of the palette")
+    page.click(f"#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='{number}']", f"item {number} of the palette")
 
 
-def align(page, server, screenshot):
-    """Anchor 4 (middle left), vertical, on a slanted line clicked in the plan:
-    every selected editable element moves in x only, its anchor onto the line."""
-    align_dialog = palette(page, server)
-    tooltip(page, align_dialog)
-    before = server.state()
-    frame = before["plan"]["frame"]
-    boxes_before = {id: e["box"] for id, e in elements(before).items()}
-
-    click_item(page, 4)
-    server.wait_state("the anchor taken", lambda s: len(s["steps"]) == len(before["steps"]) + 1)
+def align(page, screenshot):
+    """Anchor 4 (middle left, by the keyboard), vertical, on a line from w1's lower right corner (snapped to from 4 pixels off)
+    to a typed point: every selected editable element moves in x only, its anchor onto the line."""
+    from selenium.webdriver.common.keys import Keys
+    palette(page)
+    before = page.server.state()
+    boxes_before = page.before_align = {id: e["box"] for id, e in host_elements(before).items()}
+    taken = len(host_taken(before))
+    # The anchor by the keyboard: the item focused, Enter.
+    page.find("#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='4']")[0].send_keys(Keys.ENTER)
+    page.host("the anchor taken", lambda s: len(host_taken(s)) == taken + 1)
     click_item(page, 10)
     page.wait("the first point's prompt", lambda: page.text("#zh-prompt") == PROMPT)
-    state = server.wait_state("the point asked", lambda s: s["wait"] is not None)
-    check(state["wait"]["kind"] == "point" and state["wait"]["prompt"] == PROMPT, f"the wait: {state['wait']}")
-    check(state["steps"][-2:] == [{"number": len(before["steps"]) + 1, "step": {"click": {"dialog": "Align", "item": 4}}},
-                                  {"number": len(before["steps"]) + 2, "step": {"click": {"dialog": "Align", "item": 10}}}],
-          f"the palette clicks taken as {state['steps'][-2:]}")
+    check(host_taken(page.server.state())[-2:] == [{"click": {"dialog": "Align", "item": 4}},
+                                                  {"click": {"dialog": "Align", "item": 10}}], "the palette clicks")
+    page.pointer_to(270, 0, pixels=(3, -3)).perform()
+    page.wait("the corner snapped to", lambda: page.model("page.pointer && [page.pointer.x, page.pointer.y, page.pointer.snap]")
+              == [270, 0, "corner"])
+    page.pointer_to(270, 0, pixels=(3, -3)).click().perform()
+    state = page.host("the line asked", lambda s: s["wait"] and s["wait"]["kind"] == "line")
+    first = host_taken(state)[-1]["point"]
+    check(first == [270, 0], f"the first point, snapped to w1's corner (270, 0), was taken as {first}")
+    page.pointer_to(300, 300).perform()
+    page.wait("the rubber band from the first point", lambda: page.js(
+        "const [sx, sy] = toScreen(270, 0), c = $('zh-overlay'), r = devicePixelRatio;"
+        "return c.getContext('2d').getImageData(Math.round((sx + 4) * r), Math.round(sy * r), 1, 1).data[3] > 0;"))
+    command = page.find("#zh-command")[0]
+    command.send_keys("300, 340", Keys.ENTER)
+    state = page.host("the align done", lambda s: s["wait"] is None and host_undo(s)[0][-1]["title"] == "Align Vertical")
+    end = host_taken(state)[-1]["lineEnd"]
+    check(end == [300, 340], f"the typed line end 300, 340 was taken as {end}")
 
-    page.at_plan(frame, 280, 20, click=True)
-    state = server.wait_state("the line asked", lambda s: s["wait"] and s["wait"]["kind"] == "line")
-    first = state["steps"][-1]["step"]["point"]
-    _, _, pixels = page.plan_point(frame, 0, 0)
-    slack = 2.0 / (frame["scale"] * pixels)  # two screen pixels in plan units
-    check(abs(first[0] - 280) <= slack and abs(first[1] - 20) <= slack,
-          f"the first point clicked at plan (280, 20) was taken as {first}")
-    page.at_plan(frame, 300, 340, click=False)
-    page.wait("the rubber band from the first point to the pointer",
-              lambda: page.band_from_to(frame, first, (300, 340)))
-    page.at_plan(frame, 300, 340, click=True)
-    state = server.wait_state("the align done", lambda s: s["wait"] is None and s["undo"][-1]["title"] == "Align Vertical")
-    end = state["steps"][-1]["step"]["lineEnd"]
-    check(abs(end[0] - 300) <= slack and abs(end[1] - 340) <= slack,
-          f"the line end clicked at plan (300, 340) was taken as {end}")
-
-    moves = {change["id"]: change["moved"] for change in state["undo"][-1]["changes"]}
+    moves = {change["id"]: change["moved"] for change in host_undo(state)[0][-1]["changes"]}
     check(set(moves) == set(SELECTED), f"the align moved {sorted(moves)}, not {SELECTED}")
-    after = elements(state)
-    for id, element in after.items():
+    for id, element in host_elements(state).items():
         dx, dy = moves.get(id, (0, 0))
         old = boxes_before[id]
-        expected = [old[0] + dx, old[1] + dy, old[2] + dx, old[3] + dy]
-        check(all(abs(a - b) < 1e-9 for a, b in zip(element["box"], expected)),
-              f"{id}: the host's box is {element['box']}, the undo history says {expected}")
+        check(all(abs(a - b) < 1e-9 for a, b in zip(element["box"], [old[0] + dx, old[1] + dy, old[2] + dx, old[3] + dy])),
+              f"{id}: the host's box {element['box']} is not its old one moved by {moves.get(id)}")
         if id in moves:
             check(dy == 0 and dx != 0, f"{id}: a vertical align moved it by {moves[id]}")
-            # Its anchor (middle of the left side) is on the line now.
             x, y = element["box"][0], (element["box"][1] + element["box"][3]) / 2
             on_line = first[0] + (end[0] - first[0]) * (y - first[1]) / (end[1] - first[1])
             check(abs(x - on_line) < 1e-6, f"{id}: its anchor ({x}, {y}) is not on the line {first} - {end}")
-        # The page shows the host's boxes, in the table and in the plan.
-        page.wait(f"the box of {id} in the table", lambda: all(
-            abs(a - b) <= 0.006 for a, b in zip(box_numbers(page.row(id)["box"] or "0,0,0,0"), element["box"])))
-    try:
-        page.wait("the plan picture at the host's boxes", lambda: not svg_mismatches(page, state))
-    except Failure as failure:
-        raise Failure(f"{failure}: " + "; ".join(svg_mismatches(page, state)))
-    check("Align Vertical" in page.text("#zh-undo"), "the undo pane does not show the align")
-    # The trace pane, grown piece by piece, holds the module's whole trace.
-    trace = server.state()["trace"]["text"]
-    page.wait("the whole trace in the trace pane", lambda: page.driver.execute_script(
-        "return document.getElementById('zh-trace').textContent;") == trace)
-
+        page.wait(f"the box of {id} in the page", lambda: page.model(f"page.byId.get('{id}').box") == element["box"])
+    page.wait("the moves drawn", lambda: sorted(page.model("[...page.marked.keys()]")) == sorted(SELECTED))
+    page.wait("the align in the undo pane", lambda: page.pane_has("zh-undo", "Align Vertical"))
+    trace = page.server.state()["trace"]
+    page.wait("the whole trace in the page", lambda: page.model("page.traceLines.join('\\n')") == trace)
     if screenshot:
         os.makedirs(os.path.dirname(screenshot), exist_ok=True)
-        page.driver.execute_script("document.activeElement && document.activeElement.blur();")
+        page.js("document.activeElement && document.activeElement.blur(); page.pointer = null; touch('overlay');")
+        time.sleep(0.3)
         check(page.driver.save_screenshot(screenshot), f"no screenshot written to {screenshot}")
         print(f"screenshot: {screenshot}")
 
 
-def svg_mismatches(page, state):
-    """Elements whose group in the page's plan does not stand where the host's
-    plan has them now: the left edge of its outline, in picture units of the
-    frame, at its box's left."""
-    frame = state["plan"]["frame"]
-    wrong = []
-    for element in state["plan"]["elements"]:
-        left = page.driver.execute_script(
-            "const rects = document.querySelectorAll('#zh-plan svg g[id=\"' + arguments[0] + '\"] > rect');"
-            "return rects.length ? Math.min(...Array.from(rects).map(r => r.getBBox().x)) : null;", element["id"])
-        expected = frame["margin"] + (element["box"][0] - frame["xMin"]) * frame["scale"]
-        if left is None or abs(left - expected) >= 0.02:
-            wrong.append(f"{element['id']} at {left}, its box at {expected:.2f}")
-    return wrong
+def escape(page):
+    """Escape while a point is asked for cancels the input."""
+    from selenium.webdriver.common.keys import Keys
+    click_item(page, 10)
+    page.wait("the point asked again", lambda: page.text("#zh-prompt") == PROMPT)
+    page.find("#zh-overlay")[0].send_keys(Keys.ESCAPE)
+    state = page.host("the input cancelled", lambda s: s["wait"] is None and host_taken(s)[-1] == {"cancel": True})
+    page.wait("the prompt gone", lambda: page.text("#zh-prompt") == "")
+    return state
 
 
-def save(page, server, args, downloads):
+def alert(page):
+    """A line of two equal typed points: the module's alert, its Ok button taken by Enter."""
+    from selenium.webdriver.common.keys import Keys
+    click_item(page, 10)
+    page.wait("the point asked again", lambda: page.text("#zh-prompt") == PROMPT)
+    command = page.find("#zh-command")[0]
+    command.send_keys("100, 100", Keys.ENTER)
+    page.host("the line asked", lambda s: s["wait"] and s["wait"]["kind"] == "line")
+    command.send_keys("100, 100", Keys.ENTER)
+    page.wait("the alert shown", lambda: page.find("#zh-alert")[0].is_displayed()
+              and page.text("#zh-alert .alert-message") == "Points are too close together")
+    check(not page.find("#zh-save")[0].is_enabled(), "Save is offered while the alert waits")
+    page.find("#zh-alert button")[0].send_keys(Keys.ENTER)
+    page.host("the alert answered", lambda s: s["alert"] is None)
+    page.wait("the alert gone", lambda: not page.find("#zh-alert")[0].is_displayed())
+
+
+def undo_redo(page):
+    """Ctrl+Z undoes back to before the align (the empty changes of the cancelled and refused aligns first), the
+    undo pane shows the align as undone, the Redo button redoes it; only when the host takes undo steps."""
+    from selenium.webdriver.common.keys import Keys
+    state = page.server.state()
+    after = {id: e["box"] for id, e in host_elements(state).items()}
+    entries = state["undo"]["entries"]
+    align = max(i for i, u in enumerate(entries) if u["title"] == "Align Vertical" and u["changes"])
+    while state["undo"]["done"] > align:
+        done, errors = state["undo"]["done"], page.model("page.errors.length")
+        page.find("#zh-overlay")[0].send_keys(Keys.CONTROL, "z")
+        state = page.host("the undo taken", lambda s: s["undo"]["done"] < done or page.model("page.errors.length") > errors)
+        if state["undo"]["done"] == done:
+            print(f"undo and redo: skipped, the host refused the undo step: {page.text('#zh-refused')}")
+            return
+    boxes = {id: e["box"] for id, e in host_elements(state).items()}
+    check(boxes == page.before_align, f"the undo did not put the boxes back as before the align: {boxes}")
+    page.wait("the page at the boxes before the align", lambda: all(
+        page.model(f"page.byId.get('{id}').box") == box for id, box in boxes.items()))
+    page.wait("the align undone in the undo pane", lambda: page.pane_has("zh-undo", "Align Vertical (undone)"))
+    page.click("#zh-redo-button", "Redo")
+    state = page.host("the align redone", lambda s: s["undo"]["done"] == align + 1)
+    check({id: e["box"] for id, e in host_elements(state).items()} == after, "the redo did not put the align back")
+
+
+def tabs(page, address):
+    """A second tab watches and may take over; the first takes the seat back."""
+    first = page.driver.current_window_handle
+    page.driver.switch_to.new_window("tab")
+    page.driver.get(address)
+    page.wait("the second tab watching", lambda: page.find("#zh-watch") and page.find("#zh-watch")[0].is_displayed()
+              and "Watching: another tab drives this session" in page.text("#zh-watch"))
+    check(all(not b.is_enabled() for b in page.find("#zh-menu button")), "a watching tab offers the menu")
+    check(not page.find("#zh-save")[0].is_enabled(), "a watching tab offers Save")
+    page.click("#zh-take-over", "Take over")
+    page.wait("the second tab drives", lambda: not page.find("#zh-watch")[0].is_displayed()
+              and page.find("#zh-menu button")[0].is_enabled())
+    page.driver.close()
+    page.driver.switch_to.window(first)
+    page.wait("the first tab watching", lambda: page.find("#zh-watch")[0].is_displayed())
+    page.click("#zh-take-over", "Take over")
+    page.wait("the first tab drives again", lambda: not page.find("#zh-watch")[0].is_displayed())
+
+
+def narrow(page):
+    """At 1024 and 800 pixels wide the bar wraps and Save and Quit stay in reach."""
+    size = page.driver.get_window_size()
+    for width in (1024, 800):
+        page.driver.set_window_size(width, 900)
+        page.wait(f"the page laid out {width} wide", lambda: page.js("return innerWidth") <= width)
+        for css in ("#zh-save", "#zh-quit", "#zh-undo-button", "#zh-fit"):
+            check(page.js("const b = document.querySelector(arguments[0]), r = b.getBoundingClientRect();"
+                          "return r.right <= innerWidth && r.bottom <= innerHeight &&"
+                          " document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2) === b;", css),
+                  f"{css} is not in reach at {width} pixels wide")
+        check(page.model("page.size[0] > 300 && page.size[1] > 200"), f"the plan has no room at {width} pixels wide")
+    page.driver.set_window_size(size["width"], size["height"])
+
+
+def save(page, args, downloads):
     page.click("#zh-save", "Save")
     path = os.path.join(downloads, "sample-session.json")
     page.wait("the saved file downloaded", lambda: os.path.isfile(path)
               and not glob.glob(os.path.join(downloads, "*.crdownload")), timeout=30)
     with open(path) as file:
         saved = json.load(file)
-    taken = [entry["step"] for entry in server.state()["steps"]]
+    taken = host_taken(page.server.state())
     actions = [step for step in saved["steps"] if "expect" not in step]
     check(actions == taken, f"the downloaded file's steps {actions} are not the steps taken {taken}")
     kept = os.path.join(args.out, "sample-session.json")
@@ -336,26 +466,32 @@ def test():
     args = arguments(__doc__, lambda parser: parser.add_argument("--screenshot", help="the README's picture"))
     need_browser()
     scratch = tempfile.mkdtemp(prefix="zarik-serve-browser-")
-    profile = os.path.join(scratch, "profile")
     downloads = os.path.join(scratch, "downloads")
     os.makedirs(downloads)
     driver = None
     try:
         with Server(args, "browser") as server:
             state = server.state()
-            check(state["scenario"] == "sample" and state["plan"]["selection"] == SELECTED,
-                  f"the sample plan: scenario {state['scenario']!r}, selection {state['plan']['selection']}")
+            check(state["scenario"] == "sample" and host_selection(state) == SELECTED,
+                  f"the sample plan: scenario {state['scenario']!r}, selection {host_selection(state)}")
             started = time.monotonic()
-            driver = start_browser(profile, downloads)
+            driver = start_browser(os.path.join(scratch, "profile"), downloads)
             print(f"browser started in {time.monotonic() - started:.1f} s")
             page = Page(driver, server)
             driver.get(server.address)
             page.wait("the page ready", lambda: "ready" in (page.text("#zh-status") or ""))
-            for id in state["plan"]["selection"]:
-                check(page.row(id)["id"] == id, f"the table has no row for {id}")
-            for phase, run in (("the case change", lambda: case_change(page, server)),
-                               ("the align", lambda: align(page, server, args.screenshot)),
-                               ("Save and the replays", lambda: save(page, server, args, downloads)),
+            check(page.model("page.byId.size") == len(host_elements(state)), "the page does not hold every element")
+            for phase, run in (("the case change", lambda: case_change(page)),
+                               ("the About box", lambda: about(page)),
+                               ("zoom, pan and fit", lambda: zoom_pan_fit(page)),
+                               ("the selections", lambda: selections(page)),
+                               ("the align", lambda: align(page, args.screenshot)),
+                               ("Escape", lambda: escape(page)),
+                               ("an alert", lambda: alert(page)),
+                               ("undo and redo", lambda: undo_redo(page)),
+                               ("the second tab", lambda: tabs(page, server.address)),
+                               ("a narrow window", lambda: narrow(page)),
+                               ("Save and the replays", lambda: save(page, args, downloads)),
                                ("Quit", lambda: quit(page, server))):
                 started = time.monotonic()
                 run()

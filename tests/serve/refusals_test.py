@@ -75,10 +75,10 @@ def check_refusals(server):
               f"{what}: Content-Type {answer.headers.get('content-type')!r}, not text/plain")
         check(answer.text.startswith(refusal), f"{what}: the body is {answer.text!r}, not {refusal!r}...")
     state = server.state()
-    check(state["steps"] == [] and not state["ended"],
-          f"a refused request was taken: steps {state['steps']}, ended {state['ended']}")
-    check(state["plan"]["selection"] == ["t1", "t2", "t3", "l1", "l2"],
-          f"a refused step changed the selection: {state['plan']['selection']}")
+    check(state["taken"] == [] and not state["ended"],
+          f"a refused request was taken: steps {state['taken']}, ended {state['ended']}")
+    check(state["selection"] == ["t1", "t2", "t3", "l1", "l2"],
+          f"a refused step changed the selection: {state['selection']}")
 
 
 def check_accepted(server):
@@ -110,9 +110,9 @@ def check_accepted(server):
     check(server.request("GET", "/no-such-page").status == 404, "an unknown path is not 404")
 
     state = server.step({"select": ["t1", "l2"]})
-    check(state["plan"]["selection"] == ["t1", "l2"], f"the selection is {state['plan']['selection']}")
+    check(state["selection"] == ["t1", "l2"], f"the selection is {state['selection']}")
     state = server.step({"select": []})
-    check(state["plan"]["selection"] == [], f"the selection is {state['plan']['selection']}")
+    check(state["selection"] == [], f"the selection is {state['selection']}")
 
 
 def check_queued_counts(server):
@@ -121,7 +121,7 @@ def check_queued_counts(server):
     for selection in (["l1"], ["t2"]):
         answer = server.post("/api/step", {"select": selection}, 202)
         counts.append(answer.json().get("queued"))
-    server.wait_state("the two selections taken", lambda s: s["plan"]["selection"] == ["t2"])
+    server.wait_state("the two selections taken", lambda s: s["selection"] == ["t2"])
     check(all(isinstance(n, int) and not isinstance(n, bool) and n >= 1 for n in counts),
           f'two steps queued answered {{"queued": n}} with {counts}, not with counts')
 
@@ -139,15 +139,34 @@ def check_bad_steps(server):
             ("an unknown element id", {"select": ["t1", "nobody"]}, '/select/1: no element "nobody"'),
             ("an element listed twice", {"select": ["t1", "t1"]}, "/select/1"),
             ("a click with no target", {"click": {"dialog": "Align"}}, "/click"),
-            ("a point that is not one", {"point": [1]}, "/point")):
+            ("a point that is not one", {"point": [1]}, "/point"),
+            ("a number out of range", b'{"point": [1e999, 1]}', "1e999"),
+            ("an empty body", b"", "empty")):
         answer = server.post("/api/step", body)
         check(answer.status == 400, f"a step that is {what}: answered {answer}, not 400")
         error = answer.json().get("error")
         check(isinstance(error, str) and error.strip(), f"a step that is {what}: no error text: {answer}")
         check(part in error, f"a step that is {what}: the error {error!r} does not name {part!r}")
     after = server.state()
-    check(after["steps"] == before["steps"] and after["refused"] == before["refused"],
-          f"a bad step was queued: steps {after['steps']}, refused {after['refused']}")
+    check(after["taken"] == before["taken"] and after["refused"] == before["refused"],
+          f"a bad step was queued: steps {after['taken']}, refused {after['refused']}")
+    # No body and no Content-Length at all: an empty body.
+    answer = raw_request(server, f"POST /api/step?token={server.token} HTTP/1.1\r\n"
+                                 f"Host: 127.0.0.1:{server.port}\r\nConnection: close\r\n\r\n")
+    check(answer.startswith(b"HTTP/1.1 400") and b"empty" in answer,
+          f"a step with no body and no Content-Length answered {answer[:300]!r}")
+
+
+def raw_request(server, text, timeout=10):
+    """Sends text as it is on a new connection; answers all that comes back."""
+    with socket.create_connection(("127.0.0.1", server.port), timeout=timeout) as sock:
+        sock.sendall(text.encode() if isinstance(text, str) else text)
+        data = b""
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                return data
+            data += chunk
 
 
 def listening_sockets(pid):
@@ -220,13 +239,19 @@ def check_bad_command_lines(args):
 
 def test():
     args = arguments(__doc__)
-    check_bad_command_lines(args)
+    # Under Wine the server is a process of Wine's, its sockets not in /proc
+    # of the process started here; its command line is the Linux host's.
+    native = not args.serve_windows
+    if native:
+        check_bad_command_lines(args)
     with Server(args, "refusals") as server:
         check_refusals(server)
-        check_loopback_only(server)
+        if native:
+            check_loopback_only(server)
         check_bad_steps(server)
         check_accepted(server)
-        check_loopback_only(server)
+        if native:
+            check_loopback_only(server)
         check_queued_counts(server)
         server.quit_and_check()
 

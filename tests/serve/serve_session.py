@@ -1,6 +1,11 @@
 """One `zarik-host serve` process for a test: started with a free port, its
-address read from the one line it prints, driven through its API, and always
-ended (POST /api/quit, then a kill when it does not go).
+address read from the one line it prints, driven through its API, watched
+through its event stream, and always ended (POST /api/quit, then a kill when
+it does not go).
+
+With --serve-windows, the server is the Windows build's zarik-host.exe under
+Wine (--windows-host, --wine-run, --wine-prefix), with the module beside it;
+the tests talk to it the same way.
 
 Shared by the tests of this folder; plain http.client, no third-party code.
 """
@@ -13,15 +18,20 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
+import threading
 import time
 import urllib.parse
 
-ADDRESS_LINE = re.compile(r"^zarik-host serve: http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})\n$")
+ADDRESS_LINE = re.compile(r"^zarik-host serve: http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{32})\r?\n$")
 
-# How long one request may take: above the server's long poll (15 s).
+# How long one request may take.
 REQUEST_TIMEOUT = 25
+# Lists a delta appends to, and texts it extends.
+APPENDED = ("opened", "problems", "refused", "taken")
+EXTENDED = ("trace", "log")
 
 
 class Failure(AssertionError):
@@ -42,9 +52,13 @@ def arguments(description, extra=None):
     parser.add_argument("--windows-host", help="zarik-host.exe of the Windows build, to replay under Wine")
     parser.add_argument("--wine-run", help="scripts/wine-run.sh")
     parser.add_argument("--wine-prefix", help="the Windows build's Wine prefix")
+    parser.add_argument("--serve-windows", action="store_true",
+                        help="serve with the Windows build's zarik-host.exe under Wine, not the Linux host")
     if extra:
         extra(parser)
     args = parser.parse_args()
+    if args.serve_windows and not (args.windows_host and args.wine_run and args.wine_prefix):
+        parser.error("--serve-windows needs --windows-host, --wine-run and --wine-prefix")
     shutil.rmtree(args.out, ignore_errors=True)
     os.makedirs(args.out)
     return args
@@ -89,9 +103,13 @@ class Server:
     def __init__(self, args, name, scenario=None, extra=(), start_timeout=30):
         self.args = args
         self.name = name
-        self.command = [args.host, "serve", "--port", "0"]
-        if args.module:
-            self.command += ["--module", args.module]
+        if getattr(args, "serve_windows", False):
+            # The module beside zarik-host.exe, the Windows build's.
+            self.command = [args.wine_run, args.wine_prefix, args.windows_host, "serve", "--port", "0"]
+        else:
+            self.command = [args.host, "serve", "--port", "0"]
+            if args.module:
+                self.command += ["--module", args.module]
         self.command += list(extra)
         if scenario:
             self.command.append(scenario)
@@ -99,6 +117,8 @@ class Server:
         self.start_timeout = start_timeout
         self.process = None
         self.exit_status = None
+        self.events = None
+        self.tab = None  # the X-Zarik-Tab header of posts, when set
 
     def __enter__(self):
         self.start()
@@ -162,6 +182,8 @@ class Server:
         exit status."""
         if self.process is None:
             return None
+        if self.events:
+            self.events.close()
         if self.process.poll() is None and not kill_only:
             try:
                 self.request("POST", "/api/quit", timeout=5)
@@ -230,27 +252,25 @@ class Server:
         finally:
             connection.close()
 
-    def state(self, after=None, **params):
-        query = {} if after is None else {"after": after}
-        query.update(params)
-        path = "/api/state" + ("?" + urllib.parse.urlencode(query) if query else "")
-        answer = self.request("GET", path)
-        check(answer.status == 200, f"GET {path} answered {answer}")
+    def state(self):
+        """GET /api/state: the snapshot, at once."""
+        answer = self.request("GET", "/api/state")
+        check(answer.status == 200, f"GET /api/state answered {answer}")
         return answer.json()
 
-    def wait_state(self, what, predicate, timeout=20):
-        """Long polls the state until predicate(state) holds; answers that state."""
-        deadline = time.monotonic() + timeout
-        state = self.state()
-        while not predicate(state):
-            if time.monotonic() > deadline:
-                raise Failure(f"timed out after {timeout} s waiting for {what}; the state: "
-                              f"{json.dumps(brief_state(state), indent=1)}")
-            state = self.state(after=state["version"])
-        return state
+    def stream(self):
+        """The server's event stream, opened on first use and kept."""
+        if self.events is None:
+            self.events = EventStream(self)
+        return self.events
 
-    def post(self, path, body=None, expect=None):
-        answer = self.request("POST", path, body)
+    def wait_state(self, what, predicate, timeout=20):
+        """Follows the event stream until predicate(state) holds; answers that state."""
+        return self.stream().wait(what, predicate, timeout)
+
+    def post(self, path, body=None, expect=None, tab=None):
+        tab = tab or self.tab
+        answer = self.request("POST", path, body, headers={"X-Zarik-Tab": tab} if tab else None)
         if expect is not None:
             check(answer.status == expect, f"POST {path} {json.dumps(body)} answered {answer}, not {expect}")
         return answer
@@ -259,15 +279,15 @@ class Server:
         """Posts a step (202) and waits until its turn has come: taken (the last of
         the state's steps) or refused (a new entry in `refused`). Answers the
         state then."""
-        before = self.state()
+        before = self.stream().current()
         self.post("/api/step", step, 202)
-        count = len(before["steps"])
-        refused_before = before["refused"]
+        count = len(before["taken"])
+        refused_count = len(before["refused"])
 
         def turn_came(state):
-            if len(state["steps"]) > count:
+            if len(state["taken"]) > count:
                 return "taken"
-            if state["refused"] != refused_before and state["refused"] and state["refused"][-1]["step"] == step:
+            if len(state["refused"]) > refused_count and state["refused"][-1]["step"] == step:
                 return "refused"
             return None
 
@@ -276,8 +296,8 @@ class Server:
         if taken and outcome != "taken":
             raise Failure(f"step {json.dumps(step)} was refused: {state['refused'][-1]}")
         if taken:
-            check(state["steps"][-1]["step"] == step and len(state["steps"]) == count + 1,
-                  f"step {json.dumps(step)} taken as {state['steps'][count:]}")
+            check(state["taken"][-1]["step"] == step and len(state["taken"]) == count + 1,
+                  f"step {json.dumps(step)} taken as {state['taken'][count:]}")
         else:
             check(outcome == "refused", f"step {json.dumps(step)} was taken, not refused")
         return state
@@ -288,23 +308,165 @@ class Server:
         check(answer.headers.get("content-type", "").startswith("application/json"),
               f"Save's Content-Type is {answer.headers.get('content-type')!r}")
         disposition = answer.headers.get("content-disposition", "")
-        match = re.fullmatch(r'attachment; filename="([^"/\\]+)"', disposition)
-        check(match, f"Save's Content-Disposition is {disposition!r}")
-        return match.group(1), answer.json()
+        name = disposition_name(disposition)
+        return name, answer.json()
+
+
+def disposition_name(disposition):
+    """The file name of an attachment's Content-Disposition, checked to be as
+    RFC 6266 has it: a plain ASCII fallback, then the UTF-8 name."""
+    match = re.fullmatch(r'attachment; filename="([\x20-\x7e]+)"; filename\*=UTF-8\'\'([A-Za-z0-9!#$&+.^_`|~%-]+)',
+                         disposition)
+    check(match, f"Save's Content-Disposition is {disposition!r}")
+    check(not set(match.group(1)) & set('"\\/%;'), f"the fallback name {match.group(1)!r} has unsafe characters")
+    return urllib.parse.unquote(match.group(2), errors="strict")
+
+
+class EventStream:
+    """GET /api/events followed on a thread of its own: the snapshot, then
+    each delta applied as the page applies it. wait() answers the state once
+    a predicate holds."""
+
+    def __init__(self, server, tab=None, after=None, last_event_id=None, timeout=REQUEST_TIMEOUT, apply=True):
+        self.server = server
+        self.apply = apply  # False: the messages are only kept
+        self.messages = []  # (event, id, data) as they came
+        self.arrivals = []  # when each message's last byte came (time.monotonic)
+        self.state = None
+        self.failure = None
+        self.closed = False
+        self.condition = threading.Condition()
+        path = f"/api/events?token={server.token}" + (f"&tab={tab}" if tab else "") + \
+            (f"&after={after}" if after is not None else "")
+        self.sock = socket.create_connection(("127.0.0.1", server.port), timeout=timeout)
+        headers = f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n"
+        if last_event_id is not None:
+            headers += f"Last-Event-ID: {last_event_id}\r\n"
+        self.sock.sendall((headers + "\r\n").encode())
+        self.sock.settimeout(None)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.closed = True
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.sock.close()
+
+    def _read(self):
+        data = b""
+        try:
+            while b"\r\n\r\n" not in data:
+                chunk = self.sock.recv(65536)
+                if not chunk:
+                    raise Failure(f"the event stream closed before its header: {data!r}")
+                data += chunk
+            head, data = data.split(b"\r\n\r\n", 1)
+            lines = head.decode("latin-1").split("\r\n")
+            check(lines[0].startswith("HTTP/1.1 200"), f"GET /api/events answered {lines[0]!r}")
+            self.headers = {line.split(":", 1)[0].lower(): line.split(":", 1)[1].strip() for line in lines[1:]}
+            while True:
+                while b"\n\n" in data:
+                    arrived = time.monotonic()
+                    block, data = data.split(b"\n\n", 1)
+                    self._message(block.decode("utf-8"), arrived)
+                chunk = self.sock.recv(1 << 20)
+                if not chunk:
+                    break
+                data += chunk
+        except Exception as error:  # noqa: BLE001 - kept for the waiting thread
+            if not self.closed:
+                self.failure = error
+        with self.condition:
+            self.closed = True
+            self.condition.notify_all()
+
+    def _message(self, block, arrived):
+        fields = {}
+        for line in block.split("\n"):
+            if line.startswith(":"):
+                fields.setdefault("comment", line)
+                continue
+            name, _, value = line.partition(": ")
+            fields[name] = value
+        if "event" not in fields:
+            with self.condition:
+                self.messages.append(("comment", None, fields.get("comment")))
+                self.arrivals.append(arrived)
+            return
+        event, version, data = fields["event"], int(fields["id"]), json.loads(fields["data"])
+        check(data["version"] == version, f"a message's id {version} is not its version {data['version']}")
+        with self.condition:
+            if not self.apply:
+                pass
+            elif event == "snapshot":
+                self.state = data
+            else:
+                check(event == "delta", f"an event {event!r}")
+                check(self.state is not None, "a delta before any snapshot")
+                check(version == self.state["version"] + 1,
+                      f"delta {version} follows version {self.state['version']}")
+                apply_delta(self.state, data)
+            self.messages.append((event, version, data))
+            self.arrivals.append(arrived)
+            self.condition.notify_all()
+
+    def current(self, timeout=20):
+        """The state as the stream has it (after its snapshot came)."""
+        return self.wait("the stream's snapshot", lambda state: True, timeout)
+
+    def wait(self, what, predicate, timeout=20):
+        deadline = time.monotonic() + timeout
+        with self.condition:
+            while True:
+                if self.failure:
+                    raise Failure(f"the event stream failed: {self.failure}")
+                if self.state is not None and predicate(self.state):
+                    return json.loads(json.dumps(self.state))
+                left = deadline - time.monotonic()
+                if left <= 0 or self.closed:
+                    shown = json.dumps(brief_state(self.state), indent=1) if self.state else "none"
+                    raise Failure(f"{'timed out after ' + str(timeout) + ' s' if left <= 0 else 'the stream closed'} "
+                                  f"waiting for {what}; the state: {shown}")
+                self.condition.wait(left)
+
+
+def apply_delta(state, delta):
+    """A delta applied to a state as the page does it."""
+    for key, value in delta.items():
+        if key == "elements":
+            where = {element["id"]: i for i, element in enumerate(state["elements"])}
+            for element in value:
+                old = state["elements"][where[element["id"]]]
+                # The page marks the box an element had before its first
+                # move since the user's last command.
+                if old["box"] != element["box"] and element["id"] not in state["marked"]:
+                    state["marked"][element["id"]] = old["box"]
+                state["elements"][where[element["id"]]] = element
+        elif key in APPENDED:
+            state[key] = state[key] + value
+        elif key in EXTENDED:
+            state[key] = state[key] + value
+        elif key == "command":
+            state["marked"] = {}
+        else:
+            state[key] = value
 
 
 def brief_state(state):
     """The state without its bulky parts, for failure messages."""
-    shown = {key: value for key, value in state.items() if key not in ("plan", "trace", "log", "dialogs")}
+    shown = {key: value for key, value in state.items() if key not in ("elements", "trace", "log", "dialogs")}
     shown["dialogs"] = [{"id": d.get("id"), "title": d.get("title"), "busy": d.get("busy")}
                         for d in state.get("dialogs", [])]
-    shown["boxes"] = {e["id"]: e["box"] for e in state.get("plan", {}).get("elements", [])}
-    shown["trace tail"] = state.get("trace", {}).get("text", "")[-600:]
+    shown["boxes"] = {e["id"]: e["box"] for e in state.get("elements", [])[:50]}
+    shown["trace tail"] = state.get("trace", "")[-600:]
     return shown
 
 
 def elements(state):
-    return {element["id"]: element for element in state["plan"]["elements"]}
+    return {element["id"]: element for element in state["elements"]}
 
 
 def dialog(state, title):

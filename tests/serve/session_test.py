@@ -1,7 +1,9 @@
 """A longer session through zarik-host serve's API, on a scenario file of its
-own: the About box and its wait, an align cancelled, one refused with an
-alert, one done; steps refused when their turn came; Save refused while the
-module waits and allowed after; the saved file replayed green."""
+own, followed through the event stream: the About box and its wait, an align
+cancelled, one refused with an alert, one done; steps refused when their turn
+came (also a click on the busy palette); Save refused while the module waits
+and allowed after; the saved file replayed green; the state the deltas built
+is the server's snapshot; a reconnect catches up."""
 
 import json
 import os
@@ -9,7 +11,7 @@ import signal
 import threading
 import time
 
-from serve_session import Server, arguments, check, dialog, elements, main, replay
+from serve_session import EventStream, Server, arguments, check, dialog, elements, main, replay, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PLAN = os.path.join(HERE, "session-plan.json")
@@ -24,21 +26,62 @@ def check_save_blocked(server, why):
     check(answer.status == 409 and answer.json().get("error"), f"{why}: Save answered {answer}, not 409")
 
 
-def check_long_poll(server):
-    """A long poll waits while nothing changes and answers as soon as something does."""
-    version = server.state()["version"]
-    answers = []
-    poll = threading.Thread(target=lambda: answers.append(server.state(after=version)), daemon=True)
-    poll.start()
-    time.sleep(0.7)
-    check(not answers, f"a long poll after version {version} answered at once, with nothing changed")
+def check_stream(server):
+    """The stream starts with a snapshot, sends one delta per change, and
+    nothing while nothing changes."""
+    stream = server.stream()
+    first = stream.wait("the first message", lambda state: True)
+    check(stream.messages[0][0] == "snapshot", f"the stream's first message is {stream.messages[0][0]}")
+    check(stream.headers.get("content-type", "").startswith("text/event-stream"),
+          f"the stream's Content-Type is {stream.headers.get('content-type')!r}")
+    time.sleep(0.5)
+    check(len(stream.messages) == 1, f"the stream sent {stream.messages[1:]} while nothing changed")
     started = time.monotonic()
-    server.post("/api/step", {"select": ["t1", "l1"]}, 202)
-    poll.join(10)
-    check(answers, "a long poll did not answer within 10 s of a change")
-    check(answers[0]["version"] > version, f"a long poll answered version {answers[0]['version']}, not above {version}")
-    check(time.monotonic() - started < 5, "a long poll took more than 5 s to see a change")
-    server.wait_state("the selection taken", lambda s: len(s["steps"]) == 1)
+    server.post("/api/step", {"select": ["t2"]}, 202)
+    state = server.wait_state("the selection taken", lambda s: len(s["taken"]) == 1)
+    check(time.monotonic() - started < 2, "the delta of a selection came more than 2 s after the step")
+    delta = stream.messages[1][2]
+    check(stream.messages[1][0] == "delta" and delta["version"] == first["version"] + 1,
+          f"the step's message: {stream.messages[1]}")
+    check(sorted(delta) == ["driver", "log", "selection", "taken", "version"] and delta["selection"] == ["t2"],
+          f"a selection's delta is not just what changed: {delta}")
+    check(state["selection"] == ["t2"], f"the selection is {state['selection']}")
+    server.step({"select": ["t1", "l1"]})
+
+
+def check_catch_up(server):
+    """A reconnect with Last-Event-ID (or ?after=) gets the deltas since; a
+    version no longer kept, or none, gets a snapshot; the state the deltas
+    built is the snapshot."""
+    stream = server.stream()
+    built = stream.current()
+    snapshot = server.state()
+    for key in set(built) | set(snapshot):
+        if key in ("version", "driver"):
+            continue
+        check(built.get(key) == snapshot.get(key), f"the deltas built {key} = {str(built.get(key))[:300]}, "
+              f"the snapshot has {str(snapshot.get(key))[:300]}")
+    deltas = {version: data for event, version, data in stream.messages if event == "delta"}
+    since = sorted(deltas)[-3] - 1
+    for options in ({"last_event_id": since}, {"after": since}):
+        again = EventStream(server, apply=False, **options)
+        try:
+            wait_for(f"the catch-up with {options}",
+                     lambda: again.messages and again.messages[-1][1] == snapshot["version"], 20)
+            check([(event, version) for event, version, _ in again.messages] ==
+                  [("delta", version) for version in range(since + 1, snapshot["version"] + 1)],
+                  f"the catch-up with {options}: {[(e, v) for e, v, _ in again.messages]}")
+            check(all(data == deltas[version] for _, version, data in again.messages),
+                  f"the catch-up with {options} differs from the deltas sent")
+        finally:
+            again.close()
+    for options in ({}, {"after": 0}):
+        fresh = EventStream(server, **options)
+        try:
+            fresh.current()
+            check(fresh.messages[0][0] == "snapshot", f"{options}: the first message is {fresh.messages[0][0]}")
+        finally:
+            fresh.close()
 
 
 def about_box(server, taken):
@@ -85,13 +128,33 @@ def case_change(server, taken):
     step = {"menu": "To Lowercase"}
     state = server.step(step)
     taken.append(step)
-    state = server.wait_state("the case change", lambda s: s["undo"] and s["undo"][-1]["title"] == "To Lowercase")
+    state = server.wait_state("the case change", lambda s: s["undo"]["entries"] and
+                              s["undo"]["entries"][-1]["title"] == "To Lowercase")
     texts = {id: e.get("text") for id, e in elements(state).items()}
     check(texts == {"t1": "entrance hall", "t2": "Stair B", "l1": "riser 17 cm", "w1": None},
           f"the texts after To Lowercase: {texts}")
-    check(state["undo"][-1]["changes"] == [{"id": "t1", "before": "Entrance Hall", "after": "entrance hall"},
-                                           {"id": "l1", "before": "Riser 17 cm", "after": "riser 17 cm"}],
-          f"the undo history's change: {state['undo'][-1]}")
+    check(state["undo"]["entries"][-1] == {
+        "title": "To Lowercase", "count": 2,
+        "changes": [{"id": "t1", "before": "Entrance Hall", "after": "entrance hall"},
+                    {"id": "l1", "before": "Riser 17 cm", "after": "riser 17 cm"}]},
+          f"the undo history's change: {state['undo']['entries'][-1]}")
+    check(state["undo"]["done"] == len(state["undo"]["entries"]), f"the undo history: {state['undo']}")
+
+    # The host's Undo and Redo: the texts go back and forth, and the stream
+    # shows the elements they changed; one more redo than there is is refused.
+    done = state["undo"]["done"]
+    server.step({"undo": 1})
+    state = server.wait_state("the undo", lambda s: s["undo"]["done"] == done - 1)
+    check(elements(state)["t1"]["text"] == "Entrance Hall" and elements(state)["l1"]["text"] == "Riser 17 cm",
+          f"after the undo: {elements(state)['t1']['text']!r}, {elements(state)['l1']['text']!r}")
+    check(len(state["undo"]["entries"]) == done, f"the undone change left the history: {state['undo']}")
+    server.step({"redo": 1})
+    state = server.wait_state("the redo", lambda s: s["undo"]["done"] == done)
+    check(elements(state)["t1"]["text"] == "entrance hall", f"after the redo: {elements(state)['t1']['text']!r}")
+    state = server.step({"redo": 1}, taken=False)
+    check("redo" in state["refused"][-1]["error"] and state["problems"] == [],
+          f"a redo with nothing undone: refused {state['refused'][-1]}, problems {state['problems']}")
+    taken += [{"undo": 1}, {"redo": 1}]
 
 
 def align(server, taken):
@@ -111,10 +174,17 @@ def align(server, taken):
           f"the wait: {state['wait']}")
     check(dialog(state, "Align")["busy"] is True, "the palette is not busy while its command waits")
     check_save_blocked(server, "while the module waits for a point")
+    # A click on the busy palette (a stale tab's, say) is refused at its
+    # turn, not the module's problem.
+    for stale in ({"click": {"dialog": "Align", "anchor": 4}}, vertical):
+        state = server.step(stale, taken=False)
+        check("busy" in state["refused"][-1]["error"], f"the click on the busy palette: {state['refused'][-1]}")
+    check(state["problems"] == [], f"a click on the busy palette made problems: {state['problems']}")
     server.step({"cancel": True})
     taken.append({"cancel": True})
     state = server.wait_state("the cancel", lambda s: s["wait"] is None and not dialog(s, "Align")["busy"])
-    check(state["undo"][-1] == {"title": "Align Vertical", "changes": []}, f"after the cancel: {state['undo'][-1]}")
+    check(state["undo"]["entries"][-1] == {"title": "Align Vertical", "count": 0, "changes": []},
+          f"after the cancel: {state['undo']['entries'][-1]}")
 
     # Refused: the two points are too close together; the alert waits for its button.
     server.step(vertical)
@@ -141,9 +211,9 @@ def align(server, taken):
     for step in (vertical, {"point": [100, 0]}, {"lineEnd": [100, 50]}):
         server.step(step)
         taken.append(step)
-    state = server.wait_state("the align done",
-                              lambda s: s["wait"] is None and len(s["undo"]) == 4 and s["undo"][-1]["changes"])
-    moves = {change["id"]: change["moved"] for change in state["undo"][-1]["changes"]}
+    state = server.wait_state("the align done", lambda s: s["wait"] is None and len(s["undo"]["entries"]) == 4 and
+                              s["undo"]["entries"][-1]["changes"])
+    moves = {change["id"]: change["moved"] for change in state["undo"]["entries"][-1]["changes"]}
     check(set(moves) == {"t1", "l1"} and all(dy == 0 for dx, dy in moves.values()),
           f"the vertical align moved {moves}")
     after = elements(state)
@@ -178,7 +248,7 @@ def check_saved(server, args, taken, start):
     actions = [step for step in saved["steps"] if "expect" not in step]
     check(actions == taken, "the saved steps are not the steps taken:\n"
           f"saved {json.dumps(actions)}\ntaken {json.dumps(taken)}")
-    check([entry["step"] for entry in server.state()["steps"]] == taken,
+    check([entry["step"] for entry in server.state()["taken"]] == taken,
           "the state's steps are not the steps taken")
     named = set()
     for step in saved["steps"]:
@@ -187,23 +257,6 @@ def check_saved(server, args, taken, start):
     missing = {"trace", "texts", "boxes", "undo", "opened"} - named
     check(not missing, f"the saved expectations never name {sorted(missing)}")
     replay(args, path, "session")
-
-
-def check_incremental_text(server):
-    """The trace and the host log come from the byte the page already has."""
-    state = server.state()
-    for part in ("trace", "log"):
-        size = state[part]["size"]
-        check(size == len(state[part]["text"].encode()) and state[part]["from"] == 0,
-              f"the whole {part} is not {size} bytes from 0")
-        rest = server.state(**{part: size})[part]
-        check(rest["from"] == size and rest["text"] == "", f"the {part} from byte {size} is {rest}")
-        middle = size // 2
-        while middle > 0 and (state[part]["text"].encode()[middle] & 0xC0) == 0x80:
-            middle -= 1
-        rest = server.state(**{part: middle})[part]
-        check(rest["from"] == middle and rest["text"].encode() == state[part]["text"].encode()[middle:],
-              f"the {part} from byte {middle} is not its rest")
 
 
 def check_interrupt(args):
@@ -221,25 +274,29 @@ def check_interrupt(args):
 
 def test():
     args = arguments(__doc__)
+    if args.serve_windows:
+        print("serving with the Windows build under Wine")
     with open(PLAN) as file:
         start = json.load(file)
     taken = []
     with Server(args, "session", scenario=PLAN) as server:
         state = server.state()
-        check(state["scenario"] == "session-plan" and state["steps"] == [] and state["canSave"] is True,
-              f"the start: scenario {state['scenario']!r}, steps {state['steps']}, canSave {state['canSave']}")
-        check(state["plan"]["selection"] == start["selection"], f"the start's selection: {state['plan']['selection']}")
-        check_long_poll(server)
-        taken.append({"select": ["t1", "l1"]})
+        check(state["scenario"] == "session-plan" and state["taken"] == [] and state["canSave"] is True,
+              f"the start: scenario {state['scenario']!r}, steps {state['taken']}, canSave {state['canSave']}")
+        check(state["selection"] == start["selection"], f"the start's selection: {state['selection']}")
+        check_stream(server)
+        taken += [{"select": ["t2"]}, {"select": ["t1", "l1"]}]
         about_box(server, taken)
         case_change(server, taken)
         align(server, taken)
-        check_incremental_text(server)
+        check_catch_up(server)
         state = server.state()
         check(state["problems"] == [], f"problems: {state['problems']}")
         check_saved(server, args, taken, start)
         server.quit_and_check()
-    check_interrupt(args)
+    # Wine passes no Ctrl-C to a program without a console.
+    if not args.serve_windows:
+        check_interrupt(args)
 
 
 if __name__ == "__main__":

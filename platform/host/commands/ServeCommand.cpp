@@ -1,10 +1,7 @@
 // zarik-host serve [SCENARIO.json | DRAWING.dxf]: the emulated host as a web page
-// (serve/), in the Linux build only; elsewhere the command says so.
+// (serve/), in both builds.
 #include "commands/Commands.h"
-
-#if defined(ZARIK_HAS_SERVE)
-#  include "serve/Serve.h"
-#endif
+#include "serve/Serve.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,7 +11,6 @@ namespace host {
 
 CommandAction ServeCommand(CLI::App& app)
 {
-#if defined(ZARIK_HAS_SERVE)
     auto options = std::make_shared<ServeOptions>();
     app.add_option("SCENARIO.json", options->scenario,
                    "The scenario whose plan, selection and host faults the\n"
@@ -35,17 +31,10 @@ open dialogs as DG draws them (click their items, hover for tooltips), alerts,
 the pending point or line input (click the plan, Escape cancels), the trace,
 the undo history, and "Save as scenario": the session so far as a scenario
 file that run replays. The host's summary goes to standard error.
-Ends when the page quits, or on SIGINT or SIGTERM: the module is shut down as
-run does (exit 0; 1 with problems or leaks; 2 for bad input or a port in use).)");
+Ends when the page quits, or on SIGINT or SIGTERM (on Windows Ctrl-C, Ctrl-Break
+or the console's close): the module is shut down as run does (exit 0; 1 with
+problems or leaks; 2 for bad input or a port in use).)");
     return [options](std::ostream& out, std::ostream& err) { return RunServe(*options, out, err); };
-#else
-    // Whatever follows the command, the answer is the same.
-    app.allow_extras()->prefix_command();
-    return [](std::ostream&, std::ostream& err) {
-        err << "zarik-host: serve is not part of this build (the Linux build of zarik-host has it)\n";
-        return ExitBadInput;
-    };
-#endif
 }
 
 }  // namespace host

@@ -1,24 +1,19 @@
 #include "serve/LiveUser.h"
 
 #include "Text.h"
-#include "serve/PageState.h"
 #include "serve/SavedSession.h"
+#include "serve/StepFit.h"
 #include "steps/Steps.h"
 
 #include <algorithm>
 
 namespace host {
 
-namespace {
-
-// How many refused steps the page is shown.
-constexpr size_t RefusedShown = 20;
-
-}  // namespace
-
-LiveUser::LiveUser(const Scenario& source, SourceJson sourceJson, const std::string& log)
-    : source(source), sourceJson(std::move(sourceJson)), log(log)
+LiveUser::LiveUser(const Scenario& source, std::string sourceText, std::string& log)
+    : source(source), sourceText(std::move(sourceText)), pageData(log)
 {
+    for (size_t i = 0; i < source.plan.size(); ++i)
+        planIds.emplace(source.plan[i].id, i);
 }
 
 // ---- the web server's threads ---------------------------------------------------
@@ -36,8 +31,11 @@ void LiveUser::CheckStep(const Json& step) const
     }
     // The readers look at nothing but the scenario the session started
     // from, which no thread changes.
-    ReadContext context{source};
-    FindStepKind(key)->read(step.begin().value(), context, "/" + key);
+    const StepKind* kind = FindStepKind(key);
+    if (kind == nullptr)
+        Fail("/", "this host takes no step " + QuotedExcerpt(key) + " yet");
+    ReadContext context{source, false, &planIds};
+    kind->read(step.begin().value(), context, "/" + key);
 }
 
 bool LiveUser::Queue(PageAction action, std::string* why, uint64_t* number)
@@ -66,35 +64,27 @@ bool LiveUser::Queue(PageAction action, std::string* why, uint64_t* number)
     return true;
 }
 
-PublishedState LiveUser::WaitForState(std::optional<uint64_t> after, std::chrono::milliseconds timeout)
-{
-    std::unique_lock<std::mutex> lock(mutex);
-    if (after)
-        published.wait_for(lock, timeout, [&] { return current.version > *after || current.ended; });
-    return current;
-}
-
 void LiveUser::End()
 {
+    std::deque<PageAction> left;
     {
         std::lock_guard<std::mutex> lock(mutex);
         over = true;
-        current.ended = true;
-        ++current.version;
-        for (PageAction& action : actions)
-            if (action.save)
-                action.save->set_value({false, "the session has ended"});
-        actions.clear();
+        left.swap(actions);
         ready = true;
     }
-    published.notify_all();
+    for (PageAction& action : left)
+        if (action.save)
+            action.save({false, "the session has ended"});
+    feed.End();
+    started.notify_all();
     queued.notify_all();
 }
 
 bool LiveUser::WaitUntilReady()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    published.wait(lock, [&] { return ready; });
+    started.wait(lock, [&] { return ready; });
     return !over;
 }
 
@@ -130,62 +120,47 @@ void LiveUser::Answer(PageAction& action, RunState& run)
 {
     std::string why;
     if (Refusal(run, &why)) {
-        action.save->set_value({false, why});
+        action.save({false, why});
         return;
     }
     std::vector<Json> saved;
     for (const TakenStep& step : takenSteps)
         saved.push_back(step.json);
     try {
-        action.save->set_value({true, SavedScenario(run, sourceJson, saved)});
+        std::string text = SavedScenario(run, SourceJson::parse(sourceText), saved);
+        action.save({true, std::move(text)});
     } catch (const std::exception& error) {
-        action.save->set_value({false, std::string("the session cannot be saved: ") + error.what()});
+        action.save({false, std::string("the session cannot be saved: ") + error.what()});
     }
 }
 
 void LiveUser::Publish(RunState& run)
 {
-    PlanMarks marks{linesMark, changesMark};
-    Json state = PageState(run, marks);
-    Json takenList = Json::array();
-    for (const TakenStep& step : takenSteps)
-        takenList.push_back({{"number", step.number}, {"step", step.json}});
-    state["steps"] = std::move(takenList);
-    Json refusedList = Json::array();
-    for (const RefusedStep& step : refused)
-        refusedList.push_back({{"step", step.json}, {"error", step.error}});
-    state["refused"] = std::move(refusedList);
+    Json alertJson = nullptr;
     if (alert) {
-        state["alert"] = {{"title", alert->title}, {"message", alert->message}, {"buttons", alert->buttons}};
+        alertJson = {{"title", alert->title}, {"message", alert->message}, {"buttons", alert->buttons}};
         if (!alert->detail.empty())
-            state["alert"]["detail"] = alert->detail;
-    } else {
-        state["alert"] = nullptr;
+            alertJson["detail"] = alert->detail;
     }
     std::string why;
     const bool blocked = Refusal(run, &why);
-    state["canSave"] = !blocked;
-    state["saveBlocked"] = blocked ? Json(why) : Json(nullptr);
-    // Only what the trace and the log gained since the last time is copied.
-    const std::string traceGained = run.trace.From(traceShown);
-    traceShown += traceGained.size();
+    LiveView view{std::move(alertJson), blocked ? Json(why) : Json(nullptr), takenShown, refused,
+                  linesMark, changesMark, command};
+    command = false;
+    feed.Publish(pageData.Update(run, view));
+    bool first = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        current.state = std::move(state);
-        current.trace += traceGained;
-        if (log.size() > current.log.size())
-            current.log.append(log, current.log.size(), std::string::npos);
-        ++current.version;
+        first = !ready;
         ready = true;
     }
-    published.notify_all();
+    if (first)
+        started.notify_all();
 }
 
 void LiveUser::Refuse(Json step, std::string error)
 {
-    refused.push_back({std::move(step), std::move(error)});
-    if (refused.size() > RefusedShown)
-        refused.erase(refused.begin(), refused.end() - (long)RefusedShown);
+    refused.push_back({{"step", std::move(step)}, {"error", std::move(error)}});
 }
 
 const Step* LiveUser::Next(RunState& run)
@@ -215,18 +190,26 @@ const Step* LiveUser::Next(RunState& run)
         step.number = number;
         step.kind = key;
         try {
-            ReadContext context{source};
+            ReadContext context{source, false, &planIds};
             step.value = FindStepKind(key)->read(action.step.begin().value(), context, At(step.where, key));
         } catch (const ScenarioError& error) {
             Refuse(std::move(action.step), error.what());
             continue;
         }
+        const std::string misfit = StepMisfit(step, run);
+        if (!misfit.empty()) {
+            run.out << "a step is refused: " << misfit << "\n";
+            Refuse(std::move(action.step), misfit);
+            continue;
+        }
         // A command (a menu pick, a click on a dialog) starts what the
-        // plan's picture marks afresh.
+        // page marks (the align lines, the moves) afresh.
         if (run.Waiting() == nullptr && (key == "menu" || key == "click")) {
             linesMark = run.session->Lines().size();
             changesMark = run.session->undo().Closed().size();
+            command = true;
         }
+        takenShown.push_back({{"number", number}, {"step", action.step}});
         takenSteps.push_back({number, std::move(action.step)});
         steps.push_back(std::move(step));
         return &steps.back();
@@ -240,6 +223,10 @@ bool LiveUser::Drop(const Step& step, const ScenarioError& error, RunState& run)
     if (taken != takenSteps.end()) {
         Refuse(std::move(taken->json), error.what());
         takenSteps.erase(taken);
+        // Not yet shown as taken unless steps were taken inside it.
+        if (!takenShown.empty() && takenShown.back()["number"] == step.number &&
+            takenShown.size() > pageData.TakenShown())
+            takenShown.pop_back();
     }
     run.out << "step " << step.number << " refused: " << error.what() << "\n";
     return true;

@@ -1,22 +1,24 @@
 // The user at the web page of zarik-host serve: a step feed whose steps are
-// what the page does. The web server's threads queue the page's actions;
+// what the page does. The web server's thread queues the page's actions;
 // the module's thread takes them one at a time, as the scripted user's steps
 // of a scenario file are taken, by the same readers and handlers. Whatever
-// the page shows is published by the module's thread after every step and
-// whenever it is about to wait for the user; the server's threads only read
-// what was published.
+// the page shows is published to the page's feed by the module's thread
+// after every step and whenever it is about to wait for the user (only what
+// changed); the server's thread only reads what was published.
 #ifndef ZARIK_HOST_SERVE_LIVE_USER_H
 #define ZARIK_HOST_SERVE_LIVE_USER_H
 
 #include "RunState.h"
 #include "ScenarioJson.h"
+#include "serve/PageData.h"
+#include "serve/PageFeed.h"
 #include "serve/SavedSession.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <future>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,27 +36,21 @@ struct SaveAnswer {
 // One thing the page asked for, waiting for the module's thread.
 struct PageAction {
     enum class Kind { Step, AlertButton, Save, Quit };
-    Kind                                      kind = Kind::Step;
-    Json                                      step;        // Step: the step object as the page sent it
-    Int32                                     button = 1;  // AlertButton
-    std::shared_ptr<std::promise<SaveAnswer>> save;        // Save
-};
-
-// The page's view of the session, as the module's thread last published it.
-struct PublishedState {
-    uint64_t    version = 0;
-    Json        state;     // everything but the trace and the host's log
-    std::string trace;     // the module's trace, all of it
-    std::string log;       // the host's summary lines, all of them
-    bool        ended = false;
+    Kind                             kind = Kind::Step;
+    Json                             step;        // Step: the step object as the page sent it
+    Int32                            button = 1;  // AlertButton
+    // Save: called once with the answer, on the module's thread (or on the
+    // thread that ends the session).
+    std::function<void(SaveAnswer)>  save;
 };
 
 class LiveUser : public StepFeed {
 public:
     // source: the scenario the session started from (its plan, selection
-    // and host faults), sourceJson the same as read from its file; log: the
-    // text of the host's summary so far, which the session keeps writing.
-    LiveUser(const Scenario& source, SourceJson sourceJson, const std::string& log);
+    // and host faults), sourceText its file's "host", "plan" and
+    // "selection" as JSON text; log: the text of the host's summary not yet
+    // taken, which the session keeps writing and the page's data takes.
+    LiveUser(const Scenario& source, std::string sourceText, std::string& log);
 
     // ---- the web server's threads -------------------------------------------
 
@@ -65,9 +61,8 @@ public:
     // when it cannot be taken any more (the session is over, an alert waits
     // for its button).
     bool Queue(PageAction action, std::string* why, uint64_t* number = nullptr);
-    // The state once its version is above after (at once when it already
-    // is), or as it is when timeout passes first.
-    PublishedState WaitForState(std::optional<uint64_t> after, std::chrono::milliseconds timeout);
+    // What the page is shown, and its changes.
+    PageFeed& Feed() { return feed; }
     // Called once the session is over and no more actions are taken; wakes
     // everyone waiting for a state.
     void End();
@@ -88,29 +83,28 @@ private:
         int  number = 0;
         Json json;
     };
-    struct RefusedStep {
-        Json        json;
-        std::string error;
-    };
 
     PageAction Pop();
     void       Publish(RunState& run);
-    // Shows the page a step that is not taken, and why (the newest few).
+    // Shows the page a step that is not taken, and why.
     void       Refuse(Json step, std::string error);
     void       Answer(PageAction& action, RunState& run);
     bool       Refusal(RunState& run, std::string* why) const;
 
     const Scenario& source;
-    const SourceJson sourceJson;
-    const std::string& log;
-    const std::vector<std::string> kinds = {"menu", "select", "click", "point", "lineEnd", "cancel", "control"};
+    // The plan's ids, so that reading a step that names many elements
+    // takes a look-up for each, not a walk of the plan.
+    PlanIds          planIds;
+    const std::string sourceText;
+    const std::vector<std::string> kinds = {"menu",   "select",  "click", "point", "lineEnd",
+                                            "cancel", "control", "undo",  "redo"};
 
     // Shared with the web server's threads.
     std::mutex              mutex;
     std::condition_variable queued;     // an action was queued
-    std::condition_variable published;  // a new state was published
+    std::condition_variable started;    // ready or over
     std::deque<PageAction>  actions;
-    PublishedState          current;
+    PageFeed                feed;
     bool                    ready = false;
     bool                    over = false;    // no more actions are taken
     bool                    alertOpen = false;
@@ -119,9 +113,11 @@ private:
     // The module's thread's own.
     std::deque<Step>          steps;    // stable: the run keeps pointers to them
     std::vector<TakenStep>    takenSteps;
-    std::vector<RefusedStep>  refused;
+    std::vector<Json>         takenShown;  // {"number", "step"}: the page's list
+    std::vector<Json>         refused;     // {"step", "error"}
     std::optional<dg::Alert>  alert;
-    size_t                    traceShown = 0;  // bytes of the trace published
+    PageData                  pageData;
+    bool                      command = false;  // a command began since the last publication
     bool                      quit = false;
     // What the plan's picture marks: the align lines and the moves since the
     // user's last command (a menu pick or a click on a dialog).

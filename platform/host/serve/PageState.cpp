@@ -1,8 +1,11 @@
 #include "serve/PageState.h"
 
 #include "HostJson.h"
-#include "PlanPicture.h"
 #include "Png.h"
+#include "serve/JsonText.h"
+
+#include <cstring>
+#include <unordered_set>
 
 namespace host {
 
@@ -29,6 +32,19 @@ std::string Base64(const std::string& bytes)
     return text;
 }
 
+// FNV-1a, 64 bits.
+struct Print {
+    uint64_t value = 1469598103934665603ull;
+    void Add(const void* bytes, size_t size)
+    {
+        const unsigned char* at = (const unsigned char*)bytes;
+        for (size_t i = 0; i < size; ++i)
+            value = (value ^ at[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void AddValue(const T& v) { Add(&v, sizeof v); }
+};
+
 Json PointJson(const API_Coord3D& point)
 {
     return Json::array({NumberJson(point.x), NumberJson(point.y)});
@@ -39,64 +55,26 @@ Json TextJson(const std::optional<std::string>& text)
     return text ? Json(*text) : Json(nullptr);
 }
 
-Json MenusJson(const HostSession& session)
+void AddNumber(std::string& text, double value)
 {
-    Json menus = Json::array();
-    for (const RegisteredMenu& menu : session.Menus())
-        menus.push_back({{"menuId", menu.menuId}, {"title", menu.title}, {"items", menu.items},
-                         {"handler", menu.handler != nullptr}});
-    return menus;
+    AppendJsonNumber(text, value);
 }
 
-Json PlanJson(RunState& run, const PlanMarks& marks)
+void AddBox(std::string& text, const Box& box)
 {
-    HostSession& session = *run.session;
-    NamedChanges changes;
-    const NamedChanges& closed = session.undo().Closed();
-    for (size_t i = marks.changes; i < closed.size(); ++i)
-        changes.push_back(closed[i]);
-    if (const NamedChange* open = session.undo().Open())
-        changes.push_back(*open);
-    PlanView view;
-    view.title = "zarik-host serve: " + run.scenario.name;
-    view.elements = session.plan().Elements();
-    view.selection = session.plan().Selection();
-    const std::vector<DrawnLine>& lines = session.Lines();
-    view.lines.assign(lines.begin() + (long)std::min(marks.lines, lines.size()), lines.end());
-    view.moves = MovesOf(changes);
-
-    std::string svg = PlanSvg(view);
-    // The page puts the picture into its own document: no XML declaration.
-    if (svg.rfind("<?xml", 0) == 0)
-        svg.erase(0, svg.find('\n') + 1);
-    const PlanFrame frame = PlanFrameOf(view);
-
-    Json elements = Json::array();
-    for (const Element& element : view.elements)
-        elements.push_back(ElementJson(element));
-    return {{"svg", svg},
-            {"frame", {{"xMin", frame.xMin}, {"yMin", frame.yMin}, {"scale", frame.scale}, {"margin", frame.margin},
-                       {"width", frame.width}, {"height", frame.height}}},
-            {"elements", std::move(elements)},
-            {"selection", view.selection}};
+    text += '[';
+    AddNumber(text, box.xMin);
+    text += ',';
+    AddNumber(text, box.yMin);
+    text += ',';
+    AddNumber(text, box.xMax);
+    text += ',';
+    AddNumber(text, box.yMax);
+    text += ']';
 }
 
-Json WaitJson(RunState& run)
+Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
 {
-    const RunState::Wait* wait = run.Waiting();
-    if (wait == nullptr)
-        return nullptr;
-    if (wait->kind == RunState::Wait::Kind::Modal)
-        return {{"kind", "modal"}, {"dialog", wait->title}, {"dialogId", wait->dialogId}};
-    if (wait->input->kind == InputRequest::Kind::Line)
-        return {{"kind", "line"}, {"prompt", wait->input->prompt}, {"from", PointJson(wait->input->lineStart)}};
-    return {{"kind", "point"}, {"prompt", wait->input->prompt}};
-}
-
-Json DialogJson(const dg::DialogSnapshot& dialog)
-{
-    std::optional<dg::Image> image = dg::RenderDialog(dialog.id);
-    const std::string png = image ? PngBytes(*image) : std::string();
     const dg::Rect closeBox = dg::RenderCloseBox(dialog.width);
     Json items = Json::array();
     for (const dg::ItemSnapshot& item : dialog.items)
@@ -111,72 +89,172 @@ Json DialogJson(const dg::DialogSnapshot& dialog)
             {"busy", dialog.busy},
             {"width", dialog.width},
             {"height", dialog.height},
-            {"picture", png.empty() ? Json(nullptr) : Json("data:image/png;base64," + Base64(png))},
+            {"picture", picture.empty() ? Json(nullptr) : Json(picture)},
             {"inner", {dg::RenderFrame, dg::RenderFrame + dg::RenderTitleBar}},
             {"closeBox", {closeBox.left, closeBox.top, closeBox.width, closeBox.height}},
             {"items", std::move(items)}};
 }
 
-Json DialogsJson()
+}  // namespace
+
+std::string ElementText(const Element& element)
 {
-    Json dialogs = Json::array();
-    for (Int16 id : dg::OpenDialogs())
-        if (std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(id))
-            dialogs.push_back(DialogJson(*dialog));
-    return dialogs;
+    std::string text = "{\"id\":";
+    text.reserve(160);
+    AppendJsonString(text, element.id);
+    text += ",\"type\":";
+    AppendJsonString(text, ElementTypeName(element.typeID));
+    text += ",\"index\":";
+    text += std::to_string(element.index);
+    text += ",\"text\":";
+    if (element.text)
+        AppendJsonString(text, *element.text);
+    else
+        text += "null";
+    text += ",\"box\":";
+    AddBox(text, element.box);
+    text += ",\"editable\":";
+    text += element.editable ? "true" : "false";
+    if (element.typeID == API_LabelID) {
+        text += ",\"labelKind\":";
+        AppendJsonString(text, FourCCText(element.labelKind));
+    }
+    text += '}';
+    return text;
+}
+
+uint64_t ElementPrint(const Element& element)
+{
+    Print print;
+    print.Add(element.id.data(), element.id.size());
+    print.AddValue(element.typeID);
+    print.AddValue(element.index);
+    print.AddValue(element.labelKind);
+    print.AddValue(element.editable);
+    print.AddValue(element.text.has_value());
+    if (element.text) {
+        print.AddValue(element.text->size());
+        print.Add(element.text->data(), element.text->size());
+    }
+    print.AddValue(element.box.xMin);
+    print.AddValue(element.box.yMin);
+    print.AddValue(element.box.xMax);
+    print.AddValue(element.box.yMax);
+    return print.value;
+}
+
+Json MenusJson(HostSession& session)
+{
+    Json menus = Json::array();
+    for (const RegisteredMenu& menu : session.Menus())
+        menus.push_back({{"menuId", menu.menuId}, {"title", menu.title}, {"items", menu.items},
+                         {"handler", menu.handler != nullptr}});
+    return menus;
+}
+
+Json LinesJson(HostSession& session, size_t mark)
+{
+    Json lines = Json::array();
+    const std::vector<DrawnLine>& drawn = session.Lines();
+    for (size_t i = mark; i < drawn.size(); ++i)
+        lines.push_back({NumberJson(drawn[i].from.x), NumberJson(drawn[i].from.y), NumberJson(drawn[i].to.x),
+                         NumberJson(drawn[i].to.y)});
+    return lines;
+}
+
+std::string MarkedText(HostSession& session, size_t mark)
+{
+    std::string marked = "{";
+    std::unordered_set<std::string_view> seen;
+    auto add = [&](const NamedChange& change) {
+        for (const ElementChange& element : change.changes)
+            if (element.boxBefore && seen.insert(element.elementId).second) {
+                if (marked.size() > 1)
+                    marked += ',';
+                AppendJsonString(marked, element.elementId);
+                marked += ':';
+                AddBox(marked, *element.boxBefore);
+            }
+    };
+    const NamedChanges& closed = session.undo().Closed();
+    for (size_t i = mark; i < closed.size(); ++i)
+        add(closed[i]);
+    if (const NamedChange* open = session.undo().Open())
+        add(*open);
+    marked += '}';
+    return marked;
+}
+
+Json WaitJson(RunState& run)
+{
+    const RunState::Wait* wait = run.Waiting();
+    if (wait == nullptr)
+        return nullptr;
+    if (wait->kind == RunState::Wait::Kind::Modal)
+        return {{"kind", "modal"}, {"dialog", wait->title}, {"dialogId", wait->dialogId}};
+    if (wait->input->kind == InputRequest::Kind::Line)
+        return {{"kind", "line"}, {"prompt", wait->input->prompt}, {"from", PointJson(wait->input->lineStart)}};
+    return {{"kind", "point"}, {"prompt", wait->input->prompt}};
 }
 
 Json UndoJson(HostSession& session)
 {
-    Json undo = Json::array();
-    for (const NamedChange& change : session.undo().Closed()) {
+    Json entries = Json::array();
+    auto add = [&](const NamedChange& change) {
         Json changes = Json::array();
-        for (const ElementChange& element : change.changes) {
+        for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown; ++i) {
+            const ElementChange& element = change.changes[i];
             Json each = {{"id", element.elementId}};
             if (element.boxBefore && element.boxAfter)
-                each["moved"] = {element.boxAfter->xMin - element.boxBefore->xMin,
-                                 element.boxAfter->yMin - element.boxBefore->yMin};
+                each["moved"] = {NumberJson(element.boxAfter->xMin - element.boxBefore->xMin),
+                                 NumberJson(element.boxAfter->yMin - element.boxBefore->yMin)};
             else
                 each["before"] = TextJson(element.before), each["after"] = TextJson(element.after);
             changes.push_back(std::move(each));
         }
-        undo.push_back({{"title", change.title}, {"changes", std::move(changes)}});
+        entries.push_back({{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}});
+    };
+    // The applied changes, oldest first, then those an undo took back, in
+    // the order a redo applies them.
+    const UndoHistory& history = session.undo();
+    for (const NamedChange& change : history.Closed())
+        add(change);
+    for (const NamedChange& change : history.Undone())
+        add(change);
+    return {{"done", history.Closed().size()}, {"entries", std::move(entries)}};
+}
+
+Json OpenedJson(const ShellOpen& open)
+{
+    return {{"verb", open.verb ? Json(*open.verb) : Json(nullptr)}, {"file", open.file}, {"outcome", open.outcome}};
+}
+
+Json DialogPictures::Dialogs()
+{
+    Json dialogs = Json::array();
+    std::map<Int16, Picture> kept;
+    for (Int16 id : dg::OpenDialogs()) {
+        std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(id);
+        if (!dialog)
+            continue;
+        Picture picture;
+        if (std::optional<dg::Image> image = dg::RenderDialog(id)) {
+            Print print;
+            print.AddValue(image->width);
+            print.AddValue(image->height);
+            print.Add(image->rgba.data(), image->rgba.size());
+            picture.print = print.value;
+            auto before = pictures.find(id);
+            if (before != pictures.end() && before->second.print == picture.print && !before->second.address.empty())
+                picture.address = before->second.address;
+            else
+                picture.address = "data:image/png;base64," + Base64(PngBytes(*image));
+        }
+        dialogs.push_back(DialogJson(*dialog, picture.address));
+        kept[id] = std::move(picture);
     }
-    return undo;
-}
-
-Json OpenedJson(const HostSession& session)
-{
-    Json opened = Json::array();
-    for (const ShellOpen& open : session.Opens())
-        opened.push_back({{"verb", open.verb ? Json(*open.verb) : Json(nullptr)},
-                          {"file", open.file},
-                          {"outcome", open.outcome}});
-    return opened;
-}
-
-Json ProblemsJson(RunState& run)
-{
-    Json problems = Json::array();
-    for (const Problem& problem : run.problems().All())
-        problems.push_back(problem.text);
-    return problems;
-}
-
-}  // namespace
-
-Json PageState(RunState& run, const PlanMarks& marks)
-{
-    HostSession& session = *run.session;
-    return {{"scenario", run.scenario.name},
-            {"addOn", {{"name", run.record.addOnName}, {"description", run.record.addOnDescription}}},
-            {"menus", MenusJson(session)},
-            {"plan", PlanJson(run, marks)},
-            {"wait", WaitJson(run)},
-            {"dialogs", DialogsJson()},
-            {"undo", UndoJson(session)},
-            {"opened", OpenedJson(session)},
-            {"problems", ProblemsJson(run)}};
+    pictures = std::move(kept);
+    return dialogs;
 }
 
 }  // namespace host

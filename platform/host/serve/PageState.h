@@ -1,25 +1,56 @@
-// What the web page of zarik-host serve shows of a session, as JSON: the
-// add-on and its menus, the plan (the host's own picture of it, where plan
-// coordinates land in the picture, its elements and the selection), what the
-// module waits for, the open dialogs as DG draws them with their items, the
-// undo history, the addresses opened and the problems. Made on the module's
-// thread, which owns all of it.
+// The parts of what the web page of zarik-host serve shows of a session, as
+// JSON: the add-on's menus, each element, the align lines and moves since
+// the user's last command, what the module waits for, the open dialogs as DG
+// draws them with their items, the undo history, the addresses opened. Made
+// on the module's thread, which owns all of it.
 #ifndef ZARIK_HOST_SERVE_PAGE_STATE_H
 #define ZARIK_HOST_SERVE_PAGE_STATE_H
 
 #include "RunState.h"
 #include "ScenarioJson.h"
 
+#include <cstdint>
+#include <map>
+#include <string>
+
 namespace host {
 
-// The plan's picture marks the align lines drawn and the moves made since
-// these counts of lines and closed named changes (the user's last command).
-struct PlanMarks {
-    size_t lines = 0;
-    size_t changes = 0;
-};
+// How many element changes of each named change the page is shown.
+constexpr size_t UndoChangesShown = 50;
 
-Json PageState(RunState& run, const PlanMarks& marks);
+// An element as the page has it: {"id", "type", "index", "text", "box",
+// "editable"} and "labelKind" for labels, as one line of JSON.
+std::string ElementText(const Element& element);
+// A cheap fingerprint of everything ElementText shows: equal prints, the
+// same text (but for a collision of 64-bit hashes).
+uint64_t ElementPrint(const Element& element);
+
+Json MenusJson(HostSession& session);
+// The lines drawn since the first `mark` of them.
+Json LinesJson(HostSession& session, size_t mark);
+// The boxes before the first move, since the first `mark` closed named
+// changes, of each element moved since, as one line of JSON.
+std::string MarkedText(HostSession& session, size_t mark);
+Json WaitJson(RunState& run);
+// {"done": k, "entries": [...]}: every closed named change, with its count
+// and at most UndoChangesShown of its changes; the first k are applied, the
+// rest were undone and can be redone.
+Json UndoJson(HostSession& session);
+Json OpenedJson(const ShellOpen& open);
+
+// The open dialogs; their pictures are made again only when DG draws them
+// otherwise than last time.
+class DialogPictures {
+public:
+    Json Dialogs();
+
+private:
+    struct Picture {
+        uint64_t    print = 0;
+        std::string address;  // data: PNG
+    };
+    std::map<Int16, Picture> pictures;
+};
 
 }  // namespace host
 

@@ -1,8 +1,9 @@
 // zarik-host serve: reads the scenario (or takes the sample plan), binds the
 // loopback address, runs the module on a thread of its own -- the host's
 // user-interface thread -- with the page as its user, serves the page until
-// the user quits or the process is told to stop (SIGINT, SIGTERM), then
-// shuts the module down as `run` does.
+// the user quits or the process is told to stop (SIGINT or SIGTERM; on
+// Windows the console's Ctrl-C, Ctrl-Break or close), then shuts the module
+// down as `run` does.
 #include "serve/Serve.h"
 
 #include "commands/Commands.h"
@@ -12,45 +13,26 @@
 #include "ShellOpen.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
+#include "serve/StopSignals.h"
+#include "serve/SystemRandom.h"
 #include "serve/WebServer.h"
 
 #include <atomic>
 #include <cstring>
-#include <csignal>
 #include <cstdio>
 #include <thread>
-
-#include <pthread.h>
-#include <signal.h>
 
 namespace host {
 
 namespace {
 
-// 128 random bits from the system, as 32 hex digits; empty when the system
-// has none to give.
-std::string SessionToken()
-{
-    unsigned char bytes[16];
-    std::FILE* random = std::fopen("/dev/urandom", "rb");
-    const bool read = random != nullptr && std::fread(bytes, 1, sizeof bytes, random) == sizeof bytes;
-    if (random != nullptr)
-        std::fclose(random);
-    if (!read)
-        return std::string();
-    static const char hex[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char byte : bytes)
-        token += hex[byte >> 4], token += hex[byte & 15];
-    return token;
-}
-
-// The host's summary: kept for the page and echoed to standard error as it
-// is written. Written by the module's thread only.
+// The host's summary: kept for the page until the page's data takes it, and
+// echoed to standard error as it is written. Written and taken by the
+// module's thread only.
 class LogBuffer : public std::streambuf {
 public:
     explicit LogBuffer(std::ostream& echo) : echo(echo) {}
-    const std::string& Text() const { return text; }
+    std::string& Text() { return text; }
 
 protected:
     int overflow(int c) override
@@ -75,6 +57,16 @@ private:
     std::string   text;
 };
 
+// The parts of a scenario file that Save needs, as the file has them: its
+// steps and expectations are left out as they are read.
+SourceJson SaveSource(const std::string& text)
+{
+    return SourceJson::parse(text, [](int depth, SourceJson::parse_event_t event, SourceJson& parsed) {
+        return !(depth == 1 && event == SourceJson::parse_event_t::key && parsed.is_string() &&
+                 (parsed == "steps" || parsed == "expectAtEnd"));
+    });
+}
+
 }  // namespace
 
 int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
@@ -87,11 +79,11 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         if (options.scenario) {
             std::string text;
             scenario = LoadScenarioFile(*options.scenario, &text);
-            sourceJson = SourceJson::parse(text);
+            sourceJson = SaveSource(text);
         } else {
             const std::string sample(EmbeddedFile("sample-plan.json"));
             scenario = ParseScenario(sample, "sample");
-            sourceJson = SourceJson::parse(sample);
+            sourceJson = SaveSource(sample);
         }
     } catch (const ScenarioError& error) {
         err << "zarik-host: the sample plan: " << error.where << ": " << error.what() << "\n";
@@ -105,16 +97,28 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
             << "the steps\n";
     scenario.steps.clear();
     scenario.expectAtEnd.reset();
+    // Save needs only these of the file, as the file has them: kept as
+    // compact text, not as a tree of the whole file (a large plan's tree
+    // takes several times its text).
+    SourceJson kept = SourceJson::object();
+    for (const char* key : {"host", "plan", "selection"})
+        if (sourceJson.contains(key))
+            kept[key] = std::move(sourceJson[key]);
+    sourceJson = SourceJson();
+    std::string sourceText = kept.dump();
+    kept = SourceJson();
 
-    const std::string token = SessionToken();
+    // 128 random bits from the system.
+    std::string randomSource;
+    const std::string token = RandomHex(16, &randomSource);
     if (token.empty()) {
-        err << "zarik-host: no random session token: /dev/urandom cannot be read\n";
+        err << "zarik-host: no random session token: " << randomSource << " gave none\n";
         return ExitBadInput;
     }
 
     LogBuffer logBuffer(err);
     std::ostream log(&logBuffer);
-    LiveUser user(scenario, sourceJson, logBuffer.Text());
+    LiveUser user(scenario, std::move(sourceText), logBuffer.Text());
     WebServer server(user, token, scenario.name + "-session.json");
     std::string why;
     if (!server.Bind(options.port, &why)) {
@@ -122,14 +126,9 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         return ExitBadInput;
     }
 
-    // Signals are taken by this thread alone, between its looks at the
-    // session; every thread started from here on has them blocked.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    // The system's stop signals are taken by this thread alone, between its
+    // looks at the session.
+    StopSignals stopSignals;
 
     // The module's thread: the whole run, as `run` does it, with the page's
     // user taking the steps.
@@ -163,10 +162,9 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 
     bool asked = false;
     while (!moduleDone) {
-        const timespec tick{0, 200 * 1000 * 1000};
-        const int signal = sigtimedwait(&stopSignals, nullptr, &tick);
-        if (signal > 0 && !asked) {
-            err << "serve: " << (signal == SIGINT ? "interrupted" : "told to stop") << "; ending the session\n";
+        const std::string said = stopSignals.Wait(std::chrono::milliseconds(200));
+        if (!said.empty() && !asked) {
+            err << "serve: " << said << "; ending the session\n";
             PageAction quit;
             quit.kind = PageAction::Kind::Quit;
             std::string ignored;

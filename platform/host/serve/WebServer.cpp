@@ -1,245 +1,420 @@
 #include "serve/WebServer.h"
 
-#include "Text.h"
 #include "serve/Assets.h"
+#include "serve/HttpServer.h"
 
-#include <httplib.h>
-
+#include <atomic>
 #include <iostream>
-#include <thread>
+#include <map>
 
 namespace host {
 
 namespace {
 
-// How long a request for the state waits for a new one.
-constexpr std::chrono::milliseconds LongPoll{15000};
 // How long "Save as scenario" waits for the module's thread, which may be
 // busy with a long command.
 constexpr std::chrono::seconds SaveWait{60};
+// How long the driving tab's seat is kept for it after its last stream
+// closed (a reload, a moment off the network).
+constexpr std::chrono::seconds DriverGrace{5};
+// The longest tab id taken.
+constexpr size_t TabIdLimit = 64;
 
-// Equal texts, in a time that does not tell how much of them agrees (the
-// length is no secret: every token has 32 digits).
-bool SameSecret(const std::string& given, const std::string& secret)
-{
-    if (given.size() != secret.size() || secret.empty())
-        return false;
-    unsigned char difference = 0;
-    for (size_t i = 0; i < given.size(); ++i)
-        difference |= (unsigned char)(given[i] ^ secret[i]);
-    return difference == 0;
-}
+const char* const PagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
+    "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
+const char* const WatchingError = "another tab drives this session; take over to act";
 
-void SendJson(httplib::Response& response, int status, const Json& body)
+HttpResponse JsonAnswer(int status, const Json& body)
 {
+    HttpResponse response;
     response.status = status;
-    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    response.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return response;
 }
 
-void SendError(httplib::Response& response, int status, const std::string& error)
+HttpResponse ErrorAnswer(int status, const std::string& error)
 {
-    SendJson(response, status, {{"error", error}});
+    return JsonAnswer(status, {{"error", error}});
 }
 
-// A parameter that is a count: digits only, else none.
-std::optional<uint64_t> CountParameter(const httplib::Request& request, const char* name)
+// The type of an embedded file of the page, by its name; none for a file
+// that is not the page's (the sample plan).
+const char* AssetType(const std::string& name)
 {
-    if (!request.has_param(name))
-        return std::nullopt;
-    const std::string text = request.get_param_value(name);
-    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoull(text);
+    auto ends = [&](const char* suffix) {
+        const std::string s(suffix);
+        return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+    };
+    if (ends(".js"))
+        return "text/javascript; charset=utf-8";
+    if (ends(".css"))
+        return "text/css; charset=utf-8";
+    if (ends(".svg"))
+        return "image/svg+xml";
+    if (ends(".png"))
+        return "image/png";
+    return nullptr;
 }
 
-// The part of text from byte from on, as the page asked for it.
-Json Tail(const std::string& text, std::optional<uint64_t> from)
+bool GoodTabId(const std::string& tab)
 {
-    const size_t start = from && *from <= text.size() ? (size_t)*from : 0;
-    return {{"from", start}, {"text", text.substr(start)}, {"size", text.size()}};
+    if (tab.empty() || tab.size() > TabIdLimit)
+        return false;
+    for (unsigned char c : tab)
+        if (!std::isalnum(c) && c != '-' && c != '_')
+            return false;
+    return true;
+}
+
+// A request's body read as JSON: the value, or the answer that says why not.
+std::optional<HttpResponse> ReadBody(const HttpRequest& request, const char* what, Json* value)
+{
+    if (request.body.empty())
+        return ErrorAnswer(400, std::string("the body is empty: it must be ") + what);
+    try {
+        *value = Json::parse(request.body);
+    } catch (const Json::exception& error) {
+        return ErrorAnswer(400, std::string("the body is not JSON (it must be ") + what + "): " + error.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::string RequestRefusal(const std::string& host, const std::string* origin, const std::string* token, int port,
-                           const std::string& sessionToken)
-{
-    const std::string portText = std::to_string(port);
-    if (host != std::string(LoopbackAddress) + ":" + portText && host != "localhost:" + portText)
-        return "foreign Host " + QuotedExcerpt(host);
-    if (origin != nullptr && *origin != "http://" + std::string(LoopbackAddress) + ":" + portText &&
-        *origin != "http://localhost:" + portText)
-        return "foreign Origin " + QuotedExcerpt(*origin);
-    if (token == nullptr || token->empty())
-        return "no session token";
-    if (!SameSecret(*token, sessionToken))
-        return "wrong session token";
-    return std::string();
-}
+struct WebServer::Impl : HttpHandler {
+    // First, so that it goes last: its I/O outlives every timer and stream.
+    HttpServer  http{*this};
+    LiveUser&   user;
+    std::string token;
+    std::string saveName;
 
-struct WebServer::Impl {
-    LiveUser&       user;
-    std::string     token;
-    std::string     saveName;
-    httplib::Server server;
-    int             port = 0;
+    struct Stream {
+        HttpReplyPtr               reply;
+        std::optional<std::string> tab;
+        std::optional<uint64_t>    seen;
+    };
+    // The I/O thread's own.
+    std::map<uint64_t, Stream>  streams;
+    uint64_t                    streamCount = 0;
+    std::map<std::string, int>  tabStreams;
+    std::function<void()>       cancelRelease;
+    std::atomic<bool>           flushDue{false};
 
     Impl(LiveUser& user, std::string token, std::string saveName)
         : user(user), token(std::move(token)), saveName(std::move(saveName))
     {
-        // Enough threads for a browser's connections and its long poll.
-        server.new_task_queue = [] { return new httplib::ThreadPool(16); };
-        server.set_payload_max_length(1 << 20);
-        // Idle connections are let go soon, so that the end of the session
-        // does not wait for them.
-        server.set_keep_alive_timeout(1);
-        server.set_default_headers({{"Cache-Control", "no-store"},
-                                    {"X-Content-Type-Options", "nosniff"},
-                                    {"X-Frame-Options", "DENY"},
-                                    {"Referrer-Policy", "no-referrer"}});
-        server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-            return Check(request, response);
+        user.Feed().OnChange([this] {
+            if (!flushDue.exchange(true))
+                http.Post([this] { Flush(); });
         });
-        server.Get("/", [this](const httplib::Request&, httplib::Response& response) { Page(response); });
-        for (const char* script : {"app.js", "dialogs.js"})
-            server.Get(std::string("/") + script, [script](const httplib::Request&, httplib::Response& response) {
-                Asset(response, script, "text/javascript; charset=utf-8");
-            });
-        server.Get("/app.css", [](const httplib::Request&, httplib::Response& response) {
-            Asset(response, "app.css", "text/css; charset=utf-8");
-        });
-        server.Get("/api/state", [this](const httplib::Request& request, httplib::Response& response) {
-            State(request, response);
-        });
-        server.Post("/api/step", [this](const httplib::Request& request, httplib::Response& response) {
-            StepAction(request, response);
-        });
-        server.Post("/api/alert", [this](const httplib::Request& request, httplib::Response& response) {
-            AlertAction(request, response);
-        });
-        server.Post("/api/save", [this](const httplib::Request&, httplib::Response& response) { Save(response); });
-        server.Post("/api/quit", [this](const httplib::Request&, httplib::Response& response) { Quit(response); });
     }
 
-    httplib::Server::HandlerResponse Check(const httplib::Request& request, httplib::Response& response)
+    ~Impl() override { user.Feed().OnChange(nullptr); }
+
+    // ---- before the body ---------------------------------------------------------------
+
+    std::optional<HttpResponse> Screen(const HttpRequest& head) override
     {
-        const std::string origin = request.get_header_value("Origin");
-        std::string given;
-        if (request.has_header("X-Zarik-Token"))
-            given = request.get_header_value("X-Zarik-Token");
-        else if (request.has_param("token"))
-            given = request.get_param_value("token");
-        const bool hasToken = request.has_header("X-Zarik-Token") || request.has_param("token");
-        const std::string refusal = RequestRefusal(request.get_header_value("Host"),
-                                                   request.has_header("Origin") ? &origin : nullptr,
-                                                   hasToken ? &given : nullptr, port, token);
+        const std::string* host = head.Header("host");
+        const std::string* given = head.Header("x-zarik-token");
+        if (given == nullptr)
+            given = head.Query("token");
+        const std::string refusal =
+            RequestRefusal(host ? *host : std::string(), head.Header("origin"), given, http.Port(), token);
         if (refusal.empty())
-            return httplib::Server::HandlerResponse::Unhandled;
+            return std::nullopt;
+        std::cerr << "serve: refused " << head.method << " " << head.target.path << ": " << refusal << "\n";
+        HttpResponse response;
         response.status = 403;
-        response.set_content("refused: " + refusal + "\n", "text/plain");
-        std::cerr << "serve: refused " << request.method << " " << request.path << ": " << refusal << "\n";
-        return httplib::Server::HandlerResponse::Handled;
+        response.type = "text/plain; charset=utf-8";
+        response.body = "refused: " + refusal + "\n";
+        return response;
     }
 
-    void Page(httplib::Response& response)
+    // ---- routes ---------------------------------------------------------------------------------
+
+    void Handle(HttpRequest request, HttpReplyPtr reply) override
+    {
+        try {
+            Route(request, reply);
+        } catch (const std::exception& error) {
+            reply->Send(ErrorAnswer(500, std::string("the server failed: ") + error.what()));
+        }
+    }
+
+    void Route(HttpRequest& request, const HttpReplyPtr& reply)
+    {
+        const std::string& path = request.target.path;
+        const bool get = request.method == "GET";
+        const bool post = request.method == "POST";
+        if (get && path == "/")
+            return reply->Send(Page());
+        if (get && path == "/api/state") {
+            HttpResponse response;
+            response.body = user.Feed().Snapshot();
+            return reply->Send(std::move(response));
+        }
+        if (get && path == "/api/events")
+            return OpenEvents(request, reply);
+        if (post && path == "/api/step")
+            return StepAction(request, reply);
+        if (post && path == "/api/alert")
+            return AlertAction(request, reply);
+        if (post && path == "/api/save")
+            return Save(request, reply);
+        if (post && path == "/api/quit")
+            return Quit(request, reply);
+        if (post && path == "/api/drive")
+            return Drive(request, reply);
+        if (get && path.size() > 1 && path.find('/', 1) == std::string::npos) {
+            const std::string name = path.substr(1);
+            const char* type = AssetType(name);
+            const std::string_view bytes = EmbeddedFile(name);
+            if (type != nullptr && !bytes.empty()) {
+                HttpResponse response;
+                response.type = type;
+                response.body = std::string(bytes);
+                return reply->Send(std::move(response));
+            }
+        }
+        reply->Send(ErrorAnswer(404, "no such page: " + path));
+    }
+
+    HttpResponse Page()
     {
         std::string page(EmbeddedFile("index.html"));
         for (size_t at = page.find("{{TOKEN}}"); at != std::string::npos; at = page.find("{{TOKEN}}", at))
             page.replace(at, 9, token);
-        response.set_header("Content-Security-Policy",
-                            "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
-                            "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'");
-        response.set_content(page, "text/html; charset=utf-8");
+        HttpResponse response;
+        response.type = "text/html; charset=utf-8";
+        response.body = std::move(page);
+        response.headers.emplace_back("Content-Security-Policy", PagePolicy);
+        return response;
     }
 
-    static void Asset(httplib::Response& response, const char* name, const char* type)
+    // ---- the tabs ---------------------------------------------------------------------------------
+
+    // The tab a request comes from, when it names one; false (answered)
+    // when the name is no tab id.
+    bool TabOf(const HttpRequest& request, const HttpReplyPtr& reply, std::optional<std::string>* tab,
+               const Json* body = nullptr)
     {
-        const std::string_view bytes = EmbeddedFile(name);
-        response.set_content(std::string(bytes), type);
+        const std::string* header = request.Header("x-zarik-tab");
+        if (header != nullptr)
+            *tab = *header;
+        else if (body != nullptr && body->is_object() && body->contains("tab") && (*body)["tab"].is_string())
+            *tab = (*body)["tab"].get<std::string>();
+        if (*tab && !GoodTabId(**tab)) {
+            reply->Send(ErrorAnswer(400, "a tab id is 1 to 64 letters, digits, '-' or '_'"));
+            return false;
+        }
+        return true;
     }
 
-    void State(const httplib::Request& request, httplib::Response& response)
+    // Whether the tab may act; a tab acting while no tab drives takes the
+    // seat. A request that names no tab (a tool holding the token) may.
+    bool MayAct(const std::optional<std::string>& tab, const HttpReplyPtr& reply)
     {
-        const PublishedState published = user.WaitForState(CountParameter(request, "after"), LongPoll);
-        Json state = published.state;
-        state["version"] = published.version;
-        state["ended"] = published.ended;
-        state["trace"] = Tail(published.trace, CountParameter(request, "trace"));
-        state["log"] = Tail(published.log, CountParameter(request, "log"));
-        SendJson(response, 200, state);
+        if (!tab)
+            return true;
+        const std::optional<std::string> driver = user.Feed().Driver();
+        if (driver && *driver != *tab) {
+            reply->Send(ErrorAnswer(409, WatchingError));
+            return false;
+        }
+        if (!driver)
+            TakeSeat(*tab);
+        return true;
     }
 
-    void StepAction(const httplib::Request& request, httplib::Response& response)
+    void TakeSeat(const std::string& tab)
+    {
+        if (cancelRelease) {
+            cancelRelease();
+            cancelRelease = nullptr;
+        }
+        user.Feed().SetDriver(tab);
+    }
+
+    void Drive(const HttpRequest& request, const HttpReplyPtr& reply)
+    {
+        std::optional<std::string> tab;
+        if (!TabOf(request, reply, &tab))
+            return;
+        if (!tab)
+            return reply->Send(ErrorAnswer(400, "POST /api/drive names the tab in the header X-Zarik-Tab"));
+        if (user.Feed().Ended())
+            return reply->Send(ErrorAnswer(409, "the session has ended"));
+        TakeSeat(*tab);
+        reply->Send(JsonAnswer(200, {{"driver", *tab}}));
+    }
+
+    // ---- the event streams ------------------------------------------------------------------------
+
+    void OpenEvents(const HttpRequest& request, const HttpReplyPtr& reply)
+    {
+        std::optional<std::string> tab;
+        if (const std::string* named = request.Query("tab")) {
+            if (!GoodTabId(*named))
+                return reply->Send(ErrorAnswer(400, "a tab id is 1 to 64 letters, digits, '-' or '_'"));
+            tab = *named;
+        }
+        std::optional<uint64_t> seen;
+        if (const std::string* last = request.Header("last-event-id"))
+            seen = CountText(*last);
+        else if (const std::string* after = request.Query("after"))
+            seen = CountText(*after);
+        const uint64_t id = ++streamCount;
+        reply->OpenStream([this, id] { StreamClosed(id); });
+        streams[id] = Stream{reply, tab, seen};
+        if (tab) {
+            ++tabStreams[*tab];
+            const std::optional<std::string> driver = user.Feed().Driver();
+            if (!driver || *driver == *tab)
+                TakeSeat(*tab);
+        }
+        SendDue(streams[id]);
+    }
+
+    void StreamClosed(uint64_t id)
+    {
+        auto found = streams.find(id);
+        if (found == streams.end())
+            return;
+        const std::optional<std::string> tab = found->second.tab;
+        streams.erase(found);
+        if (!tab)
+            return;
+        if (--tabStreams[*tab] > 0)
+            return;
+        tabStreams.erase(*tab);
+        if (user.Feed().Driver() != tab)
+            return;
+        if (cancelRelease)
+            cancelRelease();
+        cancelRelease = http.After(DriverGrace, [this, tab] {
+            cancelRelease = nullptr;
+            if (tabStreams.count(*tab) == 0 && user.Feed().Driver() == tab)
+                user.Feed().SetDriver(std::nullopt);
+        });
+    }
+
+    void SendDue(Stream& stream)
+    {
+        FeedMessages due = user.Feed().After(stream.seen);
+        for (auto& message : due.messages)
+            stream.reply->Push(std::move(message));
+        stream.seen = due.version;
+    }
+
+    void Flush()
+    {
+        flushDue = false;
+        for (auto& stream : streams)
+            SendDue(stream.second);
+    }
+
+    // ---- the actions ------------------------------------------------------------------------------
+
+    void Queued(PageAction action, const HttpReplyPtr& reply)
+    {
+        std::string why;
+        uint64_t number = 0;
+        if (!user.Queue(std::move(action), &why, &number))
+            return reply->Send(ErrorAnswer(409, why));
+        reply->Send(JsonAnswer(202, {{"queued", number}}));
+    }
+
+    void StepAction(const HttpRequest& request, const HttpReplyPtr& reply)
     {
         Json step;
-        try {
-            step = Json::parse(request.body);
-        } catch (const Json::parse_error& error) {
-            return SendError(response, 400, std::string("the step is not JSON: ") + error.what());
-        }
+        if (std::optional<HttpResponse> bad = ReadBody(request, "a step object such as {\"menu\": \"...\"}", &step))
+            return reply->Send(std::move(*bad));
+        std::optional<std::string> tab;
+        if (!TabOf(request, reply, &tab, &step))
+            return;
+        if (step.is_object())
+            step.erase("tab");
         try {
             user.CheckStep(step);
         } catch (const ScenarioError& error) {
-            return SendError(response, 400, error.where + ": " + error.what());
+            return reply->Send(ErrorAnswer(400, error.where + ": " + error.what()));
+        } catch (const Json::exception& error) {
+            return reply->Send(ErrorAnswer(400, std::string("the step cannot be read: ") + error.what()));
         }
+        if (!MayAct(tab, reply))
+            return;
         PageAction action;
         action.kind = PageAction::Kind::Step;
         action.step = std::move(step);
-        std::string why;
-        uint64_t number = 0;
-        if (!user.Queue(std::move(action), &why, &number))
-            return SendError(response, 409, why);
-        SendJson(response, 202, {{"queued", number}});
+        Queued(std::move(action), reply);
     }
 
-    void AlertAction(const httplib::Request& request, httplib::Response& response)
+    void AlertAction(const HttpRequest& request, const HttpReplyPtr& reply)
     {
-        Int32 button = 1;
-        try {
-            const Json body = Json::parse(request.body);
-            if (!body.is_object() || !body.contains("button") || !body["button"].is_number_integer() ||
-                body["button"].get<int64_t>() < 1 || body["button"].get<int64_t>() > 3)
-                return SendError(response, 400, "the body is {\"button\": 1, 2 or 3}");
-            button = (Int32)body["button"].get<int64_t>();
-        } catch (const Json::parse_error& error) {
-            return SendError(response, 400, std::string("the body is not JSON: ") + error.what());
-        }
+        Json body;
+        if (std::optional<HttpResponse> bad = ReadBody(request, "{\"button\": 1, 2 or 3}", &body))
+            return reply->Send(std::move(*bad));
+        if (!body.is_object() || !body.contains("button") || !body["button"].is_number_integer() ||
+            body["button"].get<int64_t>() < 1 || body["button"].get<int64_t>() > 3)
+            return reply->Send(ErrorAnswer(400, "the body is {\"button\": 1, 2 or 3}"));
+        std::optional<std::string> tab;
+        if (!TabOf(request, reply, &tab) || !MayAct(tab, reply))
+            return;
         PageAction action;
         action.kind = PageAction::Kind::AlertButton;
-        action.button = button;
-        std::string why;
-        uint64_t number = 0;
-        if (!user.Queue(std::move(action), &why, &number))
-            return SendError(response, 409, why);
-        SendJson(response, 202, {{"queued", number}});
+        action.button = (Int32)body["button"].get<int64_t>();
+        Queued(std::move(action), reply);
     }
 
-    void Save(httplib::Response& response)
+    void Save(const HttpRequest& request, const HttpReplyPtr& reply)
     {
+        std::optional<std::string> tab;
+        if (!TabOf(request, reply, &tab) || !MayAct(tab, reply))
+            return;
+        // Answered once: by the module's thread, or by the wait running out.
+        auto answered = std::make_shared<bool>(false);
+        auto cancelWait = std::make_shared<std::function<void()>>();
         PageAction action;
         action.kind = PageAction::Kind::Save;
-        action.save = std::make_shared<std::promise<SaveAnswer>>();
-        std::future<SaveAnswer> answer = action.save->get_future();
+        action.save = [this, reply, answered, cancelWait](SaveAnswer answer) {
+            http.Post([this, reply, answered, cancelWait, answer = std::move(answer)]() mutable {
+                if (*answered)
+                    return;
+                *answered = true;
+                if (*cancelWait)
+                    (*cancelWait)();
+                if (!answer.saved)
+                    return reply->Send(ErrorAnswer(409, answer.text));
+                HttpResponse response;
+                response.body = std::move(answer.text);
+                response.headers.emplace_back("Content-Disposition", AttachmentDisposition(saveName));
+                reply->Send(std::move(response));
+            });
+        };
         std::string why;
         if (!user.Queue(std::move(action), &why))
-            return SendError(response, 409, why);
-        if (answer.wait_for(SaveWait) != std::future_status::ready)
-            return SendError(response, 503, "the module is busy; try again when its command is done");
-        const SaveAnswer saved = answer.get();
-        if (!saved.saved)
-            return SendError(response, 409, saved.text);
-        response.set_header("Content-Disposition", "attachment; filename=\"" + saveName + "\"");
-        response.set_content(saved.text, "application/json");
+            return reply->Send(ErrorAnswer(409, why));
+        *cancelWait = http.After(SaveWait, [reply, answered] {
+            if (*answered)
+                return;
+            *answered = true;
+            reply->Send(ErrorAnswer(503, "the module is busy; try again when its command is done"));
+        });
     }
 
-    void Quit(httplib::Response& response)
+    void Quit(const HttpRequest& request, const HttpReplyPtr& reply)
     {
+        std::optional<std::string> tab;
+        if (!TabOf(request, reply, &tab) || !MayAct(tab, reply))
+            return;
         PageAction action;
         action.kind = PageAction::Kind::Quit;
         std::string why;
         if (!user.Queue(std::move(action), &why))
-            return SendError(response, 409, why);
-        SendJson(response, 202, {{"ending", true}});
+            return reply->Send(ErrorAnswer(409, why));
+        reply->Send(JsonAnswer(202, {{"ending", true}}));
     }
 };
 
@@ -252,40 +427,33 @@ WebServer::~WebServer() = default;
 
 bool WebServer::Bind(int port, std::string* why)
 {
-    if (port == 0) {
-        impl->port = impl->server.bind_to_any_port(LoopbackAddress);
-        if (impl->port <= 0) {
-            *why = "no free port on " + std::string(LoopbackAddress) + " could be bound";
-            return false;
-        }
-        return true;
-    }
-    if (!impl->server.bind_to_port(LoopbackAddress, port)) {
-        *why = "port " + std::to_string(port) + " of " + LoopbackAddress + " cannot be bound (in use?)";
-        return false;
-    }
-    impl->port = port;
-    return true;
+    return impl->http.Bind(port, why);
 }
 
 int WebServer::Port() const
 {
-    return impl->port;
+    return impl->http.Port();
 }
 
 std::string WebServer::Address() const
 {
-    return "http://" + std::string(LoopbackAddress) + ":" + std::to_string(impl->port) + "/?token=" + impl->token;
+    return "http://" + std::string(LoopbackAddress) + ":" + std::to_string(Port()) + "/?token=" + impl->token;
 }
 
 void WebServer::Serve()
 {
-    impl->server.listen_after_bind();
+    impl->http.Run();
 }
 
 void WebServer::Stop()
 {
-    impl->server.stop();
+    // The streams go first, on the I/O thread, then the server.
+    impl->http.Post([this] {
+        impl->streams.clear();
+        if (impl->cancelRelease)
+            impl->cancelRelease();
+    });
+    impl->http.Stop();
 }
 
 }  // namespace host

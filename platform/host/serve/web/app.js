@@ -1,30 +1,32 @@
 'use strict';
-// zarik-host serve: the page. One loop long-polls the session's state and renders every part of the page
-// from it; what the user does here is posted as a scenario step, which the host queues to the module.
+// zarik-host serve: the page. The session's stream (/api/events) sends a snapshot, then deltas; the page keeps
+// the session as a model, applies each message to it and redraws what changed in one animation frame: the plan
+// on a canvas (plan.js), the panes as lists that hold only the rows in view (panes.js), the dialogs (dialogs.js).
+// What the user does is posted as a scenario step, which the host queues to the module.
 
-const SVG_NS = 'http://www.w3.org/2000/svg';
 const TOKEN = new URLSearchParams(location.search).get('token') || '';
+const TAB = Array.from(crypto.getRandomValues(new Uint8Array(8)), (b) => b.toString(16).padStart(2, '0')).join('');
 const $ = (id) => document.getElementById(id);
 
 const page = {
-  state: null,          // the last state rendered
-  version: null,        // its version: the next poll waits for a newer one
-  traceBytes: 0,        // how much of the trace and the host log the page holds
-  logBytes: 0,
-  ended: false,
-  quitting: false,
-  errors: [],           // the page's own posts the server refused, newest first
-  shown: new Map(),     // what each part last rendered from, to skip parts that did not change
-  dialogs: new Map(),   // dialog id -> {key, node}
-  band: null,           // the rubber-band line while a line is drawn
-  alertSentAt: null,    // the version shown when the alert's button was sent, until a newer state comes
-  tipTimer: 0,
-  pointer: [0, 0],      // the pointer over a dialog, for the tooltip
-  tipBox: null,         // the dialog item the pointer rests on
-  planPointer: null,    // the last pointer event over the plan, for the rubber band
+  s: null,               // the model: the last snapshot with every later delta applied
+  byId: new Map(),       // element id -> element, in plan order
+  order: new Map(),      // element id -> its place in the plan (drawing order; the topmost is hit first)
+  selected: new Set(),
+  marked: new Map(),     // id -> its box at the user's last command, for the elements moved since
+  grid: null,            // {cell, cells: key -> [element], big: [element]}
+  view: null,            // {cx, cy, k}: the plan point at the canvas's centre, pixels per plan unit
+  size: [1, 1],          // the canvas in CSS pixels
+  dirty: new Set(),      // what the next frame redraws
+  frame: 0, frames: 0, afterFrame: [], loadedAt: null,
+  traceLines: [''], logLines: [''],
+  errors: [],            // the page's own posts the server refused, newest first
+  ended: false, quitting: false, source: null,
+  pointer: null,         // {sx, sy, x, y, snap}: the pointer over the plan, the point it picks
+  drag: null,            // a pan or a window selection under way
+  space: false, stamp: 0,
+  dialogs: new Map(), dialogAt: new Map(), tipTimer: 0, tipBox: null, tipAt: [0, 0], alertSentAt: null,
 };
-
-// ---- small helpers ----
 
 function el(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
@@ -34,37 +36,84 @@ function el(tag, attributes = {}, ...children) {
   return node;
 }
 
-function svgEl(tag, attributes = {}, ...children) {
-  const node = document.createElementNS(SVG_NS, tag);
-  for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, String(value));
-  node.append(...children);
-  return node;
-}
-
-// A number with at most 2 decimals; a value that only rounds to zero from
-// below is "0", negative zero itself "-0", as the host's summary writes it.
-// The host sends NaN and infinities as the strings "nan", "inf" and "-inf".
+// Numbers in the tables with at most 2 decimals, negative zero "-0", as the host's summary writes them; the host
+// sends NaN and infinities as the strings "nan", "inf" and "-inf".
 const round2 = (value) => Math.round(value * 100) / 100 || 0;
 const fmt = (value) => (typeof value === 'string' ? value : Object.is(value, -0) ? '-0' : String(round2(value)));
-
-// True when `value` differs from what the part `key` last rendered from (and remembers it).
-function changed(key, value) {
-  const text = typeof value === 'string' ? value : JSON.stringify(value);
-  if (page.shown.get(key) === text) return false;
-  page.shown.set(key, text);
-  return true;
-}
-
+const num = (value) => (typeof value === 'string' ? {nan: NaN, inf: Infinity, '-inf': -Infinity}[value] : value);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Whether the user may act on the page at all: not after the end, not while an alert waits for its button.
-const canAct = () => page.state && !page.ended && !page.state.ended && !page.state.alert;
-const waitKind = () => (page.state && page.state.wait ? page.state.wait.kind : null);
+const driving = () => !page.s.driver || page.s.driver === TAB;
+const canAct = () => page.s && !page.ended && !page.s.ended && !page.s.alert && driving();
+const waitKind = () => (page.s && page.s.wait ? page.s.wait.kind : null);
+const picking = () => canAct() && (waitKind() === 'point' || waitKind() === 'line');
+
+// ---- the model ----
+
+const APPENDED = ['opened', 'problems', 'refused', 'taken'];
+const PLAN_KEYS = ['elements', 'selection', 'lines', 'command'];  // what the plan's canvas shows
+
+function applySnapshot(snapshot) {
+  const s = {...snapshot, elements: undefined};
+  for (const key of APPENDED) s[key] = s[key] || [];
+  s.undo = s.undo || {done: 0, entries: []};
+  page.s = s;
+  [page.byId, page.order, page.ids] = [new Map(), new Map(), null];
+  snapshot.elements.forEach((e, i) => { page.byId.set(e.id, e); page.order.set(e.id, i); });
+  page.selected = new Set(s.selection);
+  page.marked = new Map(Object.entries(s.marked || {}));
+  [page.traceLines, page.logLines] = [[''], ['']];
+  appendText(page.traceLines, s.trace || '');
+  appendText(page.logLines, s.log || '');
+  buildGrid();
+  if (!page.view) page.fitAsked = true;
+  touch('plan', 'elements', 'trace', 'log', 'undo', 'opened', 'problems', 'refused', 'taken', 'bar');
+}
+
+function applyDelta(delta) {
+  const s = page.s;
+  page.heardAt = performance.now();
+  if (!s) return;
+  if (delta.command) {
+    page.marked.clear();
+    s.lines = [];
+  }
+  for (const [key, value] of Object.entries(delta)) {
+    if (key === 'elements') for (const e of value) putElement(e);
+    else if (APPENDED.includes(key)) for (const entry of value) s[key].push(entry);
+    else if (key === 'trace' || key === 'log') appendText(key === 'trace' ? page.traceLines : page.logLines, value);
+    else if (key !== 'command') s[key] = value;
+    touch(key);
+  }
+  if ('selection' in delta) page.selected = new Set(s.selection);
+  if (PLAN_KEYS.some((key) => key in delta)) touch('plan');
+  touch('bar');
+}
+
+// A changed element: its box before the change remembered to draw the move, until the next command.
+function putElement(e) {
+  const old = page.byId.get(e.id);
+  if (old) {
+    if (!page.marked.has(e.id) && old.box.some((v, i) => v !== e.box[i])) page.marked.set(e.id, old.box);
+    gridRemove(old);
+  } else {
+    page.order.set(e.id, page.order.size);
+  }
+  page.byId.set(e.id, e);
+  gridAdd(e);
+}
+
+function appendText(lines, text) {
+  const parts = text.split('\n');
+  lines[lines.length - 1] += parts[0];
+  for (let i = 1; i < parts.length; ++i) lines.push(parts[i]);
+}
 
 // ---- talking to the server ----
 
 function api(path, options = {}) {
-  return fetch(path, {...options, cache: 'no-store', headers: {'X-Zarik-Token': TOKEN, ...options.headers}});
+  return fetch(path, {...options, cache: 'no-store',
+    headers: {'X-Zarik-Token': TOKEN, 'X-Zarik-Tab': TAB, ...options.headers}});
 }
 
 async function errorText(response) {
@@ -79,7 +128,7 @@ async function errorText(response) {
 function noteRefused(what, error) {
   page.errors.unshift({what, error});
   page.errors.length = Math.min(page.errors.length, 20);
-  renderRefused(page.state);
+  touch('refused');
 }
 
 // Posts to the server; answers the response when it was a success, else notes why not and answers null.
@@ -99,46 +148,109 @@ async function post(path, body, what) {
   return null;
 }
 
-const step = (action) => post('/api/step', action, JSON.stringify(action));
+function step(action) {
+  performance.mark('zh-action');
+  return post('/api/step', action, JSON.stringify(action));
+}
+
+// The stream: a snapshot first, then deltas; EventSource reconnects by itself, with Last-Event-ID. When the
+// stream is refused before its first message, the page asks for the snapshot four times a second instead.
+function connect() {
+  const source = new EventSource(`/api/events?token=${encodeURIComponent(TOKEN)}&tab=${TAB}`);
+  let heard = false;
+  page.source = source;
+  source.addEventListener('snapshot', (event) => { heard = true; applySnapshot(JSON.parse(event.data)); });
+  source.addEventListener('delta', (event) => { heard = true; applyDelta(JSON.parse(event.data)); });
+  source.onerror = () => {
+    if (page.ended || page.quitting || (page.s && page.s.ended)) return void (source.close(), end());
+    if (!heard && source.readyState === EventSource.CLOSED) return void (page.source = null, poll());
+    setStatus('no connection to the host, reconnecting');
+  };
+}
 
 async function poll() {
+  let after = null;
   while (!page.ended) {
-    const query = new URLSearchParams({trace: page.traceBytes, log: page.logBytes});
-    if (page.version !== null) query.set('after', page.version);
     let state;
     try {
-      const response = await api(`/api/state?${query}`);
-      if (response.status === 403) {  // a wrong token stays wrong
-        setStatus(await response.text());
-        return;
-      }
+      const response = await api('/api/state');
+      if (response.status === 403) return void setStatus(await response.text());
       if (!response.ok) throw new Error(`${response.status} ${response.statusText}`);
       state = await response.json();
     } catch (error) {
-      if (page.quitting) return end();
+      if (page.quitting) return void end();
       setStatus(`no connection to the host, retrying (${error.message})`);
       await sleep(1000);
       continue;
     }
-    render(state);
+    if (state.version !== after) applySnapshot(state);
+    after = state.version;
+    await sleep(250);
   }
 }
 
-// ---- rendering: one function per part of the page ----
+// ---- one frame draws whatever changed since the last ----
 
-const parts = [
-  renderHeader, renderMenu, renderPlan, renderElements, renderDialogs, renderCover, renderAlert,
-  textPart('zh-trace', 'trace', 'traceBytes'), textPart('zh-log', 'log', 'logBytes'),
-  renderUndo, renderOpened, renderProblems, renderSteps, renderRefused, renderButtons, renderStatus,
-];
+function touch(...parts) {
+  for (const part of parts) page.dirty.add(part);
+  if (!page.frame) page.frame = requestAnimationFrame(drawFrame);
+}
 
-function render(state) {
-  page.state = state;
-  page.version = state.version;
-  if (page.alertSentAt !== null && state.version > page.alertSentAt) page.alertSentAt = null;
-  for (const part of parts) part(state);
-  followEnds();
-  if (state.ended) end();
+function drawFrame() {
+  page.frame = 0;
+  const dirty = page.dirty;
+  page.dirty = new Set();
+  if (!page.s) return;
+  if (page.fitAsked) { page.fitAsked = false; fit(); dirty.add('plan'); }
+  if (dirty.has('plan')) drawPlan();
+  drawOverlay();
+  renderBar();
+  renderDialogs(page.s);
+  renderCover(page.s);
+  renderAlert(page.s);
+  renderPanes(dirty);
+  page.frames += 1;
+  if (page.loadedAt === null) page.loadedAt = performance.now();
+  if (page.s.ended) end();
+  for (const callback of page.afterFrame.splice(0)) callback();
+}
+
+// ---- the bar, Save, Quit, taking over ----
+
+function renderBar() {
+  const s = page.s, name = (s.addOn && s.addOn.name) || 'zarik-host', wait = s.wait, act = canAct();
+  $('zh-addon').textContent = name;
+  $('zh-addon').title = (s.addOn && s.addOn.description) || '';
+  $('zh-scenario').textContent = s.scenario ? `scenario: ${s.scenario}` : '';
+  document.title = `${name} · ${s.scenario || ''} · zarik-host`;
+  const menus = JSON.stringify(s.menus);
+  if (page.menusShown !== menus) {
+    page.menusShown = menus;
+    $('zh-menu').replaceChildren(...s.menus.flatMap((m) => [el('span', {class: 'menu-title'}, m.title),
+      ...m.items.map((item) => (item === '-' ? el('span', {class: 'separator', role: 'separator'})
+        : el('button', {type: 'button', 'data-item-text': item}, item)))]));
+  }
+  for (const button of $('zh-menu').querySelectorAll('button')) button.disabled = !act || Boolean(wait);
+  $('zh-undo-button').disabled = !act || Boolean(wait) || !(s.undo.done > 0);
+  $('zh-redo-button').disabled = !act || Boolean(wait) || !(s.undo.done < s.undo.entries.length);
+  const canSave = s.canSave !== false;
+  $('zh-save').disabled = !act || !canSave;
+  $('zh-save').title = canSave ? 'The session so far as a scenario file' : s.saveBlocked || 'Save is not possible now';
+  $('zh-quit').disabled = page.ended || Boolean(s.ended) || !driving();
+  $('zh-watch').hidden = driving() || Boolean(s.ended);
+  document.body.classList.toggle('watching', !driving());
+  $('zh-overlay').classList.toggle('picking', picking());
+  let status = 'ready';
+  if (s.ended) status = 'ended';
+  else if (!driving()) status = 'watching';
+  else if (s.alert) status = 'an alert waits for its button';
+  else if (wait && wait.kind === 'point') status = 'waiting for a point';
+  else if (wait && wait.kind === 'line') status = 'waiting for the end of the line';
+  else if (wait && wait.kind === 'modal') status = `waiting in the modal dialog "${wait.dialog}"`;
+  else if (s.dialogs.some((d) => d.busy)) status = 'busy';
+  setStatus(status);
+  $('zh-prompt').textContent = !s.ended && wait && wait.prompt ? wait.prompt : '';
+  $('zh-count').textContent = `(${page.byId.size}, ${page.selected.size} selected)`;
 }
 
 function setStatus(text) {
@@ -146,258 +258,17 @@ function setStatus(text) {
 }
 
 function end() {
+  if (page.ended) return;
   page.ended = true;
+  if (page.source) page.source.close();
   document.body.classList.add('ended');
   setStatus('ended');
   $('zh-prompt').textContent = '';
   $('zh-cover').hidden = true;
   $('zh-alert').hidden = true;
   hideTooltip();
-  for (const button of document.querySelectorAll('#zh-bar button')) button.disabled = true;
-  $('zh-plan').classList.remove('picking');
+  for (const button of document.querySelectorAll('#zh-bar button, #zh-watch button')) button.disabled = true;
 }
-
-function renderHeader(state) {
-  const name = (state.addOn && state.addOn.name) || 'zarik-host';
-  $('zh-addon').textContent = name;
-  $('zh-addon').title = (state.addOn && state.addOn.description) || '';
-  $('zh-scenario').textContent = state.scenario ? `scenario: ${state.scenario}` : '';
-  document.title = `${name} · ${state.scenario || ''} · zarik-host`;
-}
-
-function renderMenu(state) {
-  const menu = $('zh-menu');
-  if (changed('menus', state.menus)) {
-    menu.replaceChildren(...state.menus.flatMap((m) => [
-      el('span', {class: 'menu-title'}, m.title),
-      ...m.items.map((item) => (item === '-'
-        ? el('span', {class: 'separator', role: 'separator'})
-        : el('button', {type: 'button', 'data-item-text': item}, item))),
-    ]));
-  }
-  const off = Boolean(state.wait || state.alert || state.ended);
-  for (const button of menu.querySelectorAll('button')) button.disabled = off;
-}
-
-function renderPlan(state) {
-  const holder = $('zh-plan');
-  if (changed('svg', state.plan.svg)) {
-    const svg = parseSvg(state.plan.svg);
-    holder.replaceChildren(...(svg ? [svg] : []));
-    page.band = null;
-  }
-  const kind = state.ended || state.alert ? null : waitKind();
-  holder.classList.toggle('picking', kind === 'point' || kind === 'line');
-  renderBand(holder.querySelector('svg'), state, kind);
-}
-
-// The host's SVG as a node of this document: parsed as XML, scripts and event attributes dropped.
-function parseSvg(text) {
-  const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
-  const root = doc.documentElement;
-  if (root.namespaceURI !== SVG_NS || root.localName !== 'svg' || doc.getElementsByTagName('parsererror').length) {
-    noteRefused('plan', 'the host sent a plan picture that is not SVG');
-    return null;
-  }
-  for (const node of [...root.querySelectorAll('script, foreignObject')]) node.remove();
-  for (const node of [root, ...root.querySelectorAll('*')]) {
-    for (const {name, value} of [...node.attributes])
-      if (/^on/i.test(name) || (/href$/i.test(name) && !value.trim().startsWith('#'))) node.removeAttribute(name);
-  }
-  const width = root.getAttribute('width'), height = root.getAttribute('height');
-  if (!root.hasAttribute('viewBox') && width && height) root.setAttribute('viewBox', `0 0 ${width} ${height}`);
-  root.removeAttribute('width');  // the CSS fits it to the pane, the viewBox keeps its aspect
-  root.removeAttribute('height');
-  return document.importNode(root, true);
-}
-
-// Plan (x, y) -> picture (user space of the SVG), and back from a pointer event.
-function toPicture(frame, [x, y]) {
-  return [frame.margin + (x - frame.xMin) * frame.scale, frame.height - frame.margin - (y - frame.yMin) * frame.scale];
-}
-
-function pictureAt(svg, event) {
-  const point = svg.createSVGPoint();
-  point.x = event.clientX;
-  point.y = event.clientY;
-  return point.matrixTransform(svg.getScreenCTM().inverse());
-}
-
-function planAt(svg, event) {
-  const frame = page.state.plan.frame, at = pictureAt(svg, event);
-  return [round2(frame.xMin + (at.x - frame.margin) / frame.scale),
-    round2(frame.yMin + (frame.height - frame.margin - at.y) / frame.scale)];
-}
-
-// While a line is drawn: its first point marked and a dashed line from it to the pointer.
-function renderBand(svg, state, kind) {
-  if (!svg || kind !== 'line' || !state.wait.from) {
-    if (page.band) page.band.remove();
-    page.band = null;
-    return;
-  }
-  const [x, y] = toPicture(state.plan.frame, state.wait.from);
-  if (!page.band || !page.band.isConnected) {
-    page.band = svgEl('g', {class: 'rubber-band'}, svgEl('line', {x2: x, y2: y}), svgEl('circle', {r: 4}));
-    svg.append(page.band);
-    if (page.planPointer) moveBand(svg, page.planPointer);
-  }
-  const [line, circle] = page.band.children;
-  line.setAttribute('x1', x);
-  line.setAttribute('y1', y);
-  circle.setAttribute('cx', x);
-  circle.setAttribute('cy', y);
-}
-
-function moveBand(svg, event) {
-  const at = pictureAt(svg, event);
-  page.band.firstChild.setAttribute('x2', at.x);
-  page.band.firstChild.setAttribute('y2', at.y);
-}
-
-function onPlanMove(event) {
-  page.planPointer = {clientX: event.clientX, clientY: event.clientY};
-  const svg = $('zh-plan').querySelector('svg');
-  if (page.band && svg) moveBand(svg, event);
-}
-
-function onPlanClick(event) {
-  const svg = $('zh-plan').querySelector('svg');
-  if (!canAct() || !svg || !svg.contains(event.target)) return;
-  const kind = waitKind();
-  if (kind === 'point') return void step({point: planAt(svg, event)});
-  if (kind === 'line') return void step({lineEnd: planAt(svg, event)});
-  if (kind === 'modal') return;
-  const group = event.target.closest('g[id]');
-  select(group && svg.contains(group) ? group.getAttribute('id') : null, event.shiftKey);
-}
-
-// A click selects the element alone, a shift-click adds it at the end or takes it out; none: nothing selected.
-function select(id, toggle) {
-  const current = page.state.plan.selection;
-  let next = [];
-  if (id && !toggle) next = [id];
-  else if (id) next = current.includes(id) ? current.filter((other) => other !== id) : [...current, id];
-  step({select: next});
-}
-
-function renderElements(state) {
-  const {elements, selection} = state.plan;
-  if (!changed('elements', [elements, selection])) return;
-  const selected = new Set(selection);
-  $('zh-elements').tBodies[0].replaceChildren(...elements.map((e) => {
-    const classes = [selected.has(e.id) && 'selected', e.editable === false && 'locked'].filter(Boolean);
-    return el('tr', {'data-element': e.id, class: classes.join(' ') || null},
-      el('td', {class: 'id'}, e.id),
-      el('td', {class: 'type'}, e.type),
-      el('td', {class: e.text === null ? 'text none' : 'text'}, typeof e.text === 'string' ? e.text : ''),
-      el('td', {class: 'box'}, e.box.map(fmt).join(', ')));
-  }));
-}
-
-function onElementRowClick(event) {
-  const row = event.target.closest('tr[data-element]');
-  if (row && canAct() && waitKind() !== 'modal') select(row.dataset.element, event.shiftKey);
-}
-
-// The trace and the host log grow: only the new text is sent, appended here, kept scrolled to the end.
-function textPart(id, key, bytesKey) {
-  return function renderText(state) {
-    const part = state[key];
-    if (!part) return;
-    const pre = $(id);
-    if (part.from !== page[bytesKey]) {
-      if (part.from !== 0) {  // not what the page asked for: ask for the whole text again
-        page[bytesKey] = 0;
-        page.version = null;
-        return;
-      }
-      pre.textContent = '';
-    }
-    if (part.text) pre.append(document.createTextNode(part.text));
-    page[bytesKey] = part.size;
-  };
-}
-
-// The growing panes follow their end, after the whole page is laid out, unless the user scrolled up in one;
-// scrolling back down makes it follow again. Only a scroll the page did not make itself counts.
-const FOLLOWING = ['zh-trace', 'zh-log', 'zh-undo', 'zh-opened', 'zh-problems', 'zh-steps'];
-
-function followEnds() {
-  for (const id of FOLLOWING) {
-    const pane = $(id);
-    if (pane.dataset.follow === 'no') continue;
-    pane.scrollTop = pane.scrollHeight;
-    pane.dataset.autoTop = pane.scrollTop;
-  }
-}
-
-function watchScrolling(pane) {
-  pane.addEventListener('scroll', () => {
-    if (String(pane.scrollTop) === pane.dataset.autoTop) return;
-    pane.dataset.follow = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4 ? 'yes' : 'no';
-  });
-}
-
-function changeText(change) {
-  if (change.moved) return `${change.id} moved by (${fmt(change.moved[0])}, ${fmt(change.moved[1])})`;
-  return `${JSON.stringify(change.id)}: ${JSON.stringify(change.before)} → ${JSON.stringify(change.after)}`;
-}
-
-function renderList(id, items, itemNode) {
-  if (!changed(id, items)) return;
-  const list = $(id);
-  list.replaceChildren(...items.map(itemNode));
-}
-
-function renderUndo(state) {
-  renderList('zh-undo', state.undo, (named) => el('li', {}, el('span', {class: 'title'}, named.title),
-    ...named.changes.map((change) => el('div', {class: 'change'}, changeText(change)))));
-}
-
-function renderOpened(state) {
-  renderList('zh-opened', state.opened, (o) => el('li', {},
-    `${o.verb === null ? '(no verb)' : o.verb} `, el('code', {}, o.file === null ? '(no file)' : o.file),
-    ` — ${o.outcome}`));
-}
-
-function renderProblems(state) {
-  renderList('zh-problems', state.problems, (problem) => el('li', {}, problem));
-}
-
-function renderSteps(state) {
-  renderList('zh-steps', state.steps, (s) => el('li', {value: s.number}, JSON.stringify(s.step)));
-}
-
-// The page's own refused posts, newest first, then the steps refused when their turn came, newest first.
-function renderRefused(state) {
-  const server = state ? state.refused.map((r) => ({what: JSON.stringify(r.step), error: r.error})).reverse() : [];
-  const items = [...page.errors, ...server];
-  if (!changed('zh-refused', items)) return;
-  $('zh-refused').replaceChildren(...items.map((r) => el('li', {}, el('span', {class: 'step'}, r.what), `: ${r.error}`)));
-}
-
-function renderButtons(state) {
-  const save = $('zh-save');
-  save.disabled = !state.canSave || state.ended;
-  save.title = state.canSave ? 'The session so far as a scenario file' : state.saveBlocked || 'Save is not possible now';
-  $('zh-quit').disabled = state.ended;
-}
-
-function renderStatus(state) {
-  const wait = state.wait;
-  let status = 'ready';
-  if (state.ended) status = 'ended';
-  else if (state.alert) status = 'an alert waits for its button';
-  else if (wait && wait.kind === 'point') status = 'waiting for a point';
-  else if (wait && wait.kind === 'line') status = 'waiting for the end of the line';
-  else if (wait && wait.kind === 'modal') status = `waiting in the modal dialog "${wait.dialog}"`;
-  else if (state.dialogs.some((d) => d.busy)) status = 'busy';
-  setStatus(status);
-  $('zh-prompt').textContent = !state.ended && wait && wait.prompt ? wait.prompt : '';
-}
-
-// ---- Save, Quit, keys ----
 
 async function save() {
   const response = await post('/api/save', undefined, 'Save');
@@ -418,15 +289,50 @@ async function quit() {
   else page.quitting = false;
 }
 
+// ---- the command line and the keys ----
+
+// "x, y" (or "x y") typed: the point the module asks for; "@dx, dy" is the line's end from its first point.
+function onCommand(event) {
+  const input = event.currentTarget;
+  if (event.key === 'Escape') { input.value = ''; input.blur(); if (picking()) step({cancel: true}); event.preventDefault(); return; }
+  if (event.key !== 'Enter') return;
+  event.preventDefault();
+  const match = /^\s*(@?)\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*[,;\s]\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*$/i.exec(input.value);
+  const from = match && match[1] && (waitKind() === 'line' && page.s.wait.from ? page.s.wait.from.map(num) : [NaN, NaN]);
+  const point = match && (from ? [from[0] + Number(match[2]), from[1] + Number(match[3])] : [Number(match[2]), Number(match[3])]);
+  if (!point || !point.every(Number.isFinite)) return void noteRefused(JSON.stringify(input.value), 'type a point as two numbers: x, y');
+  if (!picking()) return void noteRefused(JSON.stringify(input.value), 'no point is asked for now');
+  input.value = '';
+  pick({x: point[0], y: point[1]});
+}
+
+function undo(kind) {
+  const u = page.s.undo;
+  if (canAct() && !waitKind() && (kind === 'undo' ? u.done > 0 : u.done < u.entries.length)) step({[kind]: 1});
+}
+
+// Arrows pan the view by 80 pixels, + and - zoom about its centre (while no point is typed).
+const PAN = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1]};
+
 function onKey(event) {
-  if (page.ended || !page.state) return;
-  if (event.key === 'Enter' && page.state.alert) {
-    event.preventDefault();
-    answerAlert(1);
-  } else if (event.key === 'Escape' && canAct() && (waitKind() === 'point' || waitKind() === 'line')) {
-    event.preventDefault();
-    step({cancel: true});
-  }
+  if (page.ended || !page.s) return;
+  const typing = /^(INPUT|TEXTAREA|SELECT)$/.test(document.activeElement.tagName) && document.activeElement.type !== 'checkbox';
+  const ctrl = event.ctrlKey || event.metaKey, key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  if (key === 'Enter' && page.s.alert) answerAlert(1);
+  else if (key === 'Escape' && page.drag) { page.drag = null; touch('overlay'); }
+  else if (key === 'Escape' && picking()) step({cancel: true});
+  else if (typing) return;
+  else if (ctrl && key === 'z' && !event.shiftKey) undo('undo');
+  else if (ctrl && (key === 'y' || (key === 'z' && event.shiftKey))) undo('redo');
+  else if (ctrl && key === 'a') { if (canAct() && !waitKind()) step({select: [...page.byId.keys()]}); }
+  else if (key === 'Home') fit();
+  else if (PAN[key] && page.view) { page.view.cx += PAN[key][0] * 80 / page.view.k; page.view.cy += PAN[key][1] * 80 / page.view.k; touch('plan'); }
+  else if ((key === '+' || key === '=' || key === '-') && !ctrl && !picking() && page.view) zoomAbout(page.size[0] / 2, page.size[1] / 2, key === '-' ? 1 / 1.25 : 1.25);
+  else if (key === 'F3' || key === 'F9') $(key === 'F3' ? 'zh-snap-anchors' : 'zh-snap-grid').click();
+  else if (key === ' ') page.space = true;
+  else if (picking() && !ctrl && /^[-+\d.]$/.test(key)) return void $('zh-command').focus();  // the key types into it
+  else return;
+  event.preventDefault();
 }
 
 function start() {
@@ -434,23 +340,28 @@ function start() {
     const button = event.target.closest('button[data-item-text]');
     if (button && !button.disabled && canAct() && !waitKind()) step({menu: button.dataset.itemText});
   });
-  $('zh-plan').addEventListener('click', onPlanClick);
-  $('zh-plan').addEventListener('mousemove', onPlanMove);
-  $('zh-elements').addEventListener('click', onElementRowClick);
-  $('zh-dialogs').addEventListener('click', onDialogClick);
-  $('zh-dialogs').addEventListener('mouseover', onDialogOver);
-  $('zh-dialogs').addEventListener('mousemove', (event) => { page.pointer = [event.clientX, event.clientY]; });
-  $('zh-dialogs').addEventListener('mouseout', onDialogOut);
-  $('zh-dialogs').addEventListener('pointerdown', hideTooltip);
-  $('zh-alert').addEventListener('click', (event) => {
-    const button = event.target.closest('button[data-button]');
-    if (button) answerAlert(Number(button.dataset.button));
-  });
+  const overlay = $('zh-overlay');
+  overlay.addEventListener('pointerdown', onPointerDown);
+  overlay.addEventListener('pointermove', onPointerMove);
+  overlay.addEventListener('pointerup', onPointerUp);
+  overlay.addEventListener('pointerleave', () => { if (!page.drag) { page.pointer = null; touch('overlay'); } });
+  overlay.addEventListener('wheel', onWheel, {passive: false});
+  overlay.addEventListener('auxclick', (event) => event.preventDefault());
+  $('zh-fit').addEventListener('click', fit);
+  for (const id of ['zh-snap-anchors', 'zh-snap-grid', 'zh-grid-step']) $(id).addEventListener('change', () => touch('plan'));
+  $('zh-undo-button').addEventListener('click', () => undo('undo'));
+  $('zh-redo-button').addEventListener('click', () => undo('redo'));
+  $('zh-command').addEventListener('keydown', onCommand);
   $('zh-save').addEventListener('click', save);
   $('zh-quit').addEventListener('click', quit);
+  $('zh-take-over').addEventListener('click', () => post('/api/drive', undefined, 'Take over'));
   document.addEventListener('keydown', onKey);
-  for (const id of FOLLOWING) watchScrolling($(id));
-  poll();
+  document.addEventListener('keyup', (event) => { if (event.key === ' ' && page.space) { page.space = false; event.preventDefault(); } });
+  startDialogs();
+  startPanes();
+  new ResizeObserver(resize).observe($('zh-plan-pane'));
+  resize();
+  connect();
 }
 
 start();

@@ -1,0 +1,111 @@
+// The HTTP/1.1 server under zarik-host serve's page (Boost.Beast on
+// Boost.Asio): the loopback address only, one I/O thread for every
+// connection, so that idle, slow or half-open connections and open event
+// streams cost no thread of their own. It holds against anything local:
+// a whole request (headers and body) must arrive within RequestDeadline, a
+// body is at most BodyLimit bytes whatever its framing (a chunked body is
+// refused once it passes the limit), a body in any Content-Encoding but
+// identity is refused, never inflated, and at most MaxConnections are open
+// at once. What a request asks is the handler's business.
+#ifndef ZARIK_HOST_SERVE_HTTP_SERVER_H
+#define ZARIK_HOST_SERVE_HTTP_SERVER_H
+
+#include "serve/HttpText.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+constexpr std::chrono::seconds RequestDeadline{5};
+constexpr size_t               BodyLimit = 1 << 20;
+constexpr size_t               HeaderLimit = 16 * 1024;
+constexpr size_t               MaxConnections = 128;
+// An event stream sends a comment after this long without a message.
+constexpr std::chrono::seconds StreamKeepAlive{15};
+// An event stream whose reader has not taken this much is closed.
+constexpr size_t               StreamBacklogLimit = 256u << 20;
+
+struct HttpRequest {
+    std::string                        method;
+    Target                             target;
+    std::map<std::string, std::string> headers;  // lower-case names; the first of a name given twice
+    std::string                        body;
+
+    const std::string* Header(const std::string& lowerName) const
+    {
+        auto found = headers.find(lowerName);
+        return found == headers.end() ? nullptr : &found->second;
+    }
+    const std::string* Query(const std::string& name) const
+    {
+        auto found = target.query.find(name);
+        return found == target.query.end() ? nullptr : &found->second;
+    }
+};
+
+struct HttpResponse {
+    int                                              status = 200;
+    std::string                                      type = "application/json";
+    std::string                                      body;
+    std::vector<std::pair<std::string, std::string>> headers;  // beside the server's own
+};
+
+// The answer to one request. Used on the I/O thread only (HttpServer::Post
+// gets there from another thread).
+class HttpReply {
+public:
+    virtual ~HttpReply() = default;
+    // Answers once; a second answer, or one after the peer went, is dropped.
+    virtual void Send(HttpResponse response) = 0;
+    // Answers with an event stream (text/event-stream, no end): the header
+    // now, Push's messages as they come, a keep-alive comment after
+    // StreamKeepAlive of silence. onClose is called once, when the peer goes
+    // or Close is called.
+    virtual void OpenStream(std::function<void()> onClose) = 0;
+    virtual void Push(std::shared_ptr<const std::string> message) = 0;
+    virtual void Close() = 0;
+};
+using HttpReplyPtr = std::shared_ptr<HttpReply>;
+
+class HttpHandler {
+public:
+    virtual ~HttpHandler() = default;
+    // Looks at a request before its body is read (the body is empty here):
+    // an answer refuses it, and its body is never read.
+    virtual std::optional<HttpResponse> Screen(const HttpRequest& head) = 0;
+    virtual void Handle(HttpRequest request, HttpReplyPtr reply) = 0;
+};
+
+class HttpServer {
+public:
+    explicit HttpServer(HttpHandler& handler);
+    ~HttpServer();
+
+    // Binds the loopback address at port (0: a free one); false with why.
+    bool Bind(int port, std::string* why);
+    int  Port() const;
+    // Serves until Stop; call on the thread that is to be the I/O thread.
+    void Run();
+    // From any thread: closes the listener and every connection and ends Run.
+    void Stop();
+    // Runs work on the I/O thread.
+    void Post(std::function<void()> work);
+    // Runs work on the I/O thread after delay; the answer cancels it.
+    std::function<void()> After(std::chrono::milliseconds delay, std::function<void()> work);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace host
+
+#endif

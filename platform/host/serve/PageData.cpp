@@ -1,0 +1,96 @@
+#include "serve/PageData.h"
+
+namespace host {
+
+void PageData::Part(PagePublication& publication, const std::string& key, const Json& value)
+{
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    auto before = parts.find(key);
+    if (before != parts.end() && before->second == text)
+        return;
+    parts[key] = text;
+    publication.whole.emplace_back(key, std::move(text));
+}
+
+void PageData::Elements(PagePublication& publication, const Plan& plan)
+{
+    const std::vector<Element>& elements = plan.Elements();
+    publication.elementCount = elements.size();
+    prints.resize(elements.size(), 0);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const uint64_t print = ElementPrint(elements[i]);
+        // 0 is the print of no element yet: a real one that hashes to 0 is
+        // sent every time, which is harmless.
+        if (print == prints[i] && print != 0)
+            continue;
+        prints[i] = print;
+        publication.elements.emplace_back(i, ElementText(elements[i]));
+    }
+    if (!selectionShown || plan.Selection() != selection) {
+        selection = plan.Selection();
+        selectionShown = true;
+        Part(publication, "selection", Json(selection));
+    }
+}
+
+void PageData::Appended(PagePublication& publication, const std::string& key, const std::vector<Json>& entries)
+{
+    size_t& count = shown[key];
+    std::vector<std::string> added;
+    for (size_t i = count; i < entries.size(); ++i)
+        added.push_back(entries[i].dump(-1, ' ', false, Json::error_handler_t::replace));
+    count = std::max(count, entries.size());
+    publication.appended.emplace_back(key, std::move(added));
+}
+
+size_t PageData::TakenShown() const
+{
+    auto found = shown.find("taken");
+    return found == shown.end() ? 0 : found->second;
+}
+
+PagePublication PageData::Update(RunState& run, const LiveView& view)
+{
+    HostSession& session = *run.session;
+    PagePublication publication;
+    publication.command = view.command;
+    Part(publication, "scenario", run.scenario.name);
+    Part(publication, "addOn", {{"name", run.record.addOnName}, {"description", run.record.addOnDescription}});
+    Part(publication, "menus", MenusJson(session));
+    Elements(publication, session.plan());
+    Part(publication, "lines", LinesJson(session, view.linesMark));
+    // The moves' first boxes change only with the named changes.
+    const NamedChange* open = session.undo().Open();
+    const auto key = std::make_tuple(view.changesMark, session.undo().Closed().size(),
+                                     open != nullptr ? open->changes.size() : 0, open != nullptr);
+    if (!markedShown || key != markedKey) {
+        markedKey = key;
+        markedShown = true;
+        std::string marked = MarkedText(session, view.changesMark);
+        publication.whole.emplace_back("marked", std::move(marked));
+    }
+    Part(publication, "wait", WaitJson(run));
+    Part(publication, "dialogs", dialogs.Dialogs());
+    Part(publication, "undo", UndoJson(session));
+    Part(publication, "alert", view.alert);
+    Part(publication, "canSave", view.saveBlocked.is_null());
+    Part(publication, "saveBlocked", view.saveBlocked);
+
+    for (size_t i = opened.size(); i < session.Opens().size(); ++i)
+        opened.push_back(OpenedJson(session.Opens()[i]));
+    Appended(publication, "opened", opened);
+    const auto& all = run.problems().All();
+    for (size_t i = problems.size(); i < all.size(); ++i)
+        problems.push_back(all[i].text);
+    Appended(publication, "problems", problems);
+    Appended(publication, "refused", view.refused);
+    Appended(publication, "taken", view.taken);
+
+    publication.traceGained = run.trace.From(traceShown);
+    traceShown += publication.traceGained.size();
+    publication.logGained.swap(log);
+    log.clear();
+    return publication;
+}
+
+}  // namespace host

@@ -1,0 +1,104 @@
+'use strict';
+// zarik-host serve: the page's panes (the elements, the trace, the host log, the undo history, the addresses
+// opened, problems, refused steps and steps taken), lists of rows of one height of which only the rows in view
+// are in the document, so that a pane of 100,000 rows costs what one of 20 does.
+
+const ROW = 18;  // pixels, as app.css sets .list .row
+
+// A pane over rows(): {length, at(i)}, each row [text or [cell texts], class name, attributes]. It follows its
+// end while scrolled to the end.
+function listPane(id, rows, touchedBy, follow = true) {
+  const box = $(id), spacer = el('div', {class: 'spacer'}), shown = el('div', {class: 'rows'});
+  box.append(spacer, shown);
+  const pane = {id, touchedBy, follow, list: null};
+  box.addEventListener('scroll', () => {
+    if (box.scrollTop === pane.autoTop) return;  // the pane's own scroll to its end
+    pane.follow = box.scrollTop + box.clientHeight >= box.scrollHeight - ROW;
+    touch(id);
+  }, {passive: true});
+  new ResizeObserver(() => touch(id)).observe(box);
+  pane.refresh = (again) => {
+    if (again || !pane.list) pane.list = rows();
+    const list = pane.list, height = box.clientHeight;
+    spacer.style.height = `${list.length * ROW}px`;
+    if (pane.follow) pane.autoTop = box.scrollTop = Math.max(0, list.length * ROW - height);
+    const first = Math.max(0, Math.floor(box.scrollTop / ROW)), last = Math.min(list.length, first + Math.ceil(height / ROW) + 1);
+    shown.style.transform = `translateY(${first * ROW}px)`;
+    const nodes = [];
+    for (let i = first; i < last; ++i) {
+      const [content, className, data] = list.at(i);
+      const row = el('div', {class: className ? `row ${className}` : 'row', ...data});
+      if (Array.isArray(content)) row.append(...content.map((cell, c) => el('span', {class: CELLS[c]}, cell)));
+      else row.textContent = row.title = content;
+      nodes.push(row);
+    }
+    shown.replaceChildren(...nodes);
+  };
+  return pane;
+}
+
+const CELLS = ['id', 'type', 'text', 'box'];
+const rowsOf = (array, row = (item) => [item]) => ({length: array.length, at: (i) => row(array[i])});
+
+// A text's lines, but for an empty last one (the text ends in a newline).
+const textRows = (lines) => () => {
+  const all = lines();
+  return {length: all.length - (all[all.length - 1] === '' ? 1 : 0), at: (i) => [all[i]]};
+};
+
+function elementRows() {
+  if (!page.ids || page.ids.length !== page.byId.size) page.ids = [...page.byId.keys()];
+  return rowsOf(page.ids, (id) => {
+    const e = page.byId.get(id);
+    const className = [page.selected.has(id) && 'selected', e.editable === false && 'locked', e.text === null && 'none'];
+    return [[id, e.type, typeof e.text === 'string' ? e.text : '', e.box.map(fmt).join(', ')],
+      className.filter(Boolean).join(' '), {'data-element': id}];
+  });
+}
+
+function changeText(change) {
+  if (change.moved) return `${change.id} moved by (${fmt(change.moved[0])}, ${fmt(change.moved[1])})`;
+  return `${JSON.stringify(change.id)}: ${JSON.stringify(change.before)} → ${JSON.stringify(change.after)}`;
+}
+
+// The undo history: the applied changes, then those that can be redone; each change's elements under it.
+function undoRows() {
+  const {done, entries} = page.s.undo, rows = [];
+  entries.forEach((u, i) => {
+    const state = i < done ? 'done' : 'redo';
+    const more = u.count > u.changes.length ? `, ${u.count} elements` : '';
+    rows.push([`${i + 1}. ${u.title}${i < done ? '' : ' (undone)'}${more}`, `title ${state}`]);
+    for (const change of u.changes) rows.push([changeText(change), `change ${state}`]);
+  });
+  return rowsOf(rows, (row) => row);
+}
+
+// The page's own refused posts, newest first, then the steps refused when their turn came, newest first.
+const refusedRows = () => rowsOf([...page.errors.map((r) => [`${r.what}: ${r.error}`]),
+  ...page.s.refused.slice().reverse().map((r) => [`${JSON.stringify(r.step)}: ${r.error}`])], (row) => row);
+
+const panes = [];
+
+function startPanes() {
+  const opened = (o) => [`${o.verb === null ? '(no verb)' : o.verb} ${o.file === null ? '(no file)' : o.file} — ${o.outcome}`];
+  panes.push(listPane('zh-elements', elementRows, ['elements', 'selection'], false),
+    listPane('zh-trace', textRows(() => page.traceLines), ['trace']),
+    listPane('zh-log', textRows(() => page.logLines), ['log']),
+    listPane('zh-undo', undoRows, ['undo']),
+    listPane('zh-opened', () => rowsOf(page.s.opened, opened), ['opened']),
+    listPane('zh-problems', () => rowsOf(page.s.problems), ['problems']),
+    listPane('zh-refused', refusedRows, ['refused']),
+    listPane('zh-steps', () => rowsOf(page.s.taken, (t) => [`${t.number}. ${JSON.stringify(t.step)}`]), ['taken']));
+  $('zh-elements').addEventListener('click', (event) => {
+    const row = event.target.closest('[data-element]');
+    if (!row || !canAct() || waitKind()) return;
+    const id = row.dataset.element, add = event.shiftKey || event.ctrlKey;
+    step({select: !add ? [id] : page.selected.has(id) ? page.s.selection.filter((o) => o !== id) : [...page.s.selection, id]});
+  });
+}
+
+// Rows are read again when what they show changed; a scroll or a resize only shows other rows.
+function renderPanes(dirty) {
+  for (const pane of panes)
+    if (pane.touchedBy.some((key) => dirty.has(key)) || dirty.has(pane.id)) pane.refresh(pane.touchedBy.some((key) => dirty.has(key)));
+}
