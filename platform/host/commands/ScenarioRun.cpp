@@ -61,7 +61,7 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
     RunRecord record;
     try {
         Runner runner(scenario, request.module, runSummary, trace,
-                      request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher());
+                      request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
         record = runner.Run();
     } catch (const BadModule& error) {
         dropLiveFile();
