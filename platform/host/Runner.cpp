@@ -5,7 +5,6 @@
 #include "RunState.h"
 #include "SessionScope.h"
 #include "Text.h"
-#include "calls/CallText.h"
 #include "checks/Checks.h"
 
 #include <cstring>
@@ -216,8 +215,6 @@ struct Runner::Impl {
             for (const gsroot::HandleInfo& leak : record.leaks)
                 out << "  " << LeakText(leak) << "\n";
         }
-        if (record.hostCalls)
-            calls::WriteCallsSummary(out, *record.hostCalls);
         const int total = (int)record.expectations.size();
         const int failed = record.FailedCount();
         if (failed == 0)

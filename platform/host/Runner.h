@@ -85,8 +85,7 @@ public:
     // launcher starts the web addresses the module opens; empty: nothing is
     // started (every ShellExecuteA call is only recorded).
     // feed gives the user's steps; null: the scenario's own.
-    // recordCalls: every host call is recorded into the record's hostCalls
-    // and listed at the end of the summary.
+    // recordCalls: every host call is recorded into the record's hostCalls.
     Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
            UrlLauncher launcher = {}, StepFeed* feed = nullptr, bool recordCalls = false);
     ~Runner();

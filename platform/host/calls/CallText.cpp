@@ -7,7 +7,10 @@
 #include "Plan.h"
 #include "Text.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -43,188 +46,271 @@ struct Reader {
     }
 };
 
-std::string HandleText(UInt32 number)
+// 32-bit: a 64-bit division is a call of its own on this target.
+void AppendNumber(std::string& text, Int32 value)
 {
-    if (number == 0)
-        return "null";
-    if (number == NotAHandle)
-        return "not-a-handle";
-    return "h" + std::to_string(number);
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, (size_t)(written.ptr - digits));
+}
+void AppendNumber(std::string& text, UInt32 value)
+{
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, (size_t)(written.ptr - digits));
 }
 
-// "h1-h4,h6": numbers in order, each run of consecutive ones as a range.
-std::string HandleSetText(const std::vector<UInt32>& numbers)
+void AppendHandle(std::string& text, UInt32 number)
+{
+    if (number == 0) {
+        text += "null";
+    } else if (number == NotAHandle) {
+        text += "not-a-handle";
+    } else {
+        text += 'h';
+        AppendNumber(text, number);
+    }
+}
+
+std::string HandleText(UInt32 number)
 {
     std::string text;
-    for (size_t i = 0; i < numbers.size();) {
-        size_t j = i;
-        while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1 && numbers[j] != NotAHandle)
-            ++j;
-        if (!text.empty())
-            text += ',';
-        text += HandleText(numbers[i]);
-        if (j > i)
-            text += "-" + HandleText(numbers[j]);
-        i = j + 1;
-    }
+    AppendHandle(text, number);
     return text;
 }
 
-std::string CodeText(Int32 code)
+// "h1-h4,h6": numbers in order, each run of consecutive ones as a range.
+void AppendHandleSet(std::string& text, const UInt32* numbers, size_t count)
 {
-    return "'" + Escaped(FourCCText(code)) + "'";
+    for (size_t i = 0; i < count;) {
+        size_t j = i;
+        while (j + 1 < count && numbers[j + 1] == numbers[j] + 1 && numbers[j] != NotAHandle)
+            ++j;
+        if (i > 0)
+            text += ',';
+        AppendHandle(text, numbers[i]);
+        if (j > i) {
+            text += '-';
+            AppendHandle(text, numbers[j]);
+        }
+        i = j + 1;
+    }
 }
 
-std::string EntryKindText(Int32 kind)
+void AppendEntryKind(std::string& text, Int32 kind)
 {
     std::optional<Int32> type = TypeOfEntryKind(kind);
-    return type ? ElementTypeName(*type) : "kind " + std::to_string(kind);
+    if (type) {
+        text += ElementTypeName(*type);
+    } else {
+        text += "kind ";
+        AppendNumber(text, kind);
+    }
 }
 
-std::string ValueText(FieldKind kind, UInt32 value)
+void AppendValue(std::string& text, FieldKind kind, UInt32 value)
 {
     switch (kind) {
     case FieldKind::ElemType:
-        return ElementTypeName((Int32)value);
+        text += ElementTypeName((Int32)value);
+        break;
     case FieldKind::EntryKind:
-        return EntryKindText((Int32)value);
+        AppendEntryKind(text, (Int32)value);
+        break;
     case FieldKind::FourCC:
-        return CodeText((Int32)value);
+        text.append("'").append(Escaped(FourCCText((Int32)value))).append("'");
+        break;
     case FieldKind::Handle:
     case FieldKind::HandleSet:
-        return HandleText(value);
+        AppendHandle(text, value);
+        break;
     case FieldKind::Callback:
-        return value != 0 ? "set" : "null";
+        text += value != 0 ? "set" : "null";
+        break;
     default:
-        return std::to_string((Int32)value);
+        AppendNumber(text, (Int32)value);
+        break;
     }
 }
 
 // The fields of form, read from the tape; only those of role part are shown.
-std::string FieldsText(Reader& in, const RecordForm& form, unsigned part)
+void AppendFields(std::string& text, Reader& in, const RecordForm& form, unsigned part)
 {
-    std::string text = "{";
-    std::vector<UInt32> set;
+    UInt32 set[32];
+    size_t setCount = 0;
     Int32 type = 0;
     bool first = true;
     for (size_t i = 0; i < form.count; ++i) {
         const Field& field = form.fields[i];
-        std::string value;
+        if (i == 0 && KindSize(field.kind) == 4 && field.kind != FieldKind::TextHandle) {
+            // The record's type, which the fields after it may depend on.
+            if (in.at + 4 <= in.bytes.size())
+                std::memcpy(&type, in.bytes.data() + in.at, 4);
+        }
+        const bool shown = ((unsigned)field.role & part) != 0 && (field.onlyForType == 0 || field.onlyForType == type);
+        if (field.kind == FieldKind::HandleSet) {
+            const UInt32 number = in.Get<UInt32>();
+            if (shown && number != 0 && setCount < sizeof set / sizeof set[0])
+                set[setCount++] = number;
+            continue;
+        }
+        if (shown) {
+            if (!first)
+                text += ", ";
+            first = false;
+            text.append(field.name).append("=");
+        }
         switch (field.kind) {
-        case FieldKind::Int16:
-            value = std::to_string(in.Get<Int16>());
+        case FieldKind::Int16: {
+            const Int16 value = in.Get<Int16>();
+            if (shown)
+                AppendNumber(text, (Int32)value);
             break;
-        case FieldKind::UInt8:
-            value = std::to_string(in.Get<UInt8>());
+        }
+        case FieldKind::UInt8: {
+            const UInt8 value = in.Get<UInt8>();
+            if (shown)
+                AppendNumber(text, (Int32)value);
             break;
-        case FieldKind::Double:
-            value = NumberText(in.Get<double>());
+        }
+        case FieldKind::Double: {
+            const double value = in.Get<double>();
+            if (shown)
+                text += NumberText(value);
             break;
+        }
         case FieldKind::Point: {
             API_Coord3D point;
             point.x = in.Get<double>();
             point.y = in.Get<double>();
             point.z = in.Get<double>();
-            value = PointText(point);
+            if (shown)
+                text += PointText(point);
             break;
         }
-        case FieldKind::Chars:
-            value = in.Text();
+        case FieldKind::Chars: {
+            std::string quoted = in.Text();
+            if (shown)
+                text += quoted;
             break;
-        case FieldKind::HandleSet:
-            if (const UInt32 number = in.Get<UInt32>(); number != 0 && ((unsigned)field.role & part) != 0)
-                set.push_back(number);
-            continue;
+        }
         case FieldKind::TextHandle: {
             const UInt32 number = in.Get<UInt32>();
             in.Get<UInt32>();  // the block's size
-            value = HandleText(number);
             const std::string quoted = in.Text();
-            if (number != 0 && number != NotAHandle)
-                value += " " + quoted;
+            if (shown) {
+                AppendHandle(text, number);
+                if (number != 0 && number != NotAHandle)
+                    text.append(" ").append(quoted);
+            }
             break;
         }
         default: {
             const UInt32 raw = in.Get<UInt32>();
-            if (i == 0)
-                type = (Int32)raw;
-            value = ValueText(field.kind, raw);
+            if (shown)
+                AppendValue(text, field.kind, raw);
             break;
         }
         }
-        if (((unsigned)field.role & part) == 0 || (field.onlyForType != 0 && field.onlyForType != type))
-            continue;
-        if (!first)
-            text += ", ";
-        first = false;
-        text.append(field.name).append("=").append(value);
     }
-    if (!set.empty())
-        text.append(first ? "" : ", ").append("others=").append(HandleSetText(set));
-    return text + "}";
+    if (setCount != 0) {
+        text.append(first ? "" : ", ").append("others=");
+        AppendHandleSet(text, set, setCount);
+    }
 }
 
 // A record of one field (a value passed by address) shows that value alone.
-std::string RecordValue(Reader& in, const RecordForm& form, unsigned part)
+void AppendRecord(std::string& text, Reader& in, const RecordForm& form, unsigned part)
 {
-    if (in.Get<UInt8>() == 0)
-        return "null";
-    std::string text = FieldsText(in, form, part);
-    if (form.count == 1 && text.size() > 2) {
-        const size_t equals = text.find('=');
-        return equals != std::string::npos ? text.substr(equals + 1, text.size() - equals - 2) : text;
+    if (in.Get<UInt8>() == 0) {
+        text += "null";
+        return;
     }
-    return text;
+    if (form.count == 1) {
+        const size_t start = text.size();
+        AppendFields(text, in, form, part);
+        const size_t equals = text.find('=', start);
+        if (equals != std::string::npos)
+            text.erase(start, equals + 1 - start);
+        return;
+    }
+    text += '{';
+    AppendFields(text, in, form, part);
+    text += '}';
 }
 
-std::string NeigsText(Reader& in, UInt32 more)
+void AppendNeigs(std::string& text, Reader& in, UInt32 more)
 {
     const UInt16 kept = in.Get<UInt16>();
-    std::string text = "[";
+    text += '[';
     for (UInt16 i = 0; i < kept; ++i) {
         const Int32 kind = in.Get<Int32>();
         const Int32 index = in.Get<Int32>();
-        text += (i > 0 ? ", {neigKind=" : "{neigKind=") + EntryKindText(kind) + ", elemIndex=" + std::to_string(index) +
-                "}";
+        text += i > 0 ? ", {neigKind=" : "{neigKind=";
+        AppendEntryKind(text, kind);
+        text += ", elemIndex=";
+        AppendNumber(text, index);
+        text += '}';
     }
-    if (more > kept)
-        text += (kept > 0 ? ", +" : "+") + std::to_string(more - kept);
-    return text + "]";
+    if (more > kept) {
+        text += kept > 0 ? ", +" : "+";
+        AppendNumber(text, more - kept);
+    }
+    text += ']';
 }
 
-// One argument's part (In: as given, Out: as it came back).
-std::string ArgumentPart(Reader& in, const ArgSpec& spec, unsigned part, const std::vector<UInt32>& values)
+// One argument's part (In: as given, Out: as it came back); answers the
+// value read for a Value argument.
+UInt32 AppendArgumentPart(std::string& text, Reader& in, const ArgSpec& spec, unsigned part, UInt32 previous)
 {
     switch (spec.kind) {
     case ArgKind::Value: {
         const UInt32 value = in.Get<UInt32>();
-        return ValueText(spec.valueKind, value);
+        AppendValue(text, spec.valueKind, value);
+        return value;
     }
     case ArgKind::Text:
-        return in.Get<UInt8>() != 0 ? in.Text() : "null";
+        if (in.Get<UInt8>() != 0)
+            text += in.Text();
+        else
+            text += "null";
+        break;
     case ArgKind::Record:
-        return RecordValue(in, *spec.form, spec.way == ArgWay::InOut ? part : (unsigned)FieldRole::InOut);
-    case ArgKind::InputRecord: {
-        const bool line = !values.empty() && (Int32)values.back() == APIIo_GetLineID;
-        return RecordValue(in, line ? *spec.lineForm : *spec.form, part);
-    }
+        AppendRecord(text, in, *spec.form, spec.way == ArgWay::InOut ? part : (unsigned)FieldRole::InOut);
+        break;
+    case ArgKind::InputRecord:
+        AppendRecord(text, in, (Int32)previous == APIIo_GetLineID ? *spec.lineForm : *spec.form, part);
+        break;
     case ArgKind::NeigList: {
         const UInt32 number = in.Get<UInt32>();
-        const std::string neigs = NeigsText(in, 0);
-        return number == 0 || number == NotAHandle ? HandleText(number) : neigs;
+        if (number == 0 || number == NotAHandle) {
+            in.at += 2 + 8 * (size_t)in.Get<UInt16>();
+            AppendHandle(text, number);
+        } else {
+            AppendNeigs(text, in, 0);
+        }
+        break;
     }
     case ArgKind::HandleOut: {
-        if (in.Get<UInt8>() == 0)
-            return "null";
+        if (in.Get<UInt8>() == 0) {
+            text += "null";
+            break;
+        }
         const UInt32 number = in.Get<UInt32>();
         const UInt32 held = in.Get<UInt32>();
-        const std::string neigs = NeigsText(in, held);
-        return number == 0 || number == NotAHandle ? HandleText(number) : HandleText(number) + " " + neigs;
+        AppendHandle(text, number);
+        if (number != 0 && number != NotAHandle) {
+            text += ' ';
+            AppendNeigs(text, in, held);
+        } else {
+            in.at += 8 * (size_t)in.Get<UInt16>();
+        }
+        break;
     }
     case ArgKind::Token:
         break;
     }
-    return std::string();
+    return 0;
 }
 
 std::string ResultText(const TapeCall& call)
@@ -248,88 +334,129 @@ std::string StepPlace(int step)
     return step > 0 ? "/steps/" + std::to_string(step - 1) : step == 0 ? "start-up" : "shut-down";
 }
 
-std::string ArgumentsText(const CallTape& tape, const TapeCall& call)
+void AppendArguments(std::string& text, const CallTape& tape, const TapeCall& call)
 {
-    if (call.entry == GSRootAllocate)
-        return "size=" + std::to_string(call.size);
-    if (call.entry == GSRootFree)
-        return HandleText((UInt32)call.result);
+    if (call.entry == GSRootAllocate) {
+        text += "size=";
+        AppendNumber(text, (Int32)call.size);
+        return;
+    }
+    if (call.entry == GSRootFree) {
+        AppendHandle(text, (UInt32)call.result);
+        return;
+    }
     const EntryForm* form = FormOfEntry(call.entry);
     if (form == nullptr)
-        return std::string();
-    // The values before each argument, in order: an argument may read one
-    // given before it (entry 72's code). Out parts follow all In parts.
+        return;
+    // The In parts in argument order, then the Out parts; an argument may
+    // read the value given just before it (entry 72's code).
     Reader in{tape.Bytes(), call.inAt};
     Reader out{tape.Bytes(), call.outAt};
-    std::vector<UInt32> values;
-    std::string text;
+    UInt32 previous = 0;
+    bool first = true;
     for (int i = 0; i < form->count; ++i) {
         const ArgSpec& spec = form->args[i];
         if (spec.kind == ArgKind::Token)
             continue;
-        const unsigned way = (unsigned)spec.way;
-        std::string shown;
-        if (way & (unsigned)ArgWay::In) {
-            const size_t before = in.at;
-            shown = ArgumentPart(in, spec, (unsigned)FieldRole::In, values);
-            if (spec.kind == ArgKind::Value) {
-                UInt32 raw = 0;
-                std::memcpy(&raw, tape.Bytes().data() + before, sizeof raw);
-                values.push_back(raw);
-            }
-        }
-        if (way & (unsigned)ArgWay::Out) {
-            if (!call.returned)
-                continue;
-            const std::string after = ArgumentPart(out, spec, (unsigned)FieldRole::Out, values);
-            shown = shown.empty() ? after : after == "null" ? shown : shown + " -> " + after;
-        }
-        if (spec.kind != ArgKind::Value)
-            values.push_back(0);
-        if (!text.empty())
+        if (!first)
             text += ", ";
-        text.append(spec.name).append("=").append(shown);
+        first = false;
+        text.append(spec.name).append("=");
+        const unsigned way = (unsigned)spec.way;
+        const size_t start = text.size();
+        UInt32 value = 0;
+        if (way & (unsigned)ArgWay::In)
+            value = AppendArgumentPart(text, in, spec, (unsigned)FieldRole::In, previous);
+        if ((way & (unsigned)ArgWay::Out) && call.returned) {
+            const bool given = text.size() > start;
+            const size_t before = text.size();
+            if (given)
+                text += " -> ";
+            AppendArgumentPart(text, out, spec, (unsigned)FieldRole::Out, previous);
+            // A record given but none came back: what was given.
+            if (given && text.compare(before + 4, std::string::npos, "null") == 0)
+                text.resize(before);
+        }
+        previous = value;
     }
+}
+
+std::string ArgumentsText(const CallTape& tape, const TapeCall& call)
+{
+    std::string text;
+    AppendArguments(text, tape, call);
     return text;
 }
 
-std::string CompactCall(const CallTape& tape, const TapeCall& call)
+void AppendCompact(std::string& line, const CallTape& tape, const TapeCall& call)
 {
-    std::string line = std::to_string(call.step) + " ";
+    AppendNumber(line, (Int32)call.step);
+    line += ' ';
     if (call.entry < 0) {
-        line.append(GSRootName(call.entry)).append(" ").append(ArgumentsText(tape, call));
+        line.append(GSRootName(call.entry)).append(" ");
+        AppendArguments(line, tape, call);
         if (call.entry == GSRootAllocate)
             line.append(" = ").append(ResultText(call));
-        return line;
+        return;
     }
-    const std::string arguments = ArgumentsText(tape, call);
-    line.append(std::to_string(call.entry)).append(arguments.empty() ? "" : " ").append(arguments);
-    return line.append(" = ").append(ResultText(call));
+    AppendNumber(line, (Int32)call.entry);
+    const size_t before = line.size();
+    line += ' ';
+    AppendArguments(line, tape, call);
+    if (line.size() == before + 1)
+        line.resize(before);
+    line.append(" = ").append(ResultText(call));
 }
 
-std::string ReadableCall(const CallTape& tape, const TapeCall& call)
+void AppendReadable(std::string& line, const CallTape& tape, const TapeCall& call)
 {
-    std::string line = StepPlace(call.step) + " ";
+    if (call.step > 0) {
+        line += "/steps/";
+        AppendNumber(line, (Int32)(call.step - 1));
+    } else {
+        line += call.step == 0 ? "start-up" : "shut-down";
+    }
+    line += ' ';
     if (call.entry < 0) {
-        line.append("GSRoot ").append(GSRootName(call.entry)).append("(").append(ArgumentsText(tape, call)).append(")");
+        line.append("GSRoot ").append(GSRootName(call.entry)).append("(");
+        AppendArguments(line, tape, call);
+        line += ')';
         if (call.entry == GSRootAllocate)
             line.append(" = ").append(ResultText(call));
-        return line;
+        return;
     }
     const char* name = api::EntryName(call.entry);
-    line.append(std::to_string(call.entry)).append(" ").append(name != nullptr ? name : "entry");
-    line.append("(").append(ArgumentsText(tape, call)).append(") = ").append(ResultText(call));
+    AppendNumber(line, (Int32)call.entry);
+    line.append(" ").append(name != nullptr ? name : "entry").append("(");
+    AppendArguments(line, tape, call);
+    line.append(") = ").append(ResultText(call));
     if (call.firstMade != 0) {
         // Those between the first and the last that a call inside this one made are not its own.
-        std::string made;
+        line += " new";
         for (UInt32 n = call.firstMade; n <= call.lastMade; ++n) {
             const TapeHandle& handle = tape.Handles()[n - 1];
             if (handle.madeBy == 0 || &tape.Calls()[handle.madeBy - 1] != &call)
                 continue;
-            made += " h" + std::to_string(n) + "(" + std::to_string(handle.size) + ")";
+            line += " h";
+            AppendNumber(line, n);
+            line += '(';
+            AppendNumber(line, (Int32)handle.size);
+            line += ')';
         }
-        line += " new" + made;
     }
+}
+
+std::string CompactCall(const CallTape& tape, const TapeCall& call)
+{
+    std::string line;
+    AppendCompact(line, tape, call);
+    return line;
+}
+
+std::string ReadableCall(const CallTape& tape, const TapeCall& call)
+{
+    std::string line;
+    AppendReadable(line, tape, call);
     return line;
 }
 
@@ -372,7 +499,9 @@ std::string RecordText(CallTape& tape, const RecordForm& form, const void* addre
 {
     const UInt32 at = tape.CopyRecord(form, address);
     Reader in{tape.Bytes(), at};
-    return RecordValue(in, form, (unsigned)FieldRole::InOut);
+    std::string text;
+    AppendRecord(text, in, form, (unsigned)FieldRole::InOut);
+    return text;
 }
 
 std::string HandleSourceText(const CallTape& tape, UInt32 number)
@@ -395,7 +524,9 @@ void WriteCallsSummary(std::ostream& out, const CallTape& tape)
     lines.reserve(1 << 16);
     lines += "host calls (" + std::to_string(tape.Calls().size()) + "):\n";
     for (const TapeCall& call : tape.Calls()) {
-        lines.append("  ").append(ReadableCall(tape, call)).append("\n");
+        lines += "  ";
+        AppendReadable(lines, tape, call);
+        lines += '\n';
         if (lines.size() > (1 << 20)) {
             out << lines;
             lines.clear();
@@ -418,13 +549,24 @@ void WriteCallsJson(JsonWriter& out, const CallTape& tape)
     out.BeginObject();
     out.Key("calls");
     out.BeginArray();
-    for (const TapeCall& call : tape.Calls())
-        out.String(CompactCall(tape, call));
+    std::string line;
+    for (const TapeCall& call : tape.Calls()) {
+        line.clear();
+        AppendCompact(line, tape, call);
+        out.String(line);
+    }
     out.EndArray();
     out.Key("handles");
     out.BeginArray();
-    for (const TapeHandle& handle : tape.Handles())
-        out.Value(Json::array({handle.size, handle.madeBy, handle.freedBy}));
+    for (const TapeHandle& handle : tape.Handles()) {
+        line.clear();
+        AppendNumber(line, (Int32)handle.size);
+        line += ' ';
+        AppendNumber(line, handle.madeBy);
+        line += ' ';
+        AppendNumber(line, handle.freedBy);
+        out.String(line);
+    }
     out.EndArray();
     out.EndObject();
 }

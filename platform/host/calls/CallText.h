@@ -53,8 +53,8 @@ void WriteCallsSummary(std::ostream& out, const CallTape& tape);
 std::string HandleSourceText(const CallTape& tape, UInt32 number);
 
 // result.json's "hostCalls": {"calls": [compact line, ...], "handles":
-// [[size, made by, freed by], ...]}: handle n is the n-th, the calls by
-// their place from 1 (0: none, alive).
+// ["SIZE MADE-BY FREED-BY", ...]}: handle n is the n-th, the calls by their
+// place from 1 (made by 0: the host outside any call; freed by 0: alive).
 void WriteCallsJson(JsonWriter& out, const CallTape& tape);
 // The same as a JSON value for the web page: each call as an object
 // {"step", "entry", "name", "arguments", "result", "line"} (entry: the

@@ -3,6 +3,7 @@
 #include "Text.h"
 #include "calls/CallText.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -76,13 +77,16 @@ std::string HowTheyDiffer(const std::string& a, const std::string& b)
     return "a different number of arguments";
 }
 
+// "SIZE MADE-BY FREED-BY" as a sentence.
 std::string HandleText(const Json& handle)
 {
-    if (!handle.is_array() || handle.size() != 3)
+    unsigned long long size = 0, madeBy = 0, freedBy = 0;
+    char end = 0;
+    if (!handle.is_string() ||
+        std::sscanf(handle.get<std::string>().c_str(), "%llu %llu %llu%c", &size, &madeBy, &freedBy, &end) != 3)
         return "(malformed)";
-    return std::to_string(handle[0].get<long long>()) + " bytes, made by call " +
-           std::to_string(handle[1].get<long long>()) +
-           (handle[2].get<long long>() == 0 ? ", alive at the end" : ", freed by call " + std::to_string(handle[2].get<long long>()));
+    return std::to_string(size) + " bytes, made by " + (madeBy == 0 ? "the host" : "call " + std::to_string(madeBy)) +
+           (freedBy == 0 ? ", alive at the end" : ", freed by call " + std::to_string(freedBy));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Scenario.h"
 #include "ShellOpen.h"
 #include "Trace.h"
+#include "calls/CallText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,10 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
     }
     summary << runSummary.str();
     runSummary = std::ostringstream();
+    // The calls straight to the summary: at a whole floor they are many
+    // times the rest of it, never held back as a second copy.
+    if (record.hostCalls)
+        calls::WriteCallsSummary(summary, *record.hostCalls);
 
     const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();
