@@ -33,17 +33,12 @@ namespace calls {
 // "/steps/3" (the step's pointer), "start-up", "shut-down".
 std::string StepPlace(int step);
 
-// The call's arguments, as the forms above write them.
-std::string ArgumentsText(const CallTape& tape, const TapeCall& call);
 // The compact and the readable line of a call.
 std::string CompactCall(const CallTape& tape, const TapeCall& call);
 std::string ReadableCall(const CallTape& tape, const TapeCall& call);
 // A compact line made readable again (compare-calls): its step and entry
 // named; a line of another form comes back as it is.
 std::string ReadableFromCompact(const std::string& compact);
-
-// A record of form at address as a call shows it: copied into tape, read back.
-std::string RecordText(CallTape& tape, const RecordForm& form, const void* address);
 
 // The summary's part: "host calls (N):" with a line per call, then "handles
 // alive at the end (N):" with each handle left, its size and the call that
