@@ -47,6 +47,9 @@ using FreeObserver = std::function<void(const HandleInfo& released)>;
 // Called with each handle made: by AllocateHandle (byModule; handle null when
 // it answered none) or by NewHandle.
 using AllocationObserver = std::function<void(GSHandle handle, GSSize size, bool byModule)>;
+// Called with each handle FreeHandle releases, before it is released: as
+// FreeObserver, without the ledger's description of it.
+using ReleaseObserver = std::function<void(GSHandle released)>;
 // The tag of each handle AllocateHandle makes: where it was made.
 using AllocationTagger = std::function<std::string()>;
 // Allocates a handle holding a copy of bytes, tagged.
@@ -70,6 +73,7 @@ struct HostHooks {
     FreeObserver freed;    // each handle FreeHandle releases; empty: none
     AllocationObserver allocated;  // each handle made; empty: none
     AllocationTagger   moduleTag;  // the tag of AllocateHandle's handles; empty: none
+    ReleaseObserver    released;   // each handle FreeHandle releases; empty: none
 };
 // Installs hooks and answers the ones installed before.
 GSROOT_API HostHooks ExchangeHostHooks(HostHooks hooks);

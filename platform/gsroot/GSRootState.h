@@ -70,6 +70,7 @@ struct State {
     FreeObserver                              freeObserver;
     AllocationObserver                        allocationObserver;
     AllocationTagger                          moduleTagger;
+    ReleaseObserver                           releaseObserver;
 
     GSResModule                         current = HostResModule;
     std::map<GSResModule, OpenModule>   open;

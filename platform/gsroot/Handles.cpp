@@ -104,6 +104,8 @@ void ACAPI_CALL FreeHandle(GSHandle* variable)
         if (found == state.live.end())
             return;
     }
+    if (state.releaseObserver)
+        state.releaseObserver(handle);
     state.live.erase(found);
     std::free(*handle);
     // The slot stays ours for good (quarantined); it no longer points at the

@@ -123,7 +123,7 @@ struct Runner::Impl {
             hooks.allocated = [recorder](GSHandle handle, GSSize size, bool byModule) {
                 recorder->Allocated(handle, size, byModule);
             };
-            hooks.freed = [recorder](const gsroot::HandleInfo& released) { recorder->Freed(released.handle); };
+            hooks.released = [recorder](GSHandle released) { recorder->Freed(released); };
         }
         return hooks;
     }

@@ -156,7 +156,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
                  memo.params = make(tape, "", 0);
              });
          },
-         "0 144 typeID=text, index=2, memo={params=h4, textContent=h3 \"Room\\n12\", others=h1-h2} = NoError"},
+         "0 144 typeID=text, index=2, memo={params=h4, textContent=h3 \"Room\\n12\", others=h1-h2} = NoError new h1(8) h2(4) h3(8) h4(0)"},
         {"change",
          [make](CallTape& tape) {
              API_Element element{};
@@ -194,14 +194,15 @@ TEST(CallText, EveryEntryAndRecordDecodes)
                  info.typeID = 1;
                  info.sel_nElem = 11;
                  info.sel_nElemEdit = 10;
-                 info.marquee = make(tape, "", 32);
+                 const char marquee[32] = {};
+                 info.marquee = make(tape, marquee, sizeof marquee);
                  entries = make(tape, neigs.data(), neigs.size() * sizeof(API_Neig));
              });
          },
          "0 190 info={typeID=1, sel_nElem=11, sel_nElemEdit=10, marquee=h7}, entries=h8 [{neigKind=label, elemIndex=1}, "
          "{neigKind=text, elemIndex=2}, {neigKind=text, elemIndex=3}, {neigKind=text, elemIndex=4}, {neigKind=text, "
          "elemIndex=5}, {neigKind=text, elemIndex=6}, {neigKind=text, elemIndex=7}, {neigKind=text, elemIndex=8}, +2], "
-         "onlyEditable=1 = NoError"},
+         "onlyEditable=1 = NoError new h7(32) h8(160)"},
         {"selection, none",
          [](CallTape& tape) {
              API_SelectionInfo info{};
@@ -239,7 +240,8 @@ TEST(CallText, HandleEventsNumberEachHandleInOrder)
     Problems problems;
     problems.SetStep(3);
     CallTape tape(problems);
-    FakeHandle one("abcd", 4), two("", 16);
+    const char zeros[16] = {};
+    FakeHandle one("abcd", 4), two(zeros, sizeof zeros);
     tape.Allocated(one.handle(), 4, true);
     tape.Allocated(nullptr, 64, true);  // AllocateHandle answered none
     const UInt32 args[] = {token};
@@ -260,7 +262,8 @@ TEST(CallText, HandleEventsNumberEachHandleInOrder)
                          "/steps/2 GSRoot FreeHandle(h1)",
                          "/steps/2 GSRoot FreeHandle(not-a-handle)",
                      }));
-    EXPECT_EQ(ReadableFromCompact(CompactCall(tape, tape.Calls()[2])), lines[2].substr(0, lines[2].find(" new")));
+    EXPECT_EQ(CompactCall(tape, tape.Calls()[2]), "3 56 = NoError new h2(16)");
+    EXPECT_EQ(ReadableFromCompact(CompactCall(tape, tape.Calls()[2])), lines[2]);
     EXPECT_EQ(ReadableFromCompact(CompactCall(tape, tape.Calls()[0])), lines[0]);
     EXPECT_EQ(HandleSourceText(tape, 2), "h2, 16 bytes, made by /steps/2 56 ACAPI_CloseUndoableSession");
     EXPECT_EQ(HandleSourceText(tape, 1), "h1, 4 bytes, made by /steps/2 GSRoot AllocateHandle (the module's own)");

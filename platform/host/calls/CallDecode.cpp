@@ -91,7 +91,15 @@ void AppendValue(std::string& text, FieldKind kind, UInt32 value)
         AppendEntryKind(text, (Int32)value);
         break;
     case FieldKind::FourCC:
-        text.append("'").append(Escaped(FourCCText((Int32)value))).append("'");
+        text += '\'';
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const char c = (char)((value >> shift) & 0xFF);
+            if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"')
+                text += c;
+            else
+                text += Escaped(std::string(1, c));
+        }
+        text += '\'';
         break;
     case FieldKind::Handle:
     case FieldKind::HandleSet:

@@ -18,12 +18,32 @@ CallTape::CallTape(const Problems& problems) : problems(problems)
 {
 }
 
+UInt32* CallTape::NumberSlot(const void* handle, bool make)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(handle);
+    const uintptr_t page = address >> PageBits;
+    if (lastNumbers == nullptr || page != lastPage) {
+        auto found = pages.find(page);
+        if (found == pages.end()) {
+            if (!make)
+                return nullptr;
+            found = pages.emplace(page, std::make_unique<UInt32[]>((size_t)1 << (PageBits - 2))).first;
+        }
+        lastPage = page;
+        lastNumbers = found->second.get();
+    }
+    return &lastNumbers[(address & (((uintptr_t)1 << PageBits) - 1)) >> 2];
+}
+
 UInt32 CallTape::NumberOf(const void* handle) const
 {
     if (handle == nullptr)
         return 0;
-    auto found = numbers.find(handle);
-    return found != numbers.end() ? found->second : NotAHandle;
+    if (reinterpret_cast<uintptr_t>(handle) % sizeof(char*) != 0)
+        return NotAHandle;  // every handle is the address of an aligned slot
+    // The look-up's cache of the last page is no part of what the tape holds.
+    UInt32* slot = const_cast<CallTape*>(this)->NumberSlot(handle, false);
+    return slot != nullptr && *slot != 0 ? *slot : NotAHandle;
 }
 
 size_t CallTape::Begin(int number, const UInt32* args, int count)
@@ -76,7 +96,8 @@ void CallTape::Allocated(GSHandle handle, GSSize size, bool byModule)
         return;
     handles.push_back({size, madeBy, 0});
     const UInt32 number = (UInt32)handles.size();
-    numbers.emplace(handle, number);
+    if (reinterpret_cast<uintptr_t>(handle) % sizeof(char*) == 0)
+        *NumberSlot(handle, true) = number;
     if (!byModule && madeBy != 0) {
         TapeCall& call = calls[madeBy - 1];
         if (call.firstMade == 0)

@@ -25,7 +25,9 @@
 #include "GSRoot.h"
 #include "calls/EntryForms.h"
 
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -99,10 +101,19 @@ private:
         Put(&value, sizeof value);
     }
 
+    // Handle numbers by address (every handle is an aligned slot's), a page
+    // of 4 KiB of slots at a time: GSRoot hands out
+    // its slots from blocks of consecutive ones, so that a look-up is mostly
+    // the page of the one before.
+    static constexpr unsigned PageBits = 12;
+    UInt32* NumberSlot(const void* handle, bool make);
+
     const Problems&                          problems;
     std::deque<TapeCall>                     calls;
     std::vector<TapeHandle>                  handles;
-    std::unordered_map<const void*, UInt32>  numbers;
+    std::unordered_map<uintptr_t, std::unique_ptr<UInt32[]>> pages;
+    uintptr_t                                lastPage = 0;
+    UInt32*                                  lastNumbers = nullptr;
     std::vector<size_t>                      open;  // the entry calls not returned yet, innermost last
     std::string                              bytes;
 };

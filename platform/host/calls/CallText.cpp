@@ -9,6 +9,13 @@
 
 namespace host {
 namespace calls {
+
+namespace {
+
+// " new h1(32) h2(8)": the handles the host made in an entry call, with their sizes.
+void AppendMade(std::string& line, const CallTape& tape, const TapeCall& call);
+
+}  // namespace
 std::string StepPlace(int step)
 {
     return step > 0 ? "/steps/" + std::to_string(step - 1) : step == 0 ? "start-up" : "shut-down";
@@ -32,6 +39,7 @@ void AppendCompact(std::string& line, const CallTape& tape, const TapeCall& call
     if (line.size() == before + 1)
         line.resize(before);
     line.append(" = ").append(ResultText(call));
+    AppendMade(line, tape, call);
 }
 
 void AppendReadable(std::string& line, const CallTape& tape, const TapeCall& call)
@@ -56,6 +64,13 @@ void AppendReadable(std::string& line, const CallTape& tape, const TapeCall& cal
     line.append(" ").append(name != nullptr ? name : "entry").append("(");
     AppendArguments(line, tape, call);
     line.append(") = ").append(ResultText(call));
+    AppendMade(line, tape, call);
+}
+
+namespace {
+
+void AppendMade(std::string& line, const CallTape& tape, const TapeCall& call)
+{
     if (call.firstMade != 0) {
         // Those between the first and the last that a call inside this one made are not its own.
         line += " new";
@@ -71,6 +86,8 @@ void AppendReadable(std::string& line, const CallTape& tape, const TapeCall& cal
         }
     }
 }
+
+}  // namespace
 
 std::string CompactCall(const CallTape& tape, const TapeCall& call)
 {
@@ -170,18 +187,6 @@ void WriteCallsJson(JsonWriter& out, const CallTape& tape)
     for (const TapeCall& call : tape.Calls()) {
         line.clear();
         AppendCompact(line, tape, call);
-        out.String(line);
-    }
-    out.EndArray();
-    out.Key("handles");
-    out.BeginArray();
-    for (const TapeHandle& handle : tape.Handles()) {
-        line.clear();
-        AppendNumber(line, (Int32)handle.size);
-        line += ' ';
-        AppendNumber(line, handle.madeBy);
-        line += ' ';
-        AppendNumber(line, handle.freedBy);
         out.String(line);
     }
     out.EndArray();

@@ -7,12 +7,12 @@
 //   3 FreeHandle h21
 // its step (from 1; 0 start-up, -1 shut-down), the entry's number (or
 // GSRoot's operation), the arguments, and " = " with the answer (an entry's
-// error name, the handle AllocateHandle made). The same, readable (the summary of
-// `run --calls`):
+// error name, the handle AllocateHandle made), and after an entry that made
+// handles " new h1(32) h2(8) ...", each with its size. The same, readable
+// (the summary of `run --calls`):
 //   /steps/2 156 ACAPI_Element_Edit(elems=[...], count=1, editPars={...}) = NoError
 //   /steps/2 GSRoot AllocateHandle(size=16) = h21
-// with the step as the scenario's pointer, the entry's name, and after an
-// entry that made handles " new h1(32) h2(8) ...", each with its size.
+// with the step as the scenario's pointer and the entry's name.
 //
 // An argument is name=value: numbers as they are, element types by name,
 // four-character codes quoted ('DRAG'), points (x, y), handles hN or null,
@@ -47,9 +47,7 @@ void WriteCallsSummary(std::ostream& out, const CallTape& tape);
 // "h5, 24 bytes, made by /steps/3 144 ACAPI_Element_GetMemo".
 std::string HandleSourceText(const CallTape& tape, UInt32 number);
 
-// result.json's "hostCalls": {"calls": [compact line, ...], "handles":
-// ["SIZE MADE-BY FREED-BY", ...]}: handle n is the n-th, the calls by their
-// place from 1 (made by 0: the host outside any call; freed by 0: alive).
+// result.json's "hostCalls": {"calls": [compact line, ...]}.
 void WriteCallsJson(JsonWriter& out, const CallTape& tape);
 // The same as a JSON value for the web page: each call as an object
 // {"step", "entry", "name", "arguments", "result", "line"} (entry: the

@@ -3,7 +3,6 @@
 #include "Text.h"
 #include "calls/CallText.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -77,18 +76,6 @@ std::string HowTheyDiffer(const std::string& a, const std::string& b)
     return "a different number of arguments";
 }
 
-// "SIZE MADE-BY FREED-BY" as a sentence.
-std::string HandleText(const Json& handle)
-{
-    unsigned long long size = 0, madeBy = 0, freedBy = 0;
-    char end = 0;
-    if (!handle.is_string() ||
-        std::sscanf(handle.get<std::string>().c_str(), "%llu %llu %llu%c", &size, &madeBy, &freedBy, &end) != 3)
-        return "(malformed)";
-    return std::to_string(size) + " bytes, made by " + (madeBy == 0 ? "the host" : "call " + std::to_string(madeBy)) +
-           (freedBy == 0 ? ", alive at the end" : ", freed by call " + std::to_string(freedBy));
-}
-
 }  // namespace
 
 std::string CallsDifference(const Json& a, const Json& b, const std::string& aName, const std::string& bName)
@@ -105,16 +92,6 @@ std::string CallsDifference(const Json& a, const Json& b, const std::string& aNa
         if (la[i] != lb[i])
             return number + " differs: " + HowTheyDiffer(la[i], lb[i]) + "\n  " + aName + ": " +
                    ReadableFromCompact(la[i]) + "\n  " + bName + ": " + ReadableFromCompact(lb[i]) + "\n";
-    }
-    const Json none = Json::array();
-    const Json& ha = a.contains("handles") && a["handles"].is_array() ? a["handles"] : none;
-    const Json& hb = b.contains("handles") && b["handles"].is_array() ? b["handles"] : none;
-    for (size_t i = 0; i < ha.size() || i < hb.size(); ++i) {
-        const std::string number = "handle h" + std::to_string(i + 1);
-        const std::string ta = i < ha.size() ? HandleText(ha[i]) : "none";
-        const std::string tb = i < hb.size() ? HandleText(hb[i]) : "none";
-        if (ta != tb)
-            return number + " differs:\n  " + aName + ": " + ta + "\n  " + bName + ": " + tb + "\n";
     }
     return std::string();
 }

@@ -1,6 +1,5 @@
 // Two call logs side by side (compare-calls): the first call in which they
-// differ, and how -- the argument or answer that differs -- or the first
-// handle whose size, maker or release differs.
+// differ, and how -- the argument, answer or handles made that differ.
 #ifndef ZARIK_HOST_CALLS_CALLS_COMPARISON_H
 #define ZARIK_HOST_CALLS_CALLS_COMPARISON_H
 
