@@ -145,7 +145,7 @@ void WriteResultFile(std::ostream& stream, const RunRecord& record)
     });
     if (record.hostCalls) {
         out.Key("hostCalls");
-        calls::WriteCallsJson(out, *record.hostCalls);
+        calls::WriteCallsJson(out, *record.hostCalls, &record.hostCallLines);
     }
     out.Key("inputs");
     WriteList(out, record.inputs, [](const InputRequest& input) {

@@ -76,6 +76,7 @@ struct RunRecord {
     std::string                    trace;
     // Every host call decoded (`run --calls`); null when not recorded.
     std::shared_ptr<const calls::CallTape> hostCalls;
+    std::string                    hostCallLines;  // their compact lines, once the summary has shown them
 
     int FailedCount() const;
 };

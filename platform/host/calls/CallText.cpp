@@ -21,28 +21,40 @@ std::string StepPlace(int step)
     return step > 0 ? "/steps/" + std::to_string(step - 1) : step == 0 ? "start-up" : "shut-down";
 }
 
-void AppendCompact(std::string& line, const CallTape& tape, const TapeCall& call)
+namespace {
+
+// A call's two lines from its parts, decoded once: its arguments, its answer
+// and the handles it made (" new ...").
+struct CallParts {
+    std::string arguments, answer, made;
+    void Read(const CallTape& tape, const TapeCall& call)
+    {
+        arguments.clear();
+        answer.clear();
+        made.clear();
+        AppendArguments(arguments, tape, call);
+        if (call.entry >= 0 || call.entry == GSRootAllocate)
+            answer = ResultText(call);
+        AppendMade(made, tape, call);
+    }
+};
+
+void ComposeCompact(std::string& line, const TapeCall& call, const CallParts& parts)
 {
     AppendNumber(line, (Int32)call.step);
     line += ' ';
-    if (call.entry < 0) {
-        line.append(GSRootName(call.entry)).append(" ");
-        AppendArguments(line, tape, call);
-        if (call.entry == GSRootAllocate)
-            line.append(" = ").append(ResultText(call));
-        return;
-    }
-    AppendNumber(line, (Int32)call.entry);
-    const size_t before = line.size();
-    line += ' ';
-    AppendArguments(line, tape, call);
-    if (line.size() == before + 1)
-        line.resize(before);
-    line.append(" = ").append(ResultText(call));
-    AppendMade(line, tape, call);
+    if (call.entry < 0)
+        line.append(GSRootName(call.entry)).append(" ").append(parts.arguments);
+    else
+        AppendNumber(line, (Int32)call.entry);
+    if (call.entry >= 0 && !parts.arguments.empty())
+        line.append(" ").append(parts.arguments);
+    if (!parts.answer.empty())
+        line.append(" = ").append(parts.answer);
+    line += parts.made;
 }
 
-void AppendReadable(std::string& line, const CallTape& tape, const TapeCall& call)
+void ComposeReadable(std::string& line, const TapeCall& call, const CallParts& parts)
 {
     if (call.step > 0) {
         line += "/steps/";
@@ -52,19 +64,32 @@ void AppendReadable(std::string& line, const CallTape& tape, const TapeCall& cal
     }
     line += ' ';
     if (call.entry < 0) {
-        line.append("GSRoot ").append(GSRootName(call.entry)).append("(");
-        AppendArguments(line, tape, call);
-        line += ')';
-        if (call.entry == GSRootAllocate)
-            line.append(" = ").append(ResultText(call));
-        return;
+        line.append("GSRoot ").append(GSRootName(call.entry));
+    } else {
+        const char* name = api::EntryName(call.entry);
+        AppendNumber(line, (Int32)call.entry);
+        line.append(" ").append(name != nullptr ? name : "entry");
     }
-    const char* name = api::EntryName(call.entry);
-    AppendNumber(line, (Int32)call.entry);
-    line.append(" ").append(name != nullptr ? name : "entry").append("(");
-    AppendArguments(line, tape, call);
-    line.append(") = ").append(ResultText(call));
-    AppendMade(line, tape, call);
+    line.append("(").append(parts.arguments).append(")");
+    if (!parts.answer.empty())
+        line.append(" = ").append(parts.answer);
+    line += parts.made;
+}
+
+}  // namespace
+
+void AppendCompact(std::string& line, const CallTape& tape, const TapeCall& call)
+{
+    CallParts parts;
+    parts.Read(tape, call);
+    ComposeCompact(line, call, parts);
+}
+
+void AppendReadable(std::string& line, const CallTape& tape, const TapeCall& call)
+{
+    CallParts parts;
+    parts.Read(tape, call);
+    ComposeReadable(line, call, parts);
 }
 
 namespace {
@@ -152,15 +177,21 @@ std::string HandleSourceText(const CallTape& tape, UInt32 number)
     return text + std::to_string(call.entry) + " " + (name != nullptr ? name : "entry");
 }
 
-void WriteCallsSummary(std::ostream& out, const CallTape& tape)
+void WriteCallsSummary(std::ostream& out, const CallTape& tape, std::string* compact)
 {
     std::string lines;
     lines.reserve(1 << 16);
     lines += "host calls (" + std::to_string(tape.Calls().size()) + "):\n";
+    CallParts parts;
     for (const TapeCall& call : tape.Calls()) {
+        parts.Read(tape, call);
         lines += "  ";
-        AppendReadable(lines, tape, call);
+        ComposeReadable(lines, call, parts);
         lines += '\n';
+        if (compact != nullptr) {
+            ComposeCompact(*compact, call, parts);
+            *compact += '\n';
+        }
         if (lines.size() > (1 << 20)) {
             out << lines;
             lines.clear();
@@ -178,16 +209,25 @@ void WriteCallsSummary(std::ostream& out, const CallTape& tape)
     out << lines;
 }
 
-void WriteCallsJson(JsonWriter& out, const CallTape& tape)
+void WriteCallsJson(JsonWriter& out, const CallTape& tape, const std::string* compact)
 {
     out.BeginObject();
     out.Key("calls");
     out.BeginArray();
     std::string line;
-    for (const TapeCall& call : tape.Calls()) {
-        line.clear();
-        AppendCompact(line, tape, call);
-        out.String(line);
+    if (compact != nullptr && !compact->empty()) {
+        for (size_t from = 0; from < compact->size();) {
+            const size_t end = compact->find('\n', from);
+            line.assign(*compact, from, end - from);
+            out.String(line);
+            from = end + 1;
+        }
+    } else {
+        for (const TapeCall& call : tape.Calls()) {
+            line.clear();
+            AppendCompact(line, tape, call);
+            out.String(line);
+        }
     }
     out.EndArray();
     out.EndObject();

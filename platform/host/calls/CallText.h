@@ -42,13 +42,15 @@ std::string ReadableFromCompact(const std::string& compact);
 
 // The summary's part: "host calls (N):" with a line per call, then "handles
 // alive at the end (N):" with each handle left, its size and the call that
-// made it.
-void WriteCallsSummary(std::ostream& out, const CallTape& tape);
+// made it. With compact, each call's compact line goes there too, one a
+// line, for WriteCallsJson: every call decoded once for both.
+void WriteCallsSummary(std::ostream& out, const CallTape& tape, std::string* compact = nullptr);
 // "h5, 24 bytes, made by /steps/3 144 ACAPI_Element_GetMemo".
 std::string HandleSourceText(const CallTape& tape, UInt32 number);
 
-// result.json's "hostCalls": {"calls": [compact line, ...]}.
-void WriteCallsJson(JsonWriter& out, const CallTape& tape);
+// result.json's "hostCalls": {"calls": [compact line, ...]}; from compact
+// when WriteCallsSummary made it.
+void WriteCallsJson(JsonWriter& out, const CallTape& tape, const std::string* compact = nullptr);
 // The same as a JSON value for the web page: each call as an object
 // {"step", "entry", "name", "arguments", "result", "line"} (entry: the
 // number, or "AllocateHandle", "FreeHandle"), and the handles.

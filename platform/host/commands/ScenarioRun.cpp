@@ -89,7 +89,7 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
     // The calls straight to the summary: at a whole floor they are many
     // times the rest of it, never held back as a second copy.
     if (record.hostCalls)
-        calls::WriteCallsSummary(summary, *record.hostCalls);
+        calls::WriteCallsSummary(summary, *record.hostCalls, &record.hostCallLines);
 
     const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();
