@@ -153,9 +153,9 @@ HOST_FIELD_AT(API_Element, header.typeID, 0);
 HOST_FIELD_AT(API_Element, header.index, 8);
 HOST_FIELD_AT(API_Element, label.labelKind, 264);
 HOST_FIELD_AT(API_Element, label.testField, 276);
-// The header's fields a call shows, then a label's (only for a label; only
-// what the host fills when the record goes both ways).
-#define API_ELEMENT_FIELDS(X) X(header.typeID, typeID, ElemType, InOut) X(header.index, index, Int32, InOut)
+// The header's fields a call shows, then a label's (only for a label): when
+// the record goes both ways, the header as given and the label as filled.
+#define API_ELEMENT_FIELDS(X) X(header.typeID, typeID, ElemType, In) X(header.index, index, Int32, In)
 #define API_ELEMENT_LABEL_FIELDS(X) X(label.labelKind, labelKind, FourCC, Out) X(label.testField, testField, Int32, Out)
 
 // One record of a memo's nested record list (568 bytes each).

@@ -137,7 +137,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
                  element.label.testField = 7;
              });
          },
-         "0 143 element={typeID=label, index=3} -> {typeID=label, index=3, labelKind='TEXT', testField=7} = NoError"},
+         "0 143 element={typeID=label, index=3} -> {labelKind='TEXT', testField=7} = NoError"},
         {"element of another index, refused",
          [](CallTape& tape) {
              API_Element element{};
@@ -145,7 +145,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
              element.header.index = 99;
              Call(tape, API_ElementGetEntry, {token, Raw(&element)}, APIERR_BADINDEX);
          },
-         "0 143 element={typeID=text, index=99} -> {typeID=text, index=99} = APIERR_BADINDEX"},
+         "0 143 element={typeID=text, index=99} = APIERR_BADINDEX"},
         {"memo",
          [make](CallTape& tape) {
              API_ElementMemo memo{};

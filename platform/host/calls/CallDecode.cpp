@@ -375,8 +375,10 @@ void AppendArguments(std::string& text, const CallTape& tape, const TapeCall& ca
             if (given)
                 text += " -> ";
             AppendArgumentPart(text, out, spec, (unsigned)FieldRole::Out, previous);
-            // A record given but none came back: what was given.
-            if (given && text.compare(before + 4, std::string::npos, "null") == 0)
+            // A record given but none came back, or nothing of it shown as
+            // filled: what was given.
+            if (given && (text.compare(before + 4, std::string::npos, "null") == 0 ||
+                          text.compare(before + 4, std::string::npos, "{}") == 0))
                 text.resize(before);
         }
         previous = value;
