@@ -40,6 +40,10 @@ function callRows() {
     $('zh-calls-count').textContent = '';
     return rowsOf(['Not recorded: start zarik-host serve with --calls to see every host call here.'], (t) => [t, 'none']);
   }
+  if ($('zh-calls-selection').checked && !page.s.selection.length) {
+    $('zh-calls-count').textContent = `(0 of ${info.count})`;
+    return rowsOf(['Nothing selected: click an element in the plan to see its calls.'], (t) => [t, 'none']);
+  }
   const filter = callsFilter(), key = JSON.stringify(filter);
   const unfiltered = !filter.entry && !filter.step && !filter.element;
   if (key !== calls.key) {
