@@ -59,10 +59,15 @@ std::string Hex(uintptr_t value)
 HostHooks ExchangeHostHooks(HostHooks hooks)
 {
     detail::State& state = detail::TheState();
-    HostHooks previous{std::move(state.trace), std::move(state.problem), std::move(state.freeObserver)};
+    HostHooks previous{std::move(state.trace), std::move(state.problem), std::move(state.freeObserver),
+                       std::move(state.allocationObserver), std::move(state.moduleTagger),
+                       std::move(state.releaseObserver)};
     state.trace = std::move(hooks.trace);
     state.problem = std::move(hooks.problem);
     state.freeObserver = std::move(hooks.freed);
+    state.allocationObserver = std::move(hooks.allocated);
+    state.moduleTagger = std::move(hooks.moduleTag);
+    state.releaseObserver = std::move(hooks.released);
     return previous;
 }
 

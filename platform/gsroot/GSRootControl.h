@@ -44,6 +44,14 @@ GSROOT_API void                    TagHandle(GSHandle handle, const std::string&
 GSROOT_API std::optional<HandleInfo> FindHandle(GSHandle handle);
 // Called with each handle that FreeHandle releases, before it is released.
 using FreeObserver = std::function<void(const HandleInfo& released)>;
+// Called with each handle made: by AllocateHandle (byModule; handle null when
+// it answered none) or by NewHandle.
+using AllocationObserver = std::function<void(GSHandle handle, GSSize size, bool byModule)>;
+// Called with each handle FreeHandle releases, before it is released: as
+// FreeObserver, without the ledger's description of it.
+using ReleaseObserver = std::function<void(GSHandle released)>;
+// The tag of each handle AllocateHandle makes: where it was made.
+using AllocationTagger = std::function<std::string()>;
 // Allocates a handle holding a copy of bytes, tagged.
 GSROOT_API GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag);
 // Makes the next count AllocateHandle calls answer null, as when memory has
@@ -63,6 +71,9 @@ struct HostHooks {
     TraceSink    trace;    // every byte DebugPrint writes; empty: the trace is dropped
     ProblemSink  problem;  // misuse of the library; empty: problems go to stderr
     FreeObserver freed;    // each handle FreeHandle releases; empty: none
+    AllocationObserver allocated;  // each handle made; empty: none
+    AllocationTagger   moduleTag;  // the tag of AllocateHandle's handles; empty: none
+    ReleaseObserver    released;   // each handle FreeHandle releases; empty: none
 };
 // Installs hooks and answers the ones installed before.
 GSROOT_API HostHooks ExchangeHostHooks(HostHooks hooks);

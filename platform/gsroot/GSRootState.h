@@ -68,6 +68,9 @@ struct State {
     SlotPool                                  slots;
     uint64_t                                  lastSerial = 0;
     FreeObserver                              freeObserver;
+    AllocationObserver                        allocationObserver;
+    AllocationTagger                          moduleTagger;
+    ReleaseObserver                           releaseObserver;
 
     GSResModule                         current = HostResModule;
     std::map<GSResModule, OpenModule>   open;

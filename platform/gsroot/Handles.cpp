@@ -63,15 +63,21 @@ GSHandle ACAPI_CALL AllocateHandle(GSSize size, Int32 /*flags*/, Int32 /*reserve
         Report("AllocateHandle: negative size " + std::to_string(size));
         return nullptr;
     }
+    const State& state = TheState();
     if (allocationsToFail > 0) {
         if (allocationsToPass > 0) {
             --allocationsToPass;
         } else {
             --allocationsToFail;
+            if (state.allocationObserver)
+                state.allocationObserver(nullptr, size, true);
             return nullptr;
         }
     }
-    return Allocate("AllocateHandle", (size_t)size, std::string());
+    GSHandle handle = Allocate("AllocateHandle", (size_t)size, state.moduleTagger ? state.moduleTagger() : std::string());
+    if (state.allocationObserver)
+        state.allocationObserver(handle, size, true);
+    return handle;
 }
 
 void ACAPI_CALL FreeHandle(GSHandle* variable)
@@ -98,6 +104,8 @@ void ACAPI_CALL FreeHandle(GSHandle* variable)
         if (found == state.live.end())
             return;
     }
+    if (state.releaseObserver)
+        state.releaseObserver(handle);
     state.live.erase(found);
     std::free(*handle);
     // The slot stays ours for good (quarantined); it no longer points at the
@@ -237,6 +245,9 @@ GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag)
     GSHandle handle = Allocate("NewHandle", count, tag);
     if (handle != nullptr && count != 0)
         std::memcpy(*handle, bytes, count);
+    const detail::State& state = detail::TheState();
+    if (handle != nullptr && state.allocationObserver)
+        state.allocationObserver(handle, (GSSize)count, false);
     return handle;
 }
 

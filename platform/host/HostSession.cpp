@@ -45,6 +45,14 @@ HostSession* HostSession::Current()
     return current;
 }
 
+void HostSession::RecordCalls(calls::CallTape* next)
+{
+    tape = next;
+    for (const HostEntryImpl& entry : ImplementedEntries())
+        if (!faults_.IsNulled(entry.number))
+            table[entry.number] = tape != nullptr ? entry.recorded : entry.address;
+}
+
 RegisteredMenu* HostSession::FindMenu(Int32 menuId)
 {
     for (RegisteredMenu& menu : menus)

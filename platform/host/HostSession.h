@@ -21,6 +21,10 @@
 
 namespace host {
 
+namespace calls {
+class CallTape;
+}
+
 struct RegisteredMenu {
     Int16                    menuId = 0;
     Int16                    promptId = 0;
@@ -96,6 +100,11 @@ public:
 
     // The 391-entry table: every implemented entry not nulled by a fault.
     const API_HostEntry* Table() const { return table; }
+
+    // Records every call into tape from now on (`run --calls`): the table
+    // holds the recorded form of each entry. Before the module is loaded.
+    void             RecordCalls(calls::CallTape* tape);
+    calls::CallTape* Tape() const { return tape; }
 
     Plan&        plan() { return plan_; }
     UndoHistory& undo() { return undo_; }
@@ -173,6 +182,7 @@ private:
     std::optional<API_Coord3D>  lastPoint;
     std::vector<PaletteRegistration> palettes;
     API_HostEntry               table[API_HostTableSize] = {};
+    calls::CallTape*            tape = nullptr;
     HostSession*                previous = nullptr;
 };
 
@@ -180,6 +190,7 @@ private:
 struct HostEntryImpl {
     int           number;
     API_HostEntry address;
+    API_HostEntry recorded;  // the same, recording each call (calls/RecordedEntry.h)
 };
 const std::vector<HostEntryImpl>& ImplementedEntries();
 bool IsImplementedEntry(int number);

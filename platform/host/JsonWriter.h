@@ -75,15 +75,26 @@ public:
     void String(const std::string& text)
     {
         BeforeValue();
-        // Printable ASCII without quotes or backslashes stands as it is;
-        // anything else goes through the library's own escaping. Texts are
-        // the module's bytes: anything not UTF-8 is shown replaced.
-        const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+        // Printable ASCII stands as it is, quotes and backslashes escaped as
+        // the library escapes them; anything else goes through the library's
+        // own escaping. Texts are the module's bytes: anything not UTF-8 is
+        // shown replaced.
+        size_t escapes = 0;
+        const bool plain = std::all_of(text.begin(), text.end(), [&escapes](char c) {
+            escapes += c == '"' || c == '\\' ? 1 : 0;
+            return c >= 0x20 && c < 0x7F;
         });
-        if (plain) {
+        if (plain && escapes == 0) {
             out += '"';
             out += text;
+            out += '"';
+        } else if (plain) {
+            out += '"';
+            for (char c : text) {
+                if (c == '"' || c == '\\')
+                    out += '\\';
+                out += c;
+            }
             out += '"';
         } else {
             out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);

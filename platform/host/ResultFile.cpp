@@ -3,6 +3,7 @@
 #include "ErrorCodes.h"
 #include "HostJson.h"
 #include "JsonWriter.h"
+#include "calls/CallText.h"
 
 #include <sstream>
 
@@ -142,6 +143,10 @@ void WriteResultFile(std::ostream& stream, const RunRecord& record)
             entry["detail"] = expectation.detail;
         return entry;
     });
+    if (record.hostCalls) {
+        out.Key("hostCalls");
+        calls::WriteCallsJson(out, *record.hostCalls, &record.hostCallLines);
+    }
     out.Key("inputs");
     WriteList(out, record.inputs, [](const InputRequest& input) {
         const bool isLine = input.kind == InputRequest::Kind::Line;

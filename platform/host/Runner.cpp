@@ -27,11 +27,13 @@ struct Runner::Impl {
     RunState                         run;
     std::optional<SessionScope>      scope;   // the session's hooks, from Run() on
     std::unique_ptr<ModuleLifecycle> module;  // made with the session
+    bool                             recordCalls;
+    std::shared_ptr<calls::CallTape> tape;    // with recordCalls, from Run() on
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
-         UrlLauncher launcher, StepFeed* feed)
+         UrlLauncher launcher, StepFeed* feed, bool recordCalls)
         : scenario(scenario), modulePath(std::move(modulePath)), launcher(std::move(launcher)),
-          run(scenario, out, trace, record, feed)
+          run(scenario, out, trace, record, feed), recordCalls(recordCalls)
     {
     }
 
@@ -109,6 +111,20 @@ struct Runner::Impl {
         gsroot::HostHooks hooks;
         hooks.trace = [this](const char* bytes, size_t count) { run.trace.Append(bytes, count); };
         hooks.problem = [this](const std::string& problem) { problems().Add("GSRoot: " + problem); };
+        // The module's own handles name the step they were made in, so that
+        // a leak of one names its source.
+        hooks.moduleTag = [this] {
+            const int step = problems().Step();
+            return "allocated by the module (" +
+                   (step > 0 ? "step " + std::to_string(step) : step == 0 ? std::string("start-up") : "shut-down") + ")";
+        };
+        if (tape) {
+            calls::CallTape* recorder = tape.get();
+            hooks.allocated = [recorder](GSHandle handle, GSSize size, bool byModule) {
+                recorder->Allocated(handle, size, byModule);
+            };
+            hooks.released = [recorder](GSHandle released) { recorder->Freed(released); };
+        }
         return hooks;
     }
 
@@ -226,6 +242,10 @@ struct Runner::Impl {
         }
         run.session = std::make_unique<HostSession>(std::move(plan), std::move(faults));
         run.session->SetLauncher(launcher);
+        if (recordCalls) {
+            tape = std::make_shared<calls::CallTape>(run.session->problems());
+            run.session->RecordCalls(tape.get());
+        }
         record.selectionBefore = run.session->plan().Selection();
 
         // The session's inputs are the steps' to answer, as its modal dialogs.
@@ -264,14 +284,16 @@ struct Runner::Impl {
         record.lines = run.session->Lines();
         record.problems = problems().All();
         record.trace = run.trace.TakeAll();
+        record.hostCalls = tape;
         Finish();
         return std::move(record);
     }
 };
 
 Runner::Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
-               UrlLauncher launcher, StepFeed* feed)
-    : impl(std::make_unique<Impl>(scenario, std::move(modulePath), summary, trace, std::move(launcher), feed))
+               UrlLauncher launcher, StepFeed* feed, bool recordCalls)
+    : impl(std::make_unique<Impl>(scenario, std::move(modulePath), summary, trace, std::move(launcher), feed,
+                                  recordCalls))
 {
 }
 

@@ -10,6 +10,7 @@
 #include "HostSession.h"
 #include "ShellOpen.h"
 #include "Scenario.h"
+#include "calls/CallTape.h"
 #include "Trace.h"
 
 #include <map>
@@ -83,6 +84,9 @@ struct RunRecord {
     std::vector<dg::Alert>         alerts;    // every alert the module showed
     std::vector<Picture>           pictures;  // pictures the steps asked for
     std::string                    trace;
+    // Every host call decoded (`run --calls`); null when not recorded.
+    std::shared_ptr<const calls::CallTape> hostCalls;
+    std::string                    hostCallLines;  // their compact lines, once the summary has shown them
 
     int FailedCount() const;
 };
@@ -92,8 +96,9 @@ public:
     // launcher starts the web addresses the module opens; empty: nothing is
     // started (every ShellExecuteA call is only recorded).
     // feed gives the user's steps; null: the scenario's own.
+    // recordCalls: every host call is recorded into the record's hostCalls.
     Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
-           UrlLauncher launcher = {}, StepFeed* feed = nullptr);
+           UrlLauncher launcher = {}, StepFeed* feed = nullptr, bool recordCalls = false);
     ~Runner();
 
     // Runs the whole scenario. Throws BadModule when the module cannot be used.

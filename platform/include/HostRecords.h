@@ -1,6 +1,12 @@
 // Records the add-on exchanges with the host, each declared once in the
 // host's byte layout (little-endian, packed) with its size and the offset of
 // every field the add-on or the host relies on checked at compile time.
+//
+// Beside each record exchanged through a host entry, the fields the host's
+// call log shows of it, in record order: API_..._FIELDS(X) with
+// X(field, name, kind, role) -- the field as the record names it, the name
+// shown, how its bytes read (platform/host/calls/RecordForms.h) and whether it
+// is what the caller gives (In), what the host fills (Out) or both (InOut).
 #ifndef ZARIK_HOST_RECORDS_H
 #define ZARIK_HOST_RECORDS_H
 
@@ -52,6 +58,9 @@ HOST_FIELD_AT(API_MenuRegistration, menuStrResID, 0);
 HOST_FIELD_AT(API_MenuRegistration, promptStrResID, 2);
 HOST_FIELD_AT(API_MenuRegistration, menuPlacement, 4);
 HOST_FIELD_AT(API_MenuRegistration, menuFlags, 8);
+#define API_MENU_REGISTRATION_FIELDS(X)                                                  \
+    X(menuStrResID, menuStrResID, Int16, InOut) X(promptStrResID, promptStrResID, Int16, InOut) \
+    X(menuPlacement, menuPlacement, Int32, InOut) X(menuFlags, menuFlags, Int32, InOut)
 
 // Menu command record handed to the menu handler.
 struct API_MenuParams {
@@ -75,6 +84,7 @@ HOST_RECORD_SIZE(API_Neig, 16);
 HOST_FIELD_AT(API_Neig, neigKind, 0);
 HOST_FIELD_AT(API_Neig, elemIndex, 4);
 HOST_FIELD_AT(API_Neig, subIndex, 8);
+#define API_NEIG_FIELDS(X) X(neigKind, neigKind, EntryKind, InOut) X(elemIndex, elemIndex, Int32, InOut)
 
 // Selection info record filled with the selection (host entry 190).
 struct API_SelectionInfo {
@@ -88,6 +98,9 @@ struct API_SelectionInfo {
 HOST_RECORD_SIZE(API_SelectionInfo, 64);
 HOST_FIELD_AT(API_SelectionInfo, sel_nElemEdit, 8);
 HOST_FIELD_AT(API_SelectionInfo, marquee, 40);
+#define API_SELECTION_INFO_FIELDS(X)                                                                  \
+    X(typeID, typeID, Int32, InOut) X(sel_nElem, sel_nElem, Int32, InOut) X(sel_nElemEdit, sel_nElemEdit, Int32, InOut) \
+    X(marquee, marquee, Handle, InOut)
 
 // Header of every element record.
 struct API_Elem_Head {
@@ -140,6 +153,10 @@ HOST_FIELD_AT(API_Element, header.typeID, 0);
 HOST_FIELD_AT(API_Element, header.index, 8);
 HOST_FIELD_AT(API_Element, label.labelKind, 264);
 HOST_FIELD_AT(API_Element, label.testField, 276);
+// The header's fields a call shows, then a label's (only for a label): when
+// the record goes both ways, the header as given and the label as filled.
+#define API_ELEMENT_FIELDS(X) X(header.typeID, typeID, ElemType, In) X(header.index, index, Int32, In)
+#define API_ELEMENT_LABEL_FIELDS(X) X(label.labelKind, labelKind, FourCC, Out) X(label.testField, testField, Int32, Out)
 
 // One record of a memo's nested record list (568 bytes each).
 constexpr Int16 API_AddParOwnsArray = 2;  // typeMod value: the record owns arrayValue
@@ -216,6 +233,8 @@ HOST_FIELD_AT(API_Box3D, xMin, 0);
 HOST_FIELD_AT(API_Box3D, yMin, 8);
 HOST_FIELD_AT(API_Box3D, xMax, 24);
 HOST_FIELD_AT(API_Box3D, yMax, 32);
+#define API_BOX3D_FIELDS(X) \
+    X(xMin, xMin, Double, InOut) X(yMin, yMin, Double, InOut) X(xMax, xMax, Double, InOut) X(yMax, yMax, Double, InOut)
 
 // Input record of the interactive point input (ACAPI_Interface,
 // APIIo_GetPointID): the caller clears it and writes the prompt, the host
@@ -234,6 +253,7 @@ HOST_FIELD_AT(API_GetPointType, prompt, 0);
 HOST_FIELD_AT(API_GetPointType, changeFilter, 257);
 HOST_FIELD_AT(API_GetPointType, changePlane, 258);
 HOST_FIELD_AT(API_GetPointType, pos, 360);
+#define API_GET_POINT_FIELDS(X) X(prompt, prompt, Chars, In) X(pos, pos, Point, Out)
 
 // Input record of the interactive line input (APIIo_GetLineID): the caller
 // gives the line's start, the host writes its other end.
@@ -253,6 +273,7 @@ HOST_FIELD_AT(API_GetLineType, changeFilter, 257);
 HOST_FIELD_AT(API_GetLineType, changePlane, 258);
 HOST_FIELD_AT(API_GetLineType, startCoord, 336);
 HOST_FIELD_AT(API_GetLineType, pos, 360);
+#define API_GET_LINE_FIELDS(X) X(prompt, prompt, Chars, In) X(startCoord, startCoord, Point, In) X(pos, pos, Point, Out)
 
 // Edit kinds of ACAPI_Element_Edit (host entry 156).
 constexpr Int32 APIEdit_Drag = FourCC("DRAG");
@@ -272,6 +293,9 @@ HOST_FIELD_AT(API_EditPars, editKind, 0);
 HOST_FIELD_AT(API_EditPars, withDelete, 4);
 HOST_FIELD_AT(API_EditPars, fromPoint, 24);
 HOST_FIELD_AT(API_EditPars, toPoint, 48);
+#define API_EDIT_PARS_FIELDS(X)                                                                       \
+    X(editKind, editKind, FourCC, InOut) X(withDelete, withDelete, UInt8, InOut) X(fromPoint, fromPoint, Point, InOut) \
+    X(toPoint, toPoint, Point, InOut)
 
 // What the host calls for a registered palette: referenceID is the id the
 // palette registered with, messageID what the host asks (1: close).
@@ -289,6 +313,8 @@ HOST_RECORD_SIZE(API_PaletteRegistration, 68);
 HOST_FIELD_AT(API_PaletteRegistration, dialogId, 0);
 HOST_FIELD_AT(API_PaletteRegistration, controlCallback, 4);
 HOST_FIELD_AT(API_PaletteRegistration, flags, 8);
+#define API_PALETTE_REGISTRATION_FIELDS(X) \
+    X(dialogId, dialogId, Int32, InOut) X(controlCallback, controlCallback, Callback, InOut) X(flags, flags, Int32, InOut)
 
 HOST_RECORDS_END
 

@@ -43,7 +43,7 @@ TEST(CommandLine, HelpNamesEveryCommandAndEachCommandItsOptions)
     }
     const Outcome run = ZarikHost({"run", "--help"});
     for (const char* option : {"SCENARIO.json", "--module PATH", "--out DIR", "--trace FILE", "--trace-lines",
-                               "--open-urls"})
+                               "--open-urls", "--calls"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option << " in\n" << run.out;
 }
 
@@ -109,6 +109,8 @@ TEST(CommandLine, ABadCommandLineGetsOneLineAndNothingIsWritten)
         {"serve, not in this build", {"serve", scenario, "--port", "0"}, "serve is not part of this build"},
 #endif
         {"one trace to compare", {"compare-traces", trace}, "compare-traces: ACTUAL is required"},
+        {"one result to compare", {"compare-calls", trace}, "compare-calls: B is required"},
+        {"--calls given a value", run({scenario, "--calls=1"}), "calls"},
     };
     for (const auto& c : cases) {
         const Outcome outcome = ZarikHost(c.args);

@@ -1,4 +1,6 @@
 # One scenario on both targets; the runs must agree (see CMakeLists.txt here).
+# Both run with --calls: the host calls, decoded, must be the same too
+# (compare-calls), as the traces must.
 #   cmake -DLINUX_HOST=... -DWINDOWS_HOST=... -DWINE_RUN=... -DWINE_PREFIX=...
 #         -DSCENARIO=... [-DLINUX_MODULE=... -DWINDOWS_MODULE=...] -DOUT=...
 #         -P RunParity.cmake
@@ -6,7 +8,7 @@ file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 
 foreach(side linux windows)
-  set(args run ${SCENARIO} --out ${OUT}/${side} --trace ${OUT}/${side}.trace)
+  set(args run ${SCENARIO} --out ${OUT}/${side} --trace ${OUT}/${side}.trace --calls)
   if(side STREQUAL "linux")
     set(command ${LINUX_HOST})
     if(LINUX_MODULE)
@@ -57,6 +59,13 @@ foreach(what trace summary result.json)
     string(APPEND failures "${what}: ${difference}")
   endif()
 endforeach()
+if(EXISTS ${OUT}/linux/result.json AND EXISTS ${OUT}/windows/result.json)
+  execute_process(COMMAND ${LINUX_HOST} compare-calls ${OUT}/linux/result.json ${OUT}/windows/result.json
+                  RESULT_VARIABLE same ERROR_VARIABLE difference)
+  if(NOT same EQUAL 0)
+    string(APPEND failures "host calls: ${difference}")
+  endif()
+endif()
 # A plan read from a drawing is written back as plan-after.dxf too.
 set(outputs plan-before.svg plan-after.svg)
 if(EXISTS ${OUT}/linux/plan-after.dxf OR EXISTS ${OUT}/windows/plan-after.dxf)

@@ -354,6 +354,41 @@ def align(page, screenshot):
         print(f"screenshot: {screenshot}")
 
 
+def host_calls(page):
+    """The Host calls pane (serve --calls), by step: the align click's (the point asked, 'IPOI'), the line's (the
+    selection, 'NTOE', each element got, its bounds asked with 'CABO', the drag); then a click on t2 in the plan with "Calls
+    of the selection" shows the calls that name t2 alone; without --calls the pane says how to get them."""
+    from selenium.webdriver.common.keys import Keys
+    state = page.server.state()
+    taken = host_taken(state)
+    click = max(i for i, t in enumerate(taken) if t == {"click": {"dialog": "Align", "item": 10}}) + 1
+    line = max(i for i, t in enumerate(taken) if "lineEnd" in t) + 1
+    page.wait("the count of calls", lambda: page.text("#zh-calls-count") == f"({state['calls']['count']})")
+    field = page.find("#zh-calls-step")[0]
+    for step, texts in ((click, ["'IPOI'"]),
+                        (line, ["ACAPI_Selection_Get(", "'NTOE'", "ACAPI_Element_Get(", "'CABO'", "editKind='DRAG'"])):
+        field.send_keys(Keys.CONTROL, "a")
+        field.send_keys(str(step))
+        for text in texts:
+            page.wait(f"{text} among the calls of step {step}", lambda: page.pane_has("zh-calls", text))
+    field.send_keys(Keys.CONTROL, "a", Keys.BACKSPACE)
+    page.find("#zh-calls-selection")[0].click()
+    box = host_elements(state)["t2"]["box"]
+    page.pointer_to((box[0] + box[2]) / 2, (box[1] + box[3]) / 2).click().perform()
+    page.host("t2 selected", lambda s: host_selection(s) == ["t2"])
+    index = host_elements(state)["t2"]["index"]
+    page.wait("t2's drag among its calls", lambda: page.pane_has("zh-calls", "editKind='DRAG'"))
+    rows = [row.text for row in page.find("#zh-calls .row")]
+    check(rows and all(f"ndex={index}," in row or f"ndex={index}}}" in row for row in rows),
+          f"a call shown for t2 names another element: {rows}")
+    page.find("#zh-calls-selection")[0].click()
+    page.js("step({select: arguments[0]});", SELECTED)
+    page.host("the selection again", lambda s: host_selection(s) == SELECTED)
+    page.js("page.s.calls = {recorded: false, count: 0}; touch('calls');")
+    page.wait("the pane without --calls", lambda: "--calls" in (page.text("#zh-calls") or ""))
+    page.js("page.s.calls = arguments[0]; touch('calls');", page.server.state()["calls"])
+
+
 def escape(page):
     """Escape while a point is asked for cancels the input."""
     from selenium.webdriver.common.keys import Keys
@@ -470,7 +505,7 @@ def test():
     os.makedirs(downloads)
     driver = None
     try:
-        with Server(args, "browser") as server:
+        with Server(args, "browser", extra=["--calls"]) as server:
             state = server.state()
             check(state["scenario"] == "sample" and host_selection(state) == SELECTED,
                   f"the sample plan: scenario {state['scenario']!r}, selection {host_selection(state)}")
@@ -486,6 +521,7 @@ def test():
                                ("zoom, pan and fit", lambda: zoom_pan_fit(page)),
                                ("the selections", lambda: selections(page)),
                                ("the align", lambda: align(page, args.screenshot)),
+                               ("the host calls", lambda: host_calls(page)),
                                ("Escape", lambda: escape(page)),
                                ("an alert", lambda: alert(page)),
                                ("undo and redo", lambda: undo_redo(page)),

@@ -6,10 +6,12 @@ and allowed after; the saved file replayed green; the state the deltas built
 is the server's snapshot; a reconnect catches up."""
 
 import json
+import re
 import os
 import signal
 import threading
 import time
+import urllib.parse
 
 from serve_session import EventStream, Server, arguments, check, dialog, elements, main, replay, wait_for
 
@@ -259,6 +261,62 @@ def check_saved(server, args, taken, start):
     replay(args, path, "session")
 
 
+def calls(server, expect=200, **parameters):
+    query = "&".join(f"{name}={urllib.parse.quote(str(value))}" for name, value in parameters.items())
+    answer = server.request("GET", "/api/calls?" + query)
+    check(answer.status == expect, f"GET /api/calls?{query} answered {answer}, not {expect}")
+    return answer.json()
+
+
+def check_calls(args):
+    """serve --calls: an align's calls through GET /api/calls, whole, in
+    pages and filtered by entry, element and step; the stream carries only
+    their count; bad parameters get 400 with what is wrong."""
+    with Server(args, "calls", scenario=PLAN, extra=["--calls"]) as server:
+        steps = [{"menu": "Align..."}, {"click": {"dialog": "Align", "item": 10}}, {"point": [100, 0]},
+                 {"lineEnd": [100, 50]}]
+        for step in steps:
+            state = server.step(step)
+        state = server.wait_state("the align done", lambda s: s["wait"] is None and s["undo"]["entries"])
+        deltas = [data for event, _, data in server.stream().messages if event == "delta" and "calls" in data]
+        check(deltas and all(sorted(d["calls"]) == ["count", "recorded"] for d in deltas),
+              f"a delta carries more of the calls than their count: {deltas[-1:]}")
+        count = state["calls"]["count"]
+        whole = calls(server, count=1000)
+        check(state["calls"]["recorded"] is True and whole["count"] == whole["total"] == count > 20 and
+              [c["n"] for c in whole["calls"]] == list(range(1, count + 1)),
+              f"the calls: {state['calls']}, the answer's count {whole['count']}, total {whole['total']}")
+        lines = [c["line"] for c in whole["calls"]]
+        check(lines[0].startswith("start-up 10 ACAPI_Register_Menu("), f"the first call: {lines[0]}")
+        page = calls(server, **{"from": count - 2, "count": 10})
+        check([c["line"] for c in page["calls"]] == lines[-2:] and calls(server, **{"from": count})["calls"] == [],
+              f"the last page: {page}")
+        # The align's step: the line's second point (its number as "taken" counts).
+        last = len(state["taken"])
+        of_step = calls(server, step=last)
+        check(of_step["total"] > 0 and all(c["line"].startswith(f"/steps/{last - 1} ") for c in of_step["calls"]),
+              f"the calls of step {last}: {of_step['calls'][:3]}")
+        for entry in ("73", "neigselector", "ACAPI_NeigSelector"):
+            found = calls(server, entry=entry)
+            check(found["total"] > 0 and all(c["entry"] == 73 and "'NTOE'" in c["line"] for c in found["calls"]),
+                  f"entry={entry}: {found}")
+        moved = calls(server, element="t1")["calls"]
+        check(any("'CABO'" in c["line"] for c in moved) and any("'DRAG'" in c["line"] for c in moved) and
+              all(re.search(r"[iI]ndex=1\b", c["line"]) for c in moved),
+              f"the calls of t1: {[c['line'] for c in moved]}")
+        drags = calls(server, element="w1", entry="Element_Edit")
+        check(drags["total"] == 0, f"the wall, not selected, was dragged: {drags['calls']}")
+        check(calls(server, element="nothing")["total"] == 0, "an unknown element has calls")
+        for parameters, name in (({"count": 1001}, "count"), ({"count": -1}, "count"), ({"count": ""}, "count"),
+                                 ({"from": "x"}, "from"), ({"from": "1e3"}, "from"), ({"step": "abc"}, "step"),
+                                 ({"step": -2}, "step"), ({"from": 2**40}, "from")):
+            error = calls(server, 400, **parameters).get("error", "")
+            check(f"the parameter {name} " in error, f"{parameters}: the error {error!r}")
+        answer = server.request("GET", "/api/calls", token=False)
+        check(answer.status == 403, f"/api/calls without the token answered {answer}")
+        server.quit_and_check()
+
+
 def check_interrupt(args):
     """Ctrl-C (SIGINT) with the palette open ends the session as a quit does:
     the dialog closed, the module released and unloaded, exit status 0."""
@@ -284,6 +342,9 @@ def test():
         check(state["scenario"] == "session-plan" and state["taken"] == [] and state["canSave"] is True,
               f"the start: scenario {state['scenario']!r}, steps {state['taken']}, canSave {state['canSave']}")
         check(state["selection"] == start["selection"], f"the start's selection: {state['selection']}")
+        unrecorded = calls(server)
+        check(state["calls"] == {"recorded": False, "count": 0} and unrecorded["recorded"] is False and
+              unrecorded["calls"] == [], f"calls without --calls: {state['calls']}, {unrecorded}")
         check_stream(server)
         taken += [{"select": ["t2"]}, {"select": ["t1", "l1"]}]
         about_box(server, taken)
@@ -294,6 +355,7 @@ def test():
         check(state["problems"] == [], f"problems: {state['problems']}")
         check_saved(server, args, taken, start)
         server.quit_and_check()
+    check_calls(args)
     # Wine passes no Ctrl-C to a program without a console.
     if not args.serve_windows:
         check_interrupt(args)

@@ -9,6 +9,7 @@ const std::vector<Command>& CommandTable()
         {"bench", "Times the commands and the host on growing plans", BenchCommand},
         {"serve", "The host as a web page, to try the module (Linux build)", ServeCommand},
         {"compare-traces", "Compares two traces as a \"trace\" expectation does", CompareTracesCommand},
+        {"compare-calls", "Compares the host calls of two result files (run --calls)", CompareCallsCommand},
     };
     return table;
 }

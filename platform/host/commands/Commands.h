@@ -46,6 +46,7 @@ struct RunRequest {
     std::optional<std::string> trace;       // the trace's file; none: traceOut
     bool                       openUrls = false;
     bool                       traceLines = false;  // the trace written as it comes, line by line
+    bool                       calls = false;       // every host call decoded, in the summary and result.json
 };
 
 // Runs the scenario: the trace to traceOut (or the trace file), the summary
@@ -65,6 +66,7 @@ CommandAction RunCommand(CLI::App& app);
 CommandAction BenchCommand(CLI::App& app);
 CommandAction ServeCommand(CLI::App& app);
 CommandAction CompareTracesCommand(CLI::App& app);
+CommandAction CompareCallsCommand(CLI::App& app);
 
 }  // namespace host
 

@@ -36,6 +36,11 @@ CommandAction RunCommand(CLI::App& app)
             "run. A run that stops for a bad scenario has then shown\n"
             "its trace up to there; a trace file is removed.");
     AddOpenUrlsOption(app, request->openUrls);
+    AddFlag(app, "--calls", request->calls,
+            "Record every host call the module makes, decoded: its\n"
+            "arguments and records, its answer, its step, and GSRoot's\n"
+            "handle events; listed at the end of the summary, one line\n"
+            "a call, and kept in result.json (\"hostCalls\").");
     app.footer(R"(Reads and checks the scenario, loads the module, takes it through its lifecycle
 (DescribeAddOn, RegisterInterface, Initialize), works the scenario's steps
 (menu picks, selections, clicks, points, pictures, expectations), closes the

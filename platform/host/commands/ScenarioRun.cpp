@@ -11,6 +11,7 @@
 #include "Trace.h"
 #include "dxf/DxfPlan.h"
 #include "dxf/DxfWriteBack.h"
+#include "calls/CallText.h"
 
 #include <filesystem>
 #include <fstream>
@@ -63,7 +64,7 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
     RunRecord record;
     try {
         Runner runner(scenario, request.module, runSummary, trace,
-                      request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher());
+                      request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
         record = runner.Run();
     } catch (const BadModule& error) {
         dropLiveFile();
@@ -90,6 +91,10 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
             summary << note << "\n";
     summary << runSummary.str();
     runSummary = std::ostringstream();
+    // The calls straight to the summary: at a whole floor they are many
+    // times the rest of it, never held back as a second copy.
+    if (record.hostCalls)
+        calls::WriteCallsSummary(summary, *record.hostCalls, &record.hostCallLines);
 
     const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();

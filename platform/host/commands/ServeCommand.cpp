@@ -23,6 +23,10 @@ CommandAction ServeCommand(CLI::App& app)
         ->type_name("N")
         ->check(CLI::Range(0, 65535).description(""));
     AddOpenUrlsOption(app, options->openUrls);
+    AddFlag(app, "--calls", options->calls,
+            "Record every host call the module makes, decoded as run\n"
+            "--calls does, for the page's \"Host calls\" pane (off by\n"
+            "default: at a large plan they take much memory).");
     app.footer(R"(Loads the module as run does and serves one page on 127.0.0.1 only. Prints the
 page's address, with a random session token that every request must present;
 requests without it, or naming another Host or a foreign Origin, are refused.

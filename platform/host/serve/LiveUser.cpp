@@ -1,6 +1,7 @@
 #include "serve/LiveUser.h"
 
 #include "Text.h"
+#include "calls/CallTape.h"
 #include "serve/SavedSession.h"
 #include "serve/StepFit.h"
 #include "steps/Steps.h"
@@ -9,8 +10,8 @@
 
 namespace host {
 
-LiveUser::LiveUser(const Scenario& source, std::string sourceText, std::string& log)
-    : source(source), sourceText(std::move(sourceText)), pageData(log)
+LiveUser::LiveUser(const Scenario& source, std::string sourceText, std::string& log, bool recordCalls)
+    : source(source), sourceText(std::move(sourceText)), calls(recordCalls), pageData(log)
 {
     for (size_t i = 0; i < source.plan.size(); ++i)
         planIds.emplace(source.plan[i].id, i);
@@ -147,7 +148,15 @@ void LiveUser::Publish(RunState& run)
     LiveView view{std::move(alertJson), blocked ? Json(why) : Json(nullptr), takenShown, refused,
                   linesMark, changesMark, command};
     command = false;
-    feed.Publish(pageData.Update(run, view));
+    PagePublication publication = pageData.Update(run, view);
+    // The calls only as their count: the pane asks for the rows it shows.
+    const calls::CallTape* tape = calls::CurrentTape();
+    if ((tape != nullptr && calls.Take(*tape, run.session->plan())) || !callsShown) {
+        const Json count = {{"recorded", calls.Recorded()}, {"count", calls.Count()}};
+        publication.whole.emplace_back("calls", count.dump());
+        callsShown = true;
+    }
+    feed.Publish(std::move(publication));
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(mutex);

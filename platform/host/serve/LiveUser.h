@@ -10,6 +10,7 @@
 
 #include "RunState.h"
 #include "ScenarioJson.h"
+#include "serve/CallRows.h"
 #include "serve/PageData.h"
 #include "serve/PageFeed.h"
 #include "serve/SavedSession.h"
@@ -49,8 +50,9 @@ public:
     // source: the scenario the session started from (its plan, selection
     // and host faults), sourceText its file's "host", "plan" and
     // "selection" as JSON text; log: the text of the host's summary not yet
-    // taken, which the session keeps writing and the page's data takes.
-    LiveUser(const Scenario& source, std::string sourceText, std::string& log);
+    // taken, which the session keeps writing and the page's data takes;
+    // recordCalls: the session records its host calls (serve --calls).
+    LiveUser(const Scenario& source, std::string sourceText, std::string& log, bool recordCalls = false);
 
     // ---- the web server's threads -------------------------------------------
 
@@ -63,6 +65,8 @@ public:
     bool Queue(PageAction action, std::string* why, uint64_t* number = nullptr);
     // What the page is shown, and its changes.
     PageFeed& Feed() { return feed; }
+    // The host calls taken so far, for the page's pane.
+    const CallRows& Calls() const { return calls; }
     // Called once the session is over and no more actions are taken; wakes
     // everyone waiting for a state.
     void End();
@@ -105,6 +109,8 @@ private:
     std::condition_variable started;    // ready or over
     std::deque<PageAction>  actions;
     PageFeed                feed;
+    CallRows                calls;
+    bool                    callsShown = false;  // the module's thread's own
     bool                    ready = false;
     bool                    over = false;    // no more actions are taken
     bool                    alertOpen = false;

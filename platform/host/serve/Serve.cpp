@@ -118,7 +118,7 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 
     LogBuffer logBuffer(err);
     std::ostream log(&logBuffer);
-    LiveUser user(scenario, std::move(sourceText), logBuffer.Text());
+    LiveUser user(scenario, std::move(sourceText), logBuffer.Text(), options.calls);
     WebServer server(user, token, scenario.name + "-session.json");
     std::string why;
     if (!server.Bind(options.port, &why)) {
@@ -139,7 +139,8 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         TraceCapture trace;
         try {
             Runner runner(scenario, options.module, log, trace,
-                          options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), &user);
+                          options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), &user,
+                          options.calls);
             RunRecord record = runner.Run();
             status = record.FailedCount() == 0 ? ExitHeld : ExitFailed;
         } catch (const ScenarioError& error) {

@@ -14,6 +14,7 @@ struct ServeOptions {
     std::string                module;
     int                        port = 0;  // 0: a free port
     bool                       openUrls = false;
+    bool                       calls = false;  // record every host call for the page's pane
 };
 
 // Serves the page until the user quits or the process is told to stop. out

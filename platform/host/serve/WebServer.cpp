@@ -155,6 +155,13 @@ struct WebServer::Impl : HttpHandler {
             response.body = user.Feed().Snapshot();
             return reply->Send(std::move(response));
         }
+        if (get && path == "/api/calls") {
+            CallQuery query;
+            std::string why;
+            if (!ReadCallQuery(request.target.query, &query, &why))
+                return reply->Send(ErrorAnswer(400, why));
+            return reply->Send(JsonAnswer(200, user.Calls().Answer(query)));
+        }
         if (get && path == "/api/events")
             return OpenEvents(request, reply);
         if (post && path == "/api/step")

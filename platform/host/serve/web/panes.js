@@ -89,6 +89,7 @@ function startPanes() {
     listPane('zh-problems', () => rowsOf(page.s.problems), ['problems']),
     listPane('zh-refused', refusedRows, ['refused']),
     listPane('zh-steps', () => rowsOf(page.s.taken, (t) => [`${t.number}. ${JSON.stringify(t.step)}`]), ['taken']));
+  startCallsPane();
   $('zh-elements').addEventListener('click', (event) => {
     const row = event.target.closest('[data-element]');
     if (!row || !canAct() || waitKind()) return;

@@ -1,0 +1,63 @@
+# zarik-host's call log through the host, on either target:
+#   MODE demo:     run DEMO with --calls; every line of LINES must be in the
+#                  summary, in that order, and the run must hold
+#   MODE compare:  compare-calls on the small results in CALLS: the same
+#                  file matches; two that differ give the first difference;
+#                  a result without calls is bad input
+#   cmake -DHOST=... [-DEMULATOR=...] -DMODE=... [-DDEMO=... -DLINES=...] [-DCALLS=...] -DOUT=... -P RunCalls.cmake
+set(failures "")
+if(MODE STREQUAL "demo")
+  file(REMOVE_RECURSE ${OUT})
+  execute_process(COMMAND ${EMULATOR} ${HOST} run ${DEMO} --calls --out ${OUT} --trace ${OUT}.trace
+                  RESULT_VARIABLE status ERROR_VARIABLE summary)
+  if(NOT status EQUAL 0)
+    string(APPEND failures "exit status ${status}, expected 0\n")
+  endif()
+  file(STRINGS ${LINES} expected)
+  set(from 0)
+  foreach(line IN LISTS expected)
+    string(SUBSTRING "${summary}" ${from} -1 rest)
+    string(FIND "${rest}" "\n  ${line}\n" at)
+    if(at EQUAL -1)
+      string(APPEND failures "not in the summary (after what came before): ${line}\n")
+    else()
+      math(EXPR from "${from} + ${at} + 1")
+    endif()
+  endforeach()
+  if(NOT EXISTS ${OUT}/result.json)
+    string(APPEND failures "no result.json\n")
+  else()
+    file(READ ${OUT}/result.json result)
+    if(NOT result MATCHES "\"hostCalls\": {\n    \"calls\": \\[\n      \"0 10 menu=")
+      string(APPEND failures "result.json has no \"hostCalls\" starting with entry 10\n")
+    endif()
+  endif()
+elseif(MODE STREQUAL "compare")
+  execute_process(COMMAND ${EMULATOR} ${HOST} compare-calls ${CALLS}/before.calls ${CALLS}/before.calls
+                  RESULT_VARIABLE status ERROR_VARIABLE message)
+  if(NOT status EQUAL 0 OR NOT message STREQUAL "")
+    string(APPEND failures "a file against itself: exit ${status}, ${message}\n")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${HOST} compare-calls ${CALLS}/before.calls ${CALLS}/after.calls
+                  RESULT_VARIABLE status ERROR_VARIABLE message)
+  set(expected "${CALLS}/before.calls and ${CALLS}/after.calls: call 3 differs: \"editPars={editKind='DRAG', withDelete=1, fromPoint=(0, 0), toPoint=(0, -41.8)}\" against \"editPars={editKind='DRAG', withDelete=1, fromPoint=(0, 0), toPoint=(0, -41.9)}\"
+  ${CALLS}/before.calls: /steps/1 156 ACAPI_Element_Edit(elems=[{neigKind=text, elemIndex=1}], count=1, editPars={editKind='DRAG', withDelete=1, fromPoint=(0, 0), toPoint=(0, -41.8)}) = NoError
+  ${CALLS}/after.calls: /steps/1 156 ACAPI_Element_Edit(elems=[{neigKind=text, elemIndex=1}], count=1, editPars={editKind='DRAG', withDelete=1, fromPoint=(0, 0), toPoint=(0, -41.9)}) = NoError
+")
+  if(NOT status EQUAL 1 OR NOT message STREQUAL expected)
+    string(APPEND failures "two that differ: exit ${status}, expected 1; message:\n${message}expected:\n${expected}")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${HOST} compare-calls ${CALLS}/before.calls ${CALLS}/leaking.calls
+                  RESULT_VARIABLE status ERROR_VARIABLE message)
+  if(NOT status EQUAL 1 OR NOT message MATCHES "call 4 is in [^\n]*before.calls only [^\n]*\n  [^\n]*before.calls: /steps/1 GSRoot FreeHandle\\(h2\\)\n$")
+    string(APPEND failures "a call left out: exit ${status}, expected 1; message:\n${message}")
+  endif()
+  execute_process(COMMAND ${EMULATOR} ${HOST} compare-calls ${CALLS}/before.calls ${CALLS}/no-calls.calls
+                  RESULT_VARIABLE status ERROR_VARIABLE message)
+  if(NOT status EQUAL 2 OR NOT message MATCHES "no-calls.calls: no \"hostCalls\"")
+    string(APPEND failures "a result without calls: exit ${status}, expected 2; message: ${message}")
+  endif()
+endif()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
