@@ -151,6 +151,17 @@ std::string ValidUtf8(const std::string& bytes)
     return out;
 }
 
+bool IsUtf8(const std::string& bytes)
+{
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string XmlEscaped(const std::string& bytes)
 {
     std::string out;

@@ -51,6 +51,8 @@ std::pair<std::string, std::string> QuotedDifference(const std::string& a, const
 std::string NameText(const std::string& name);
 // bytes with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string ValidUtf8(const std::string& bytes);
+// Whether bytes are valid UTF-8 throughout.
+bool IsUtf8(const std::string& bytes);
 // Text for an XML document: valid UTF-8, markup characters escaped, control
 // characters XML cannot hold replaced by U+FFFD.
 std::string XmlEscaped(const std::string& bytes);

@@ -1,5 +1,7 @@
 #include "serve/SavedSession.h"
 
+#include "Text.h"
+
 namespace host {
 
 namespace {
@@ -65,11 +67,21 @@ Ordered TraceJson(const std::string& trace)
     return lines;
 }
 
-Ordered ExpectationsNow(RunState& run)
+// What holds now, as checks; what cannot be written as one is named in *left.
+Ordered ExpectationsNow(RunState& run, std::vector<std::string>* left)
 {
     HostSession& session = *run.session;
     Ordered expect = Ordered::object();
-    expect["trace"] = TraceJson(run.trace.From(0));
+    size_t unwritable = 0;
+    // A scenario file is UTF-8 and its checks compare bytes, so a text that
+    // is not UTF-8 (a drawing's code page 1252 characters the module got)
+    // cannot be written as a check: it is left out, and the description
+    // says so, rather than saved as something else that fails the replay.
+    const std::string trace = run.trace.From(0);
+    if (IsUtf8(trace))
+        expect["trace"] = TraceJson(trace);
+    else
+        left->push_back("the trace");
 
     Ordered problems = Ordered::array();
     for (const Problem& problem : run.problems().All())
@@ -80,10 +92,18 @@ Ordered ExpectationsNow(RunState& run)
     Ordered texts = Ordered::object();
     Ordered boxes = Ordered::object();
     for (const Element& element : session.plan().Elements()) {
-        if (TypeHasText(element.typeID))
-            texts[element.id] = element.text ? Ordered(*element.text) : Ordered(nullptr);
+        if (TypeHasText(element.typeID)) {
+            if (!element.text)
+                texts[element.id] = nullptr;
+            else if (IsUtf8(*element.text))
+                texts[element.id] = *element.text;
+            else
+                ++unwritable;
+        }
         boxes[element.id] = {element.box.xMin, element.box.yMin, element.box.xMax, element.box.yMax};
     }
+    if (unwritable > 0)
+        left->push_back(std::to_string(unwritable) + (unwritable == 1 ? " text" : " texts"));
     if (!texts.empty())
         expect["texts"] = std::move(texts);
     if (!boxes.empty())
@@ -136,14 +156,23 @@ std::string SavedScenario(RunState& run, const SourceJson& sourceJson, const std
     // The keys in the order the format lists them.
     Ordered saved = Ordered::object();
     const std::string from = run.scenario.name == "sample" ? "the sample plan" : "scenario " + run.scenario.name;
-    saved["description"] = "A session recorded by zarik-host serve on " + from + ".";
+    std::vector<std::string> left;
+    Ordered expect = ExpectationsNow(run, &left);
+    std::string description = "A session recorded by zarik-host serve on " + from + ".";
+    if (!left.empty()) {
+        description += " Not checked, as they are not UTF-8: ";
+        for (size_t i = 0; i < left.size(); ++i)
+            description += (i == 0 ? "" : " and ") + left[i];
+        description += ".";
+    }
+    saved["description"] = description;
     for (const char* key : {"host", "plan", "selection"})
         if (sourceJson.contains(key))
             saved[key] = sourceJson[key];
     Ordered list = Ordered::array();
     for (const Json& step : steps)
         list.push_back(Ordered::parse(step.dump()));
-    list.push_back({{"expect", ExpectationsNow(run)}});
+    list.push_back({{"expect", std::move(expect)}});
     saved["steps"] = std::move(list);
     return ReadableJson(saved);
 }

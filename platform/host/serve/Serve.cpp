@@ -11,6 +11,7 @@
 #include "Runner.h"
 #include "Scenario.h"
 #include "ShellOpen.h"
+#include "dxf/DxfPlan.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
 #include "serve/StopSignals.h"
@@ -118,6 +119,11 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 
     LogBuffer logBuffer(err);
     std::ostream log(&logBuffer);
+    // A drawing's plan is summed up first, as run's summary does: what was
+    // read, what was left out and what could not be held as it is.
+    if (scenario.drawing)
+        for (const std::string& note : scenario.drawing->notes)
+            log << note << "\n";
     LiveUser user(scenario, std::move(sourceText), logBuffer.Text(), options.calls);
     WebServer server(user, token, scenario.name + "-session.json");
     std::string why;
