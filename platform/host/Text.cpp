@@ -5,12 +5,7 @@
 
 namespace host {
 
-namespace {
-
-const char replacementCharacter[] = "\xEF\xBF\xBD";
-
-// Length of the valid UTF-8 sequence starting at text[at], or 0.
-size_t Utf8SequenceLength(const std::string& text, size_t at)
+size_t Utf8SequenceLength(std::string_view text, size_t at)
 {
     const unsigned char lead = (unsigned char)text[at];
     size_t length;
@@ -39,6 +34,10 @@ size_t Utf8SequenceLength(const std::string& text, size_t at)
         return 0;
     return length;
 }
+
+namespace {
+
+const char replacementCharacter[] = "\xEF\xBF\xBD";
 
 // The start of the UTF-8 sequence that holds the byte at: at itself unless
 // it continues a sequence whose lead byte is at most 3 bytes before it.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace host {
@@ -51,6 +52,10 @@ std::pair<std::string, std::string> QuotedDifference(const std::string& a, const
 std::string NameText(const std::string& name);
 // bytes with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string ValidUtf8(const std::string& bytes);
+// The length of the valid UTF-8 sequence at text[at] (1 for ASCII), or 0 when
+// none starts there: overlong forms, surrogates and code points past U+10FFFF
+// are none.
+size_t Utf8SequenceLength(std::string_view text, size_t at);
 // Whether bytes are valid UTF-8 throughout.
 bool IsUtf8(const std::string& bytes);
 // Text for an XML document: valid UTF-8, markup characters escaped, control

@@ -1,42 +1,11 @@
 #include "serve/JsonText.h"
 
+#include "Text.h"
+
 #include <charconv>
 #include <cmath>
 
 namespace host {
-
-namespace {
-
-// The length of the UTF-8 sequence at text[at], or 0 when it is not one
-// (overlong forms, surrogates and code points past U+10FFFF are not).
-size_t Utf8Length(std::string_view text, size_t at)
-{
-    const unsigned char lead = (unsigned char)text[at];
-    size_t length = 0;
-    unsigned min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2, min = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3, min = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4, min = 0x10000;
-    else
-        return 0;
-    if (at + length > text.size())
-        return 0;
-    unsigned code = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char next = (unsigned char)text[at + i];
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text)
 {
@@ -55,7 +24,7 @@ void AppendJsonString(std::string& out, std::string_view text)
             continue;
         }
         if (c >= 0x80) {
-            if (const size_t length = Utf8Length(text, at)) {
+            if (const size_t length = Utf8SequenceLength(text, at)) {
                 at += length;
                 continue;
             }
