@@ -234,7 +234,7 @@ struct Runner::Impl {
         Plan plan(scenario.plan);
         plan.SetSelection(scenario.selection);
         Faults faults;
-        for (const FaultSpec& fault : scenario.faults) {
+        for (const HostFault& fault : scenario.faults) {
             if (fault.null)
                 faults.NullEntry(fault.entry);
             else

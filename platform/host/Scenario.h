@@ -36,7 +36,7 @@ struct ScenarioError : std::runtime_error {
     std::string where;
 };
 
-struct FaultSpec {
+struct HostFault {
     int                      entry = 0;      // AllocateHandleFault (Faults.h): AllocateHandle fails
     bool                     null = false;   // leave the entry out of the table
     GSErr                    answer = 0;     // else answer this code
@@ -235,7 +235,7 @@ struct Scenario {
     std::string                 name;   // the file's stem
     std::string                 description;
     Int32                       environmentCode = 0;
-    std::vector<FaultSpec>      faults;
+    std::vector<HostFault>      faults;
     std::vector<Element>        plan;   // indexes from 1 in plan order
     std::shared_ptr<const dxf::PlanDrawing> drawing;  // the drawing the plan was read from, if any
     std::vector<std::string>    selection;

@@ -368,24 +368,24 @@ private:
 
     // {"allocate": "fail"} or {"allocate": "fail", "call": n}: GSRoot's
     // AllocateHandle answers null, every time or only at its n-th call.
-    FaultSpec ReadAllocationFault(const json& object, const std::string& where)
+    HostFault ReadAllocationFault(const json& object, const std::string& where)
     {
         CheckObject(object, where, {"allocate", "call"});
         if (String(object["allocate"], At(where, "allocate")) != "fail")
             Fail(At(where, "allocate"), "must be \"fail\" (AllocateHandle answers null)");
-        FaultSpec fault;
+        HostFault fault;
         fault.entry = AllocateHandleFault;
         if (object.contains("call"))
             fault.call = (int)Integer(object["call"], At(where, "call"), 1, INT32_MAX);
         return fault;
     }
 
-    FaultSpec ReadFault(const json& object, const std::string& where)
+    HostFault ReadFault(const json& object, const std::string& where)
     {
         if (object.is_object() && object.contains("allocate"))
             return ReadAllocationFault(object, where);
         CheckObject(object, where, {"entry", "null", "answer", "elements", "call"});
-        FaultSpec fault;
+        HostFault fault;
         fault.entry = (int)Integer(Required(object, where, "entry"), At(where, "entry"), 0, API_HostTableSize - 1);
         if (object.contains("null")) {
             if (!Bool(object["null"], At(where, "null")))

@@ -242,12 +242,12 @@ void AppendNeigs(std::string& text, Reader& in, UInt32 more)
 
 // One argument's part (In: as given, Out: as it came back); answers the
 // value read for a Value argument.
-UInt32 AppendArgumentPart(std::string& text, Reader& in, const ArgSpec& spec, unsigned part, UInt32 previous)
+UInt32 AppendArgumentPart(std::string& text, Reader& in, const ArgForm& arg, unsigned part, UInt32 previous)
 {
-    switch (spec.kind) {
+    switch (arg.kind) {
     case ArgKind::Value: {
         const UInt32 value = in.Get<UInt32>();
-        AppendValue(text, spec.valueKind, value);
+        AppendValue(text, arg.valueKind, value);
         return value;
     }
     case ArgKind::Text:
@@ -257,10 +257,10 @@ UInt32 AppendArgumentPart(std::string& text, Reader& in, const ArgSpec& spec, un
             text += "null";
         break;
     case ArgKind::Record:
-        AppendRecord(text, in, *spec.form, spec.way == ArgWay::InOut ? part : (unsigned)FieldRole::InOut);
+        AppendRecord(text, in, *arg.form, arg.way == ArgWay::InOut ? part : (unsigned)FieldRole::InOut);
         break;
     case ArgKind::InputRecord:
-        AppendRecord(text, in, (Int32)previous == APIIo_GetLineID ? *spec.lineForm : *spec.form, part);
+        AppendRecord(text, in, (Int32)previous == APIIo_GetLineID ? *arg.lineForm : *arg.form, part);
         break;
     case ArgKind::NeigList: {
         const UInt32 number = in.Get<UInt32>();
@@ -357,24 +357,24 @@ void AppendArguments(std::string& text, const CallTape& tape, const TapeCall& ca
     UInt32 previous = 0;
     bool first = true;
     for (int i = 0; i < form->count; ++i) {
-        const ArgSpec& spec = form->args[i];
-        if (spec.kind == ArgKind::Token)
+        const ArgForm& arg = form->args[i];
+        if (arg.kind == ArgKind::Token)
             continue;
         if (!first)
             text += ", ";
         first = false;
-        text.append(spec.name).append("=");
-        const unsigned way = (unsigned)spec.way;
+        text.append(arg.name).append("=");
+        const unsigned way = (unsigned)arg.way;
         const size_t start = text.size();
         UInt32 value = 0;
         if (way & (unsigned)ArgWay::In)
-            value = AppendArgumentPart(text, in, spec, (unsigned)FieldRole::In, previous);
+            value = AppendArgumentPart(text, in, arg, (unsigned)FieldRole::In, previous);
         if ((way & (unsigned)ArgWay::Out) && call.returned) {
             const bool given = text.size() > start;
             const size_t before = text.size();
             if (given)
                 text += " -> ";
-            AppendArgumentPart(text, out, spec, (unsigned)FieldRole::Out, previous);
+            AppendArgumentPart(text, out, arg, (unsigned)FieldRole::Out, previous);
             // A record given but none came back, or nothing of it shown as
             // filled: what was given.
             if (given && (text.compare(before + 4, std::string::npos, "null") == 0 ||

@@ -197,11 +197,11 @@ void CallTape::CopyNeigs(GSHandle handle, UInt32 wanted)
     }
 }
 
-void CallTape::CopyArgument(const ArgSpec& spec, const UInt32* args, int index)
+void CallTape::CopyArgument(const ArgForm& arg, const UInt32* args, int index)
 {
     const UInt32 value = args[index];
     const void* address = reinterpret_cast<const void*>((uintptr_t)value);
-    switch (spec.kind) {
+    switch (arg.kind) {
     case ArgKind::Token:
         break;
     case ArgKind::Value:
@@ -215,15 +215,15 @@ void CallTape::CopyArgument(const ArgSpec& spec, const UInt32* args, int index)
         }
         break;
     case ArgKind::Record:
-        CopyRecord(*spec.form, address);
+        CopyRecord(*arg.form, address);
         break;
     case ArgKind::InputRecord:
-        CopyRecord((Int32)args[index - 1] == APIIo_GetLineID ? *spec.lineForm : *spec.form, address);
+        CopyRecord((Int32)args[index - 1] == APIIo_GetLineID ? *arg.lineForm : *arg.form, address);
         break;
     case ArgKind::NeigList: {
         GSHandle handle = reinterpret_cast<GSHandle>((uintptr_t)value);
         Put<UInt32>(NumberOf(handle));
-        const Int32 count = (Int32)args[spec.countArg];
+        const Int32 count = (Int32)args[arg.countArg];
         CopyNeigs(handle, count > 0 ? (UInt32)count : 0);
         break;
     }

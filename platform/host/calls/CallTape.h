@@ -90,7 +90,7 @@ public:
     UInt32 CopyRecord(const RecordForm& form, const void* address);
 
 private:
-    void CopyArgument(const ArgSpec& spec, const UInt32* args, int index);
+    void CopyArgument(const ArgForm& arg, const UInt32* args, int index);
     void CopyFields(const RecordForm& form, const char* record);
     void CopyText(const char* text, size_t limit, bool nulFlag);
     void CopyNeigs(GSHandle handle, UInt32 wanted);

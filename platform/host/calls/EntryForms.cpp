@@ -10,50 +10,50 @@ namespace calls {
 
 namespace {
 
-ArgSpec Token() { return {"token", ArgKind::Token}; }
-ArgSpec Value(const char* name, FieldKind kind = FieldKind::Int32) { return {name, ArgKind::Value, kind}; }
-ArgSpec Record(const char* name, const RecordForm& form, ArgWay way)
+ArgForm Token() { return {"token", ArgKind::Token}; }
+ArgForm Value(const char* name, FieldKind kind = FieldKind::Int32) { return {name, ArgKind::Value, kind}; }
+ArgForm Record(const char* name, const RecordForm& form, ArgWay way)
 {
     return {name, ArgKind::Record, FieldKind::Int32, &form, way};
 }
 
-const ArgSpec registerMenu[] = {Record("menu", MenuRegistrationForm(), ArgWay::In)};
-const ArgSpec installMenuHandler[] = {Token(), Value("menuStrResID"), Value("handler", FieldKind::Callback)};
-const ArgSpec registerPalette[] = {Token(), Record("registration", PaletteRegistrationForm(), ArgWay::In)};
-const ArgSpec unregisterPalette[] = {Token(), Value("dialogId")};
-const ArgSpec openUndoable[] = {Token(), {"title", ArgKind::Text}};
-const ArgSpec closeUndoable[] = {Token()};
-const ArgSpec boundsSelector[] = {Token(), Value("code", FieldKind::FourCC),
+const ArgForm registerMenu[] = {Record("menu", MenuRegistrationForm(), ArgWay::In)};
+const ArgForm installMenuHandler[] = {Token(), Value("menuStrResID"), Value("handler", FieldKind::Callback)};
+const ArgForm registerPalette[] = {Token(), Record("registration", PaletteRegistrationForm(), ArgWay::In)};
+const ArgForm unregisterPalette[] = {Token(), Value("dialogId")};
+const ArgForm openUndoable[] = {Token(), {"title", ArgKind::Text}};
+const ArgForm closeUndoable[] = {Token()};
+const ArgForm boundsSelector[] = {Token(), Value("code", FieldKind::FourCC),
                                   Record("element", ElementForm(), ArgWay::In),
                                   Record("box", BoxForm(), ArgWay::Out)};
-const ArgSpec flagSelector[] = {Token(), Value("code", FieldKind::FourCC), Record("flag", FlagValueForm(), ArgWay::Out),
+const ArgForm flagSelector[] = {Token(), Value("code", FieldKind::FourCC), Record("flag", FlagValueForm(), ArgWay::Out),
                                 Value("par2", FieldKind::Callback)};
-const ArgSpec interfaceEntry[] = {
+const ArgForm interfaceEntry[] = {
     Token(), Value("code", FieldKind::FourCC),
     {"input", ArgKind::InputRecord, FieldKind::Int32, &GetPointForm(), ArgWay::InOut, &GetLineForm()},
     Value("par2", FieldKind::Callback)};
-const ArgSpec neigSelector[] = {Token(), Value("code", FieldKind::FourCC),
+const ArgForm neigSelector[] = {Token(), Value("code", FieldKind::FourCC),
                                 Record("neigKind", EntryKindValueForm(), ArgWay::In),
                                 Record("typeID", ElemTypeValueForm(), ArgWay::Out)};
-const ArgSpec elementGet[] = {Token(), Record("element", ElementForm(), ArgWay::InOut)};
-const ArgSpec elementGetMemo[] = {Token(), Value("typeID", FieldKind::ElemType), Value("index"),
+const ArgForm elementGet[] = {Token(), Record("element", ElementForm(), ArgWay::InOut)};
+const ArgForm elementGetMemo[] = {Token(), Value("typeID", FieldKind::ElemType), Value("index"),
                                   Record("memo", MemoForm(), ArgWay::Out)};
-const ArgSpec elementChange[] = {Token(),
+const ArgForm elementChange[] = {Token(),
                                  Record("element", ElementForm(), ArgWay::In),
                                  Record("mask", ElementForm(), ArgWay::In),
                                  Record("memo", MemoForm(), ArgWay::In),
                                  Value("reserved"),
                                  Value("withDel")};
-const ArgSpec elementEdit[] = {Token(),
+const ArgForm elementEdit[] = {Token(),
                                {"elems", ArgKind::NeigList, FieldKind::Int32, nullptr, ArgWay::In, nullptr, 2},
                                Value("count"),
                                Record("editPars", EditParsForm(), ArgWay::In)};
-const ArgSpec selectionGet[] = {Token(), Record("info", SelectionInfoForm(), ArgWay::Out),
+const ArgForm selectionGet[] = {Token(), Record("info", SelectionInfoForm(), ArgWay::Out),
                                 {"entries", ArgKind::HandleOut, FieldKind::Int32, nullptr, ArgWay::Out},
                                 Value("onlyEditable")};
 
 template <size_t N>
-constexpr EntryForm Entry(int number, const ArgSpec (&args)[N])
+constexpr EntryForm Entry(int number, const ArgForm (&args)[N])
 {
     return EntryForm{number, args, (int)N};
 }

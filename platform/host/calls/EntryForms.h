@@ -22,7 +22,7 @@ enum class ArgKind : unsigned char {
 
 enum class ArgWay : unsigned char { In = 1, Out = 2, InOut = 3 };
 
-struct ArgSpec {
+struct ArgForm {
     const char*       name;
     ArgKind           kind;
     FieldKind         valueKind = FieldKind::Int32;  // Value
@@ -34,7 +34,7 @@ struct ArgSpec {
 
 struct EntryForm {
     int            number;
-    const ArgSpec* args;
+    const ArgForm* args;
     int            count;
 };
 
