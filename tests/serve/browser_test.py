@@ -97,8 +97,27 @@ class Page:
         return self.driver.find_elements(By.CSS_SELECTOR, css)
 
     def text(self, css):
-        found = self.find(css)
-        return found[0].text if found else None
+        """The shown text of the first element matching css ('' when it is hidden, None when there is none), read in
+        one script: the panes replace their rows at every refresh, so an element found first and read after could
+        be gone by then."""
+        return self.js("const e = document.querySelector(arguments[0]);"
+                       "if (!e) return null;"
+                       "return e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden'"
+                       " ? e.innerText.trim() : '';", css)
+
+    def texts(self, css):
+        """The shown texts of every element matching css, read in one script."""
+        return self.js("return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText.trim());", css)
+
+    def act(self, css, what, action):
+        """Finds the first shown element matching css and acts on it, again if the page replaced it meanwhile."""
+        def done():
+            for element in self.find(css):
+                if element.is_displayed():
+                    action(element)
+                    return True
+            return False
+        self.wait(what, done)
 
     def wait(self, what, predicate, timeout=WAIT):
         """Waits for the page (predicate of nothing); failures name what."""
@@ -170,11 +189,13 @@ class Page:
         return False
 
     def row(self, id):
-        """The elements pane's row of an element, scrolled into view: its cells' texts."""
+        """The elements pane's row of an element, scrolled into view: its cells' texts, all read in one script."""
         self.js("const i = [...page.byId.keys()].indexOf(arguments[0]), box = $('zh-elements');"
                 "box.scrollTop = i * ROW; touch('zh-elements');", id)
-        self.wait(f"the row of {id}", lambda: self.find(f"#zh-elements .row[data-element='{id}']"))
-        return {name: self.text(f"#zh-elements .row[data-element='{id}'] .{name}") for name in ("id", "type", "text", "box")}
+        return self.wait(f"the row of {id}", lambda: self.js(
+            "const row = document.querySelector(`#zh-elements .row[data-element='${arguments[0]}']`);"
+            "return row && Object.fromEntries(['id', 'type', 'text', 'box'].map("
+            "(name) => [name, row.querySelector('.' + name).innerText.trim()]));", id))
 
 
 def case_change(page):
@@ -184,7 +205,8 @@ def case_change(page):
     for id in SELECTED:
         upper = before[id]["text"].upper()
         page.wait(f"the text of {id} uppercase in the page", lambda: page.model(f"page.byId.get('{id}').text") == upper)
-    check(page.row("t1")["text"] == before["t1"]["text"].upper(), "the elements pane shows t1's old text")
+    # The pane shows the new texts at its next refresh, a frame after the model has them.
+    page.wait("the elements pane showing t1's new text", lambda: page.row("t1")["text"] == before["t1"]["text"].upper())
     check(page.row("a1")["text"] == before["a1"]["text"], "the case change reached a1, which is not selected")
     applied, _ = host_undo(page.server.state())
     check(applied and applied[-1]["title"] == "To Uppercase", f"the undo history: {applied}")
@@ -275,22 +297,24 @@ def palette(page):
         "const img = document.querySelector(\"#zh-dialogs div.dialog[data-title='Align'] img\");"
         "return img && img.complete && img.naturalWidth > 0;"))
     align = [d for d in page.server.state()["dialogs"] if d["title"] == "Align"][-1]
-    shown = page.find("#zh-dialogs div.dialog[data-title='Align'] div.item")
+    shown = page.js("return [...document.querySelectorAll(arguments[0])].map((e) => Number(e.dataset.item));",
+                    "#zh-dialogs div.dialog[data-title='Align'] div.item")
     visible = sorted(item["item"] for item in align["items"] if item["visible"])
-    check(sorted(int(element.get_attribute("data-item")) for element in shown) == visible,
+    check(sorted(shown) == visible,
           f"the palette's items on the page are not its visible items {visible}")
     # Its tooltip, as the pointer rests on an item.
     from selenium.webdriver.common.action_chains import ActionChains
     item = [item for item in align["items"] if item["tooltip"] and item["enabled"] and item["visible"]][0]
-    box = page.find(f"#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='{item['item']}']")[0]
-    ActionChains(page.driver).move_to_element(box).perform()
+    page.act(f"#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='{item['item']}']", "the item with a tooltip",
+             lambda box: ActionChains(page.driver).move_to_element(box).perform())
     page.wait(f"the tooltip {item['tooltip']!r}", lambda: page.text("#zh-tooltip") == item["tooltip"])
     # Dragged by its title bar, off the plan's middle.
-    node = page.find("#zh-dialogs div.dialog[data-title='Align']")[0]
-    left = node.rect["x"]
-    ActionChains(page.driver).move_to_element_with_offset(node, 0, -node.rect["height"] / 2 + 8) \
-        .click_and_hold().move_by_offset(-120, 400).release().perform()
-    page.wait("the palette moved by its title bar", lambda: abs(node.rect["x"] - (left - 120)) < 2)
+    css = "#zh-dialogs div.dialog[data-title='Align']"
+    left = page.js("return document.querySelector(arguments[0]).getBoundingClientRect().x;", css)
+    page.act(css, "the palette's title bar", lambda node: ActionChains(page.driver).move_to_element_with_offset(
+        node, 0, -node.rect["height"] / 2 + 8).click_and_hold().move_by_offset(-120, 400).release().perform())
+    page.wait("the palette moved by its title bar", lambda: abs(
+        page.js("return document.querySelector(arguments[0]).getBoundingClientRect().x;", css) - (left - 120)) < 2)
 
 
 def click_item(page, number):
@@ -306,7 +330,8 @@ def align(page, screenshot):
     boxes_before = page.before_align = {id: e["box"] for id, e in host_elements(before).items()}
     taken = len(host_taken(before))
     # The anchor by the keyboard: the item focused, Enter.
-    page.find("#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='4']")[0].send_keys(Keys.ENTER)
+    page.act("#zh-dialogs div.dialog[data-title='Align'] div.item[data-item='4']", "anchor 4 of the palette",
+             lambda box: box.send_keys(Keys.ENTER))
     page.host("the anchor taken", lambda s: len(host_taken(s)) == taken + 1)
     click_item(page, 10)
     page.wait("the first point's prompt", lambda: page.text("#zh-prompt") == PROMPT)
@@ -378,7 +403,7 @@ def host_calls(page):
     page.host("t2 selected", lambda s: host_selection(s) == ["t2"])
     index = host_elements(state)["t2"]["index"]
     page.wait("t2's drag among its calls", lambda: page.pane_has("zh-calls", "editKind='DRAG'"))
-    rows = [row.text for row in page.find("#zh-calls .row")]
+    rows = page.texts("#zh-calls .row")
     check(rows and all(f"ndex={index}," in row or f"ndex={index}}}" in row for row in rows),
           f"a call shown for t2 names another element: {rows}")
     page.find("#zh-calls-selection")[0].click()
@@ -412,7 +437,7 @@ def alert(page):
     page.wait("the alert shown", lambda: page.find("#zh-alert")[0].is_displayed()
               and page.text("#zh-alert .alert-message") == "Points are too close together")
     check(not page.find("#zh-save")[0].is_enabled(), "Save is offered while the alert waits")
-    page.find("#zh-alert button")[0].send_keys(Keys.ENTER)
+    page.act("#zh-alert button", "the alert's button", lambda button: button.send_keys(Keys.ENTER))
     page.host("the alert answered", lambda s: s["alert"] is None)
     page.wait("the alert gone", lambda: not page.find("#zh-alert")[0].is_displayed())
 
