@@ -1,5 +1,5 @@
 // zarik-host: the emulated host's program (see Cli.cpp).
-#include "Cli.h"
+#include "commands/Cli.h"
 
 #include <iostream>
 

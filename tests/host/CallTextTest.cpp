@@ -1,8 +1,8 @@
 // The decoded form of every entry the host implements and of every record
 // it passes: a call's arguments and records in, its compact line out. One
 // table; each row makes the call on a tape as the recorded entry does.
-#include "HostSession.h"
-#include "Problems.h"
+#include "session/HostSession.h"
+#include "session/Problems.h"
 #include "calls/CallText.h"
 #include "calls/EntryForms.h"
 

@@ -1,4 +1,4 @@
-#include "Faults.h"
+#include "session/Faults.h"
 
 #include "HostErrors.h"
 

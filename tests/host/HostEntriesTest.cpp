@@ -1,6 +1,6 @@
 // The host entries driven straight through the host table, as a module would
 // call them, without a module: the paths the real module never takes.
-#include "HostSession.h"
+#include "session/HostSession.h"
 
 #include "GSRootControl.h"
 

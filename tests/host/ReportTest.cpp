@@ -1,8 +1,8 @@
 // What a run leaves behind: the result file's moves, inputs, lines and alerts,
 // the plan pictures, and the pictures' file names.
-#include "PlanPicture.h"
-#include "Report.h"
-#include "ResultFile.h"
+#include "report/PlanPicture.h"
+#include "report/Report.h"
+#include "report/ResultFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

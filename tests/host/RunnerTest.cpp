@@ -1,9 +1,9 @@
 // Whole runs of the real module, and of the module that waits for the user
 // (fixture/WaiterModule.cpp), inside the test program.
-#include "Runner.h"
+#include "run/ScenarioRunner.h"
 
-#include "Cli.h"
-#include "RunState.h"
+#include "commands/Cli.h"
+#include "run/StepRunner.h"
 #include "GSRootControl.h"
 
 #include <gtest/gtest.h>

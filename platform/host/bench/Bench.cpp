@@ -9,7 +9,7 @@
 // overhead.
 #include "bench/Bench.h"
 
-#include "AtomicFile.h"
+#include "util/AtomicFile.h"
 #include "DGControl.h"
 #include "bench/BenchErrors.h"
 #include "bench/BenchPlan.h"

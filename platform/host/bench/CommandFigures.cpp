@@ -1,6 +1,6 @@
 #include "bench/CommandFigures.h"
 
-#include "AddOnProfile.h"
+#include "session/AddOnProfile.h"
 #include "DGControl.h"
 #include "bench/BenchErrors.h"
 #include "bench/BenchPlan.h"

@@ -1,7 +1,7 @@
 #include "bench/DxfRuns.h"
 
-#include "AtomicFile.h"
-#include "NumberText.h"
+#include "util/AtomicFile.h"
+#include "util/NumberText.h"
 #include "bench/BenchErrors.h"
 #include "commands/Commands.h"
 

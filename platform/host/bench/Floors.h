@@ -4,7 +4,7 @@
 #ifndef ZARIK_HOST_BENCH_FLOORS_H
 #define ZARIK_HOST_BENCH_FLOORS_H
 
-#include "HostSession.h"
+#include "session/HostSession.h"
 #include "bench/BenchPlan.h"
 
 namespace host {

@@ -1,7 +1,7 @@
 #include "bench/ReadyModule.h"
 
-#include "AddOnProfile.h"
-#include "Runner.h"
+#include "session/AddOnProfile.h"
+#include "run/ScenarioRunner.h"
 #include "bench/BenchErrors.h"
 
 #include <cstring>

@@ -1,11 +1,11 @@
 #include "calls/CallDecode.h"
 
-#include "ErrorCodes.h"
-#include "HostJson.h"
+#include "session/ErrorCodes.h"
+#include "session/PlanJson.h"
 #include "HostTable.h"
-#include "NumberText.h"
-#include "Plan.h"
-#include "Text.h"
+#include "util/NumberText.h"
+#include "session/Plan.h"
+#include "util/Text.h"
 
 #include <algorithm>
 #include <charconv>

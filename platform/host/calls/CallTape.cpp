@@ -1,6 +1,6 @@
 #include "calls/CallTape.h"
 
-#include "HostSession.h"
+#include "session/HostSession.h"
 #include "HostTable.h"
 
 #include <cstring>

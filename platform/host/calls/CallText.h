@@ -21,7 +21,7 @@
 #ifndef ZARIK_HOST_CALLS_CALL_TEXT_H
 #define ZARIK_HOST_CALLS_CALL_TEXT_H
 
-#include "JsonWriter.h"
+#include "util/JsonWriter.h"
 #include "calls/CallTape.h"
 
 #include <ostream>

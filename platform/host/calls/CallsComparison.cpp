@@ -1,6 +1,6 @@
 #include "calls/CallsComparison.h"
 
-#include "Text.h"
+#include "util/Text.h"
 #include "calls/CallText.h"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 // refuse alike everywhere.
 #include "commands/Commands.h"
 
-#include "ModuleLoader.h"
+#include "module/ModuleLoader.h"
 
 #include <CLI/CLI.hpp>
 

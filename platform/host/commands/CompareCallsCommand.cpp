@@ -2,7 +2,7 @@
 // a `run --calls`), the first call in which they differ and how.
 #include "commands/Commands.h"
 
-#include "HostJson.h"
+#include "session/PlanJson.h"
 #include "calls/CallsComparison.h"
 
 #include <CLI/CLI.hpp>

@@ -2,8 +2,8 @@
 #include "entries/Entries.h"
 #include "entries/EntryCall.h"
 
-#include "NumberText.h"
-#include "Text.h"
+#include "util/NumberText.h"
+#include "util/Text.h"
 
 #include <string>
 #include <vector>

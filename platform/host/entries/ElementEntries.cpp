@@ -2,7 +2,7 @@
 #include "entries/Entries.h"
 #include "entries/EntryCall.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #define ZARIK_HOST_ENTRY_CALL_H
 
 #include "GSRootControl.h"
-#include "HostSession.h"
+#include "session/HostSession.h"
 
 #include <string>
 

@@ -7,8 +7,8 @@
 #ifndef ZARIK_HOST_SERVE_CALL_ROWS_H
 #define ZARIK_HOST_SERVE_CALL_ROWS_H
 
-#include "JsonWriter.h"
-#include "Plan.h"
+#include "util/JsonWriter.h"
+#include "session/Plan.h"
 #include "calls/CallTape.h"
 
 #include <cstdint>

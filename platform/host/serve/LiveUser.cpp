@@ -1,10 +1,10 @@
 #include "serve/LiveUser.h"
 
-#include "Text.h"
+#include "util/Text.h"
 #include "calls/CallTape.h"
 #include "serve/SavedSession.h"
 #include "serve/StepFit.h"
-#include "steps/Steps.h"
+#include "run/steps/Steps.h"
 
 #include <algorithm>
 

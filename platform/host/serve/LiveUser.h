@@ -8,8 +8,8 @@
 #ifndef ZARIK_HOST_SERVE_LIVE_USER_H
 #define ZARIK_HOST_SERVE_LIVE_USER_H
 
-#include "RunState.h"
-#include "ScenarioJson.h"
+#include "run/StepRunner.h"
+#include "scenario/StrictJson.h"
 #include "serve/CallRows.h"
 #include "serve/PageData.h"
 #include "serve/PageFeed.h"

@@ -6,8 +6,8 @@
 #ifndef ZARIK_HOST_SERVE_PAGE_STATE_H
 #define ZARIK_HOST_SERVE_PAGE_STATE_H
 
-#include "RunState.h"
-#include "ScenarioJson.h"
+#include "run/StepRunner.h"
+#include "scenario/StrictJson.h"
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
 #include "serve/SavedSession.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #ifndef ZARIK_HOST_SERVE_SAVED_SESSION_H
 #define ZARIK_HOST_SERVE_SAVED_SESSION_H
 
-#include "RunState.h"
-#include "ScenarioJson.h"
+#include "run/StepRunner.h"
+#include "scenario/StrictJson.h"
 
 #include <string>
 #include <vector>

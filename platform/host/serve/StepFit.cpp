@@ -1,7 +1,7 @@
 #include "serve/StepFit.h"
 
-#include "AddOnProfile.h"
-#include "Text.h"
+#include "session/AddOnProfile.h"
+#include "util/Text.h"
 
 namespace host {
 

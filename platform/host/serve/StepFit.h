@@ -7,7 +7,7 @@
 #ifndef ZARIK_HOST_SERVE_STEP_FIT_H
 #define ZARIK_HOST_SERVE_STEP_FIT_H
 
-#include "RunState.h"
+#include "run/StepRunner.h"
 
 #include <string>
 

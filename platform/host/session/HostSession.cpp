@@ -1,0 +1,120 @@
+#include "session/HostSession.h"
+
+#include "session/ErrorCodes.h"
+#include "GSRootControl.h"
+#include "util/Text.h"
+
+#include <limits>
+
+namespace host {
+
+namespace {
+
+HostSession* current = nullptr;
+
+}  // namespace
+
+HostSession::HostSession(Plan plan, Faults faults) : plan_(std::move(plan)), faults_(std::move(faults))
+{
+    for (const HostEntryImpl& entry : ImplementedEntries())
+        if (!faults_.IsNulled(entry.number))
+            table[entry.number] = entry.address;
+    // The host's own blocks are made with gsroot::NewHandle, which never
+    // fails this way, so the calls counted here are the module's.
+    if (faults_.FailsAllocations()) {
+        const int call = faults_.AllocationCall();
+        if (call > 0)
+            gsroot::FailAllocationsAfter(call - 1, 1);
+        else
+            gsroot::FailAllocations(std::numeric_limits<int>::max());
+    }
+    previous = current;
+    current = this;
+}
+
+HostSession::~HostSession()
+{
+    if (faults_.FailsAllocations())
+        gsroot::FailAllocations(0);
+    if (current == this)
+        current = previous;
+}
+
+HostSession* HostSession::Current()
+{
+    return current;
+}
+
+void HostSession::RecordCalls(calls::CallTape* next)
+{
+    tape = next;
+    for (const HostEntryImpl& entry : ImplementedEntries())
+        if (!faults_.IsNulled(entry.number))
+            table[entry.number] = tape != nullptr ? entry.recorded : entry.address;
+}
+
+RegisteredMenu* HostSession::FindMenu(Int32 menuId)
+{
+    for (RegisteredMenu& menu : menus)
+        if (menu.menuId == menuId)
+            return &menu;
+    return nullptr;
+}
+
+std::deque<CallRecord> HostSession::TakeCalls()
+{
+    std::deque<CallRecord> taken;
+    taken.swap(calls);
+    return taken;
+}
+
+std::map<int, int> HostSession::CallCounts() const
+{
+    std::map<int, int> counts;
+    for (size_t entry = 0; entry < callsPerEntry.size(); ++entry)
+        if (callsPerEntry[entry] != 0)
+            counts[(int)entry] = callsPerEntry[entry];
+    return counts;
+}
+
+InputAnswer HostSession::AskUser(const InputRequest& request)
+{
+    inputs.push_back(request);
+    inputs.back().step = problems_.Step();
+    if (!inputProvider)
+        return InputAnswer{};
+    InputProvider provider = inputProvider;  // a copy: the provider may replace itself
+    return provider(inputs.back());
+}
+
+GSErr HostSession::BeginCall(int entry, const Int32* token)
+{
+    if (token != nullptr && *token != HostToken) {
+        problems_.Add("entry " + std::to_string(entry) + " called with token " + Hex32((UInt32)*token) +
+                      ", not the host's token");
+        return APIERR_NOTINIT;
+    }
+    return NoError;
+}
+
+GSErr HostSession::EndCall(int entry, GSErr result, Int32 elementIndex, bool faulted)
+{
+    calls.push_back({(Int16)entry, faulted, result, elementIndex, problems_.Step()});
+    if (entry >= 0 && entry < (int)callsPerEntry.size())
+        ++callsPerEntry[(size_t)entry];
+    return result;
+}
+
+GSErr HostSession::LookUp(Int32 typeID, Int32 index, Element** found)
+{
+    *found = nullptr;
+    Element* element = plan_.FindByIndex(index);
+    if (element == nullptr)
+        return APIERR_BADINDEX;
+    if (element->typeID != typeID)
+        return APIERR_BADID;
+    *found = element;
+    return NoError;
+}
+
+}  // namespace host
