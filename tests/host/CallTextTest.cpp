@@ -1,6 +1,7 @@
 // The decoded form of every entry the host implements and of every record
 // it passes: a call's arguments and records in, its compact line out. One
 // table; each row makes the call on a tape as the recorded entry does.
+#include "entries/EntryTable.h"
 #include "session/HostSession.h"
 #include "session/Problems.h"
 #include "calls/CallText.h"

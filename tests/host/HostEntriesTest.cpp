@@ -1,5 +1,6 @@
 // The host entries driven straight through the host table, as a module would
 // call them, without a module: the paths the real module never takes.
+#include "entries/EntryTable.h"
 #include "session/HostSession.h"
 
 #include "GSRootControl.h"
@@ -38,7 +39,7 @@ protected:
         for (const Element& element : elements)
             plan.Add(element);
         plan.SetSelection(selection);
-        session = std::make_unique<HostSession>(std::move(plan), std::move(faults));
+        session = std::make_unique<HostSession>(std::move(plan), std::move(faults), host::ImplementedEntries());
         session->SetPhase(host::Phase::Running);
         gsroot::HostHooks hooks;
         hooks.problem = [this](const std::string& problem) { gsrootProblems.push_back(problem); };

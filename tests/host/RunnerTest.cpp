@@ -1,6 +1,7 @@
 // Whole runs of the real module, and of the module that waits for the user
 // (fixture/WaiterModule.cpp), inside the test program.
 #include "run/ScenarioRunner.h"
+#include "run/ScenarioReader.h"
 
 #include "commands/Cli.h"
 #include "run/StepRunner.h"

@@ -1,4 +1,4 @@
-#include "scenario/Scenario.h"
+#include "run/ScenarioReader.h"
 
 #include "HostErrors.h"
 #include "HostRecords.h"

@@ -20,7 +20,7 @@
 #include "bench/PeakMemory.h"
 #include "bench/ReadyModule.h"
 #include "bench/Timing.h"
-#include "commands/Commands.h"
+#include "run/ScenarioFile.h"
 
 #include <algorithm>
 #include <filesystem>

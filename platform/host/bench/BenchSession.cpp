@@ -3,12 +3,13 @@
 #include "DGControl.h"
 #include "GSRootControl.h"
 #include "bench/BenchErrors.h"
+#include "entries/EntryTable.h"
 
 namespace host {
 
 BenchSession::BenchSession(const std::vector<Element>& elements, const AlignCase* line)
 {
-    session = std::make_unique<HostSession>(Plan(elements), Faults());
+    session = std::make_unique<HostSession>(Plan(elements), Faults(), ImplementedEntries());
     session->SetPhase(Phase::Running);
     std::vector<std::string> all;
     all.reserve(elements.size());

@@ -3,7 +3,7 @@
 #include "util/AtomicFile.h"
 #include "util/NumberText.h"
 #include "bench/BenchErrors.h"
-#include "commands/Commands.h"
+#include "run/ScenarioFile.h"
 
 #include <cstdio>
 #include <sstream>

@@ -1,6 +1,8 @@
 // zarik-host run SCENARIO.json: one scenario file, worked from start to end
-// (the run itself is RunScenario, shared with the bench).
+// (the run itself is RunScenario, run/ScenarioFile.h, shared with the bench).
 #include "commands/Commands.h"
+
+#include "run/ScenarioFile.h"
 
 #include <CLI/CLI.hpp>
 

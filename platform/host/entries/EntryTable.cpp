@@ -2,7 +2,7 @@
 // the entry's declared type. Adding an entry: its function in the file of its
 // area (or a new one), its declaration in Entries.h, and one line here,
 // which installs it as it is and in its recorded form (`run --calls`).
-#include "session/HostSession.h"
+#include "entries/EntryTable.h"
 #include "calls/RecordedEntry.h"
 #include "entries/Entries.h"
 

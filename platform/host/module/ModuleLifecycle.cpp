@@ -1,7 +1,6 @@
 #include "module/ModuleLifecycle.h"
 
 #include "module/ModuleFile.h"
-#include "run/ScenarioRunner.h"
 #include "util/Text.h"
 
 #include <cstdint>

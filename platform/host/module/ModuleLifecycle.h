@@ -12,13 +12,19 @@
 #include "session/HostSession.h"
 #include "HostTable.h"
 #include "module/ModuleLoader.h"
-#include "session/ShellOpen.h"
+#include "module/ShellHook.h"
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace host {
+
+// The module file is not one this host can use: exit status 2, nothing written.
+struct BadModule : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class ModuleLifecycle {
 public:
@@ -42,7 +48,7 @@ public:
     ModuleLifecycle& operator=(const ModuleLifecycle&) = delete;
 
     // Checks the file at path, loads it and takes it through its two
-    // exports. Throws BadModule (Runner.h) for a file that is not a module
+    // exports. Throws BadModule for a file that is not a module
     // of this target, cannot be loaded, lacks an export, gives another
     // version code or leaves a lifecycle entry empty; the module is unloaded
     // again. What is odd but usable is a problem of the session.

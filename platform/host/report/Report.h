@@ -4,7 +4,7 @@
 #ifndef ZARIK_HOST_REPORT_H
 #define ZARIK_HOST_REPORT_H
 
-#include "run/ScenarioRunner.h"
+#include "report/RunRecord.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #ifndef ZARIK_HOST_RESULT_FILE_H
 #define ZARIK_HOST_RESULT_FILE_H
 
-#include "run/ScenarioRunner.h"
+#include "report/RunRecord.h"
 
 #include <ostream>
 #include <string>

@@ -1,12 +1,12 @@
-// The run of a scenario file (see Commands.h): read the scenario, run it,
+// The run of a scenario file (see ScenarioFile.h): read the scenario, run it,
 // then give the trace and the summary and write the results, or for bad
 // input one message and nothing else.
-#include "commands/Commands.h"
+#include "run/ScenarioFile.h"
 
 #include "util/AtomicFile.h"
 #include "report/Report.h"
 #include "run/ScenarioRunner.h"
-#include "scenario/Scenario.h"
+#include "run/ScenarioReader.h"
 #include "session/ShellOpen.h"
 #include "util/Trace.h"
 #include "scenario/dxf/DxfPlan.h"

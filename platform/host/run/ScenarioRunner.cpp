@@ -4,20 +4,13 @@
 #include "module/ModuleLifecycle.h"
 #include "run/StepRunner.h"
 #include "session/SessionScope.h"
+#include "entries/EntryTable.h"
 #include "util/Text.h"
 #include "run/checks/Checks.h"
 
 #include <cstring>
 
 namespace host {
-
-int RunRecord::FailedCount() const
-{
-    int failed = 0;
-    for (const ExpectationResult& result : expectations)
-        failed += result.held ? 0 : 1;
-    return failed;
-}
 
 struct Runner::Impl {
     const Scenario&                  scenario;
@@ -240,7 +233,7 @@ struct Runner::Impl {
             else
                 faults.Add({fault.entry, fault.answer, fault.elements, fault.call, 0});
         }
-        run.session = std::make_unique<HostSession>(std::move(plan), std::move(faults));
+        run.session = std::make_unique<HostSession>(std::move(plan), std::move(faults), ImplementedEntries());
         run.session->SetLauncher(launcher);
         if (recordCalls) {
             tape = std::make_shared<calls::CallTape>(run.session->problems());

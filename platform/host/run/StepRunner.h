@@ -14,7 +14,9 @@
 #define ZARIK_HOST_RUN_STATE_H
 
 #include "run/Journal.h"
-#include "run/ScenarioRunner.h"
+#include "report/RunRecord.h"
+#include "scenario/Scenario.h"
+#include "util/Trace.h"
 
 #include <exception>
 #include <memory>

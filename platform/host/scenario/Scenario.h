@@ -1,7 +1,7 @@
 // A scenario: the plan a scripted user works on, the faults the host injects,
 // and the steps -- menu picks, selections, clicks, points, pictures and
-// expectations. Read from a JSON file and validated strictly before anything
-// runs (docs/scenarios.md).
+// expectations. Read from a JSON file (run/ScenarioReader.h) and validated
+// strictly before anything runs (docs/scenarios.md).
 //
 // Each kind of step and each check of an expectation is read by its own
 // reader (steps/, checks/) into the value declared for it here; a step or a
@@ -242,13 +242,6 @@ struct Scenario {
     std::vector<Step>           steps;
     std::optional<Expectations> expectAtEnd;
 };
-
-// Reads a scenario from JSON text; throws ScenarioError. A drawing the plan
-// names is looked for relative to folder (empty: the current folder).
-Scenario ParseScenario(const std::string& json, const std::string& name, const std::string& folder = "");
-// Reads the scenario file; throws std::runtime_error with the whole message
-// "<file>: <where>: <what>". With text, the file's bytes are kept there too.
-Scenario LoadScenarioFile(const std::string& path, std::string* text = nullptr);
 
 }  // namespace host
 

@@ -5,8 +5,7 @@
 #define ZARIK_HOST_SCENARIO_JSON_H
 
 #include "scenario/Scenario.h"
-
-#include <nlohmann/json.hpp>
+#include "util/JsonValue.h"
 
 #include <cstdint>
 #include <string>
@@ -14,8 +13,6 @@
 #include <vector>
 
 namespace host {
-
-using Json = nlohmann::json;
 
 // Throws ScenarioError at where ("/" for the whole file).
 [[noreturn]] void Fail(const std::string& where, const std::string& what);

@@ -6,10 +6,10 @@
 // down as `run` does.
 #include "serve/Serve.h"
 
-#include "commands/Commands.h"
+#include "run/ExitStatus.h"
 #include "module/ModuleLoader.h"
 #include "run/ScenarioRunner.h"
-#include "scenario/Scenario.h"
+#include "run/ScenarioReader.h"
 #include "session/ShellOpen.h"
 #include "scenario/dxf/DxfPlan.h"
 #include "serve/Assets.h"

@@ -4,6 +4,7 @@
 #include "GSRootControl.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace host {
@@ -14,9 +15,16 @@ HostSession* current = nullptr;
 
 }  // namespace
 
-HostSession::HostSession(Plan plan, Faults faults) : plan_(std::move(plan)), faults_(std::move(faults))
+HostSession::HostSession(Plan plan, Faults faults, std::vector<HostEntryImpl> implemented)
+    : plan_(std::move(plan)), faults_(std::move(faults)), entries(std::move(implemented))
 {
-    for (const HostEntryImpl& entry : ImplementedEntries())
+    // An entry outside the table is none the module can reach.
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const HostEntryImpl& entry) {
+                                     return entry.number < 0 || entry.number >= API_HostTableSize;
+                                 }),
+                  entries.end());
+    for (const HostEntryImpl& entry : entries)
         if (!faults_.IsNulled(entry.number))
             table[entry.number] = entry.address;
     // The host's own blocks are made with gsroot::NewHandle, which never
@@ -48,7 +56,7 @@ HostSession* HostSession::Current()
 void HostSession::RecordCalls(calls::CallTape* next)
 {
     tape = next;
-    for (const HostEntryImpl& entry : ImplementedEntries())
+    for (const HostEntryImpl& entry : entries)
         if (!faults_.IsNulled(entry.number))
             table[entry.number] = tape != nullptr ? entry.recorded : entry.address;
 }

@@ -1,7 +1,8 @@
 // The host's side of one session with a module: the plan, the named changes,
 // the registered menus, the injected faults, every call the module made to a
 // host entry, and the problems seen. The host entries (entries/) work
-// on the session that is current.
+// on the session that is current; the session is handed the entries it
+// holds in its table (entries/EntryTable.h has the host's own).
 #ifndef ZARIK_HOST_SESSION_H
 #define ZARIK_HOST_SESSION_H
 
@@ -81,6 +82,14 @@ struct DrawnLine {
     int         step = 0;
 };
 
+// An entry a session's table holds: its number and its address, as called
+// and in its recorded form (calls/RecordedEntry.h).
+struct HostEntryImpl {
+    int           number;
+    API_HostEntry address;
+    API_HostEntry recorded;
+};
+
 // Where the session is in the module's life; some entries may be called only
 // from one lifecycle entry.
 enum class Phase { Loading, DescribeAddOn, RegisterInterface, Initialize, Running, ReleaseAddOn, Unloading };
@@ -90,7 +99,8 @@ public:
     // The token the host hands to Initialize and expects back.
     static constexpr Int32 HostToken = 0x5A48054B;
 
-    HostSession(Plan plan, Faults faults);
+    // entries: the entries the table holds, every one but those faults null.
+    HostSession(Plan plan, Faults faults, std::vector<HostEntryImpl> entries);
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -98,7 +108,7 @@ public:
     // The session the host entries work on: the one created last and still alive.
     static HostSession* Current();
 
-    // The 391-entry table: every implemented entry not nulled by a fault.
+    // The 391-entry table: every entry the session was given not nulled by a fault.
     const API_HostEntry* Table() const { return table; }
 
     // Records every call into tape from now on (`run --calls`): the table
@@ -182,18 +192,10 @@ private:
     std::optional<API_Coord3D>  lastPoint;
     std::vector<PaletteRegistration> palettes;
     API_HostEntry               table[API_HostTableSize] = {};
+    std::vector<HostEntryImpl>  entries;  // what the table holds, nulled entries aside
     calls::CallTape*            tape = nullptr;
     HostSession*                previous = nullptr;
 };
-
-// The implemented entries, as (entry number, address) pairs.
-struct HostEntryImpl {
-    int           number;
-    API_HostEntry address;
-    API_HostEntry recorded;  // the same, recording each call (calls/RecordedEntry.h)
-};
-const std::vector<HostEntryImpl>& ImplementedEntries();
-bool IsImplementedEntry(int number);
 
 }  // namespace host
 

@@ -2,19 +2,7 @@
 
 #include "HostRecords.h"
 
-#include <cmath>
-
 namespace host {
-
-Box Moved(const Box& box, double dx, double dy)
-{
-    return {box.xMin + dx, box.yMin + dy, box.xMax + dx, box.yMax + dy};
-}
-
-bool IsFinite(const Box& box)
-{
-    return std::isfinite(box.xMin) && std::isfinite(box.yMin) && std::isfinite(box.xMax) && std::isfinite(box.yMax);
-}
 
 const std::vector<ElementTypeEntry>& ElementTypeNames()
 {

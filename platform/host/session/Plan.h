@@ -6,6 +6,7 @@
 #define ZARIK_HOST_PLAN_H
 
 #include "HostTypes.h"
+#include "util/Box.h"
 
 #include <optional>
 #include <string>
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace host {
-
-struct Box {
-    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
-};
-
-// The box moved by (dx, dy).
-Box Moved(const Box& box, double dx, double dy);
-// True when all four values are numbers and none is infinite: the only boxes
-// the plan holds.
-bool IsFinite(const Box& box);
 
 struct Element {
     std::string                id;

@@ -1,8 +1,5 @@
 #include "session/PlanJson.h"
 
-#include "util/NumberText.h"
-
-#include <cmath>
 #include <vector>
 
 namespace host {
@@ -53,13 +50,6 @@ private:
 };
 
 }  // namespace
-
-Json NumberJson(double value)
-{
-    if (!std::isfinite(value))
-        return NumberText(value);
-    return value;
-}
 
 std::string FourCCText(Int32 code)
 {

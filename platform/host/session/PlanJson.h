@@ -6,17 +6,13 @@
 #ifndef ZARIK_HOST_HOST_JSON_H
 #define ZARIK_HOST_HOST_JSON_H
 
+#include "HostRecords.h"
 #include "session/Plan.h"
-#include "scenario/StrictJson.h"
+#include "util/JsonValue.h"
 
 #include <string>
 
 namespace host {
-
-// A number as the result file and the page hold it: JSON has no NaN or
-// infinity, so those are the strings "nan", "inf" and "-inf" (NumberText.h);
-// every other number, negative zero too, is a JSON number.
-Json NumberJson(double value);
 
 // "TEXT": a four-character code as its characters.
 std::string FourCCText(Int32 code);

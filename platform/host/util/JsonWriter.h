@@ -3,7 +3,7 @@
 #ifndef ZARIK_HOST_JSON_WRITER_H
 #define ZARIK_HOST_JSON_WRITER_H
 
-#include "session/PlanJson.h"
+#include "util/JsonValue.h"
 
 #include <algorithm>
 #include <cstring>

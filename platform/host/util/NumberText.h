@@ -13,7 +13,7 @@
 #define ZARIK_HOST_NUMBER_TEXT_H
 
 #include "HostRecords.h"
-#include "session/Plan.h"
+#include "util/Box.h"
 
 #include <string>
 

@@ -3,7 +3,6 @@
 #include "scenario/dxf/DxfPlan.h"
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 
 namespace host {
@@ -42,42 +41,6 @@ bool IsDrawingFile(const std::string& path)
     for (char& c : extension)
         c = (char)std::tolower((unsigned char)c);
     return extension == ".dxf";
-}
-
-// A text as a JSON string. (Written here rather than with nlohmann::json,
-// whose every use weighs on the Windows host's debug information, which Wine
-// keeps in memory whole.)
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if ((unsigned char)c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", (unsigned)(unsigned char)c);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-Scenario DrawingScenario(const std::string& path, std::string* text)
-{
-    namespace fs = std::filesystem;
-    const std::string json = "{\n \"description\": " + JsonString("The plan of " + path) +
-                             ",\n \"plan\": {\"dxf\": " + JsonString(fs::absolute(fs::u8path(path)).u8string()) +
-                             "},\n \"steps\": []\n}";
-    if (text != nullptr)
-        *text = json;
-    try {
-        return ParseScenario(json, fs::u8path(path).stem().u8string());
-    } catch (const ScenarioError& bad) {
-        throw std::runtime_error(bad.what());  // the message names the drawing itself
-    }
 }
 
 }  // namespace host

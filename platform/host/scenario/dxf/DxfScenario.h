@@ -1,6 +1,6 @@
-// A scenario's plan from a DXF drawing: {"plan": {"dxf": "floor.dxf"}}, and
-// a drawing given where a scenario file is expected (zarik-host serve
-// floor.dxf), which is the scenario of its plan alone.
+// A scenario's plan from a DXF drawing: {"plan": {"dxf": "floor.dxf"}}; a
+// drawing given where a scenario file is expected (zarik-host serve
+// floor.dxf) is the scenario of its plan alone (run/ScenarioReader.cpp).
 #ifndef ZARIK_HOST_DXF_SCENARIO_H
 #define ZARIK_HOST_DXF_SCENARIO_H
 
@@ -20,10 +20,6 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
 
 // A file named .dxf, whatever the case of its letters.
 bool IsDrawingFile(const std::string& path);
-// The scenario of a drawing's plan alone, naming the drawing by its whole
-// path, so that a session saved elsewhere still finds it; with text, its
-// JSON is kept there. Throws std::runtime_error with the whole message.
-Scenario DrawingScenario(const std::string& path, std::string* text);
 
 }  // namespace host
 
