@@ -1,6 +1,5 @@
 // Entries 55 and 56: the named change that groups what a command does.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
 #include "util/Text.h"
 
@@ -9,9 +8,8 @@ namespace entries {
 
 // ---- entries 55 and 56 ----------------------------------------------------
 
-GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title)
+EntryAnswer HostOpenUndoable(EntryCall& call, Int32 /*token*/, const char* title)
 {
-    BEGIN_ENTRY(call, API_OpenUndoableEntry, &token);
     if (title == nullptr)
         return call.BadParameter("no title for the named change");
     if (GSErr fault = call.Fault())
@@ -26,9 +24,8 @@ GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title)
     return call.Answer(NoError);
 }
 
-GSErr ACAPI_CALL HostCloseUndoable(Int32 token)
+EntryAnswer HostCloseUndoable(EntryCall& call, Int32 /*token*/)
 {
-    BEGIN_ENTRY(call, API_CloseUndoableEntry, &token);
     if (GSErr fault = call.Fault())
         return call.Answer(fault);
     if (!call.Host().undo().CloseChange()) {
@@ -36,6 +33,17 @@ GSErr ACAPI_CALL HostCloseUndoable(Int32 token)
         return call.Answer(APIERR_GENERAL);
     }
     return call.Answer(NoError);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+EntryRows UndoEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_OpenUndoableEntry, HostOpenUndoable>(Names::NoElement, "opens a named change"),
+        Implement<API_CloseUndoableEntry, HostCloseUndoable>(Names::NoElement, "closes the named change open"),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

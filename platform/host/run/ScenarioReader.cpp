@@ -196,9 +196,10 @@ private:
         if (fault.answer == NoError)
             Fail(At(where, "answer"), "must be an error code, not NoError");
         if (object.contains("elements")) {
-            if (!Faults::EntryKnowsElement(fault.entry))
+            if (FindHostEntry(fault.entry)->names != entries::Names::OneElement)
                 Fail(At(where, "elements"), "calls of entry " + std::to_string(fault.entry) +
-                                                " are not about one element; only 70, 143, 144, 152 and 156 are");
+                                                " are not about one element; only " + EntriesNamingOneElement() +
+                                                " are");
             fault.elements = ElementIds(context, object["elements"], At(where, "elements"), true);
             if (fault.elements.empty())
                 Fail(At(where, "elements"), "must name at least one element");

@@ -1,7 +1,5 @@
 #include "session/Faults.h"
 
-#include "HostTable.h"
-
 #include <algorithm>
 
 namespace host {
@@ -30,13 +28,6 @@ GSErr Faults::AnswerFor(int entry, const std::string& elementId)
             answer = rule.answer;
     }
     return answer;
-}
-
-bool Faults::EntryKnowsElement(int entry)
-{
-    // 156 is about the first element of its list.
-    return entry == API_BoundsSelectorEntry || entry == API_ElementGetEntry || entry == API_ElementGetMemoEntry ||
-           entry == API_ElementChangeEntry || entry == API_ElementEditEntry;
 }
 
 }  // namespace host

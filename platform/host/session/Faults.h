@@ -41,11 +41,10 @@ public:
 
     // The code a call of entry about element elementId (empty: none known)
     // must answer instead of doing its work; 0 when the call runs normally.
+    // (Which entries' calls name their element is the entries' own to say:
+    // entries/EntryTable.h.)
     // Every rule the call matches counts it, whether or not it fires.
     GSErr AnswerFor(int entry, const std::string& elementId);
-
-    // The entries that know which element a call is about.
-    static bool EntryKnowsElement(int entry);
 
 private:
     std::set<int>          nulled;
