@@ -46,6 +46,7 @@ protected:
             plan.Add(element);
         plan.SetSelection(selection);
         session = std::make_unique<HostSession>(std::move(plan), std::move(faults), entries);
+        current.emplace(*session);
         session->SetPhase(host::Phase::Running);
         gsroot::HostHooks hooks;
         hooks.problem = [this](const std::string& problem) { gsrootProblems.push_back(problem); };
@@ -55,6 +56,12 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(gsroot::LiveHandleCount(), 0u) << "a test left handles behind";
+        End();
+    }
+
+    void End()
+    {
+        current.reset();
         session.reset();
         gsrootHooks.reset();
     }
@@ -89,6 +96,7 @@ protected:
     }
 
     std::unique_ptr<HostSession> session;
+    std::optional<host::CurrentSession> current;  // the session's, from Start() on
     std::vector<std::string>     gsrootProblems;
     std::optional<gsroot::HookScope> gsrootHooks;  // from Start() on
 };
@@ -802,8 +810,7 @@ TEST_F(HostEntries, TheEntriesThatNameOneElementNameIt)
         EXPECT_EQ(session->Calls()[0].elementIndex, 2) << number;
         EXPECT_TRUE(session->Calls()[0].faulted) << number;
         EXPECT_EQ(session->Calls()[1].elementIndex, 1) << number;
-        session.reset();
-        gsrootHooks.reset();
+        End();
     }
 }
 

@@ -31,7 +31,7 @@ BenchSession::BenchSession(const std::vector<Element>& elements, const AlignCase
     dgHooks.alert = [](const dg::Alert&) -> std::optional<Int32> { return 1; };
     dgHooks.notice = [](const std::string&) {};
     dgHooks.problem = [this](const std::string& problem) { problems.push_back("DG: " + problem); };
-    scope.emplace(std::move(gsrootHooks), std::move(dgHooks));
+    scope.emplace(*session, std::move(gsrootHooks), std::move(dgHooks));
     liveBefore = gsroot::LiveHandleCount();
 }
 

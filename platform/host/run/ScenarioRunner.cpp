@@ -243,7 +243,7 @@ struct Runner::Impl {
 
         // The session's inputs are the steps' to answer, as its modal dialogs.
         run.session->SetInputProvider([this](const InputRequest& request) { return run.AnswerInput(request); });
-        scope.emplace(GSRootHooks(), DGHooks());
+        scope.emplace(*run.session, GSRootHooks(), DGHooks());
 
         module = std::make_unique<ModuleLifecycle>(*run.session, [this](const std::string& what,
                                                                         const std::function<Int32()>& call) {

@@ -5,6 +5,8 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace host {
@@ -12,6 +14,13 @@ namespace host {
 namespace {
 
 HostSession* current = nullptr;
+
+[[noreturn]] void Misused(const char* what)
+{
+    std::fprintf(stderr, "zarik-host: %s: the host entries would work on a session that is gone\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
 
 }  // namespace
 
@@ -36,21 +45,31 @@ HostSession::HostSession(Plan plan, Faults faults, std::vector<HostEntryImpl> im
         else
             gsroot::FailAllocations(std::numeric_limits<int>::max());
     }
-    previous = current;
-    current = this;
 }
 
 HostSession::~HostSession()
 {
+    if (current == this)
+        Misused("a session ended while it was current");
     if (faults_.FailsAllocations())
         gsroot::FailAllocations(0);
-    if (current == this)
-        current = previous;
 }
 
 HostSession* HostSession::Current()
 {
     return current;
+}
+
+CurrentSession::CurrentSession(HostSession& made) : session(&made), previous(current)
+{
+    current = session;
+}
+
+CurrentSession::~CurrentSession()
+{
+    if (current != session)
+        Misused("a current session's scope ended before a later one's");
+    current = previous;
 }
 
 void HostSession::RecordCalls(calls::CallTape* next)

@@ -105,7 +105,8 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // The session the host entries work on: the one created last and still alive.
+    // The session the host entries work on: the one a CurrentSession (below)
+    // made current; null when none is.
     static HostSession* Current();
 
     // The 391-entry table: every entry the session was given not nulled by a fault.
@@ -194,7 +195,24 @@ private:
     API_HostEntry               table[API_HostTableSize] = {};
     std::vector<HostEntryImpl>  entries;  // what the table holds, nulled entries aside
     calls::CallTape*            tape = nullptr;
-    HostSession*                previous = nullptr;
+};
+
+// Makes session the one the host entries work on (HostSession::Current())
+// for as long as it lives; the session current before it is current again
+// after it. Such scopes end in the reverse order they were made. One that
+// ends while a later one lives, or a session that ends while it is current,
+// would leave the entries a session that is gone: a mistake of the host,
+// reported on standard error, and the host ends there (abort).
+class CurrentSession {
+public:
+    explicit CurrentSession(HostSession& session);
+    ~CurrentSession();
+    CurrentSession(const CurrentSession&) = delete;
+    CurrentSession& operator=(const CurrentSession&) = delete;
+
+private:
+    HostSession* session;
+    HostSession* previous;
 };
 
 }  // namespace host
