@@ -10,4 +10,10 @@ int RunRecord::FailedCount() const
     return failed;
 }
 
+std::string LeakText(const gsroot::HandleInfo& leak)
+{
+    return "handle #" + std::to_string(leak.serial) + ", " + std::to_string(leak.size) + " bytes: " +
+           (leak.tag.empty() ? "allocated by the module" : leak.tag);
+}
+
 }  // namespace host

@@ -83,6 +83,9 @@ struct RunRecord {
     int FailedCount() const;
 };
 
+// "handle #12, 24 bytes: memo of t1 (step 3)".
+std::string LeakText(const gsroot::HandleInfo& leak);
+
 }  // namespace host
 
 #endif

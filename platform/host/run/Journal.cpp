@@ -17,7 +17,7 @@ std::vector<Item> Past(const std::vector<Item>& items, size_t& from)
 
 }  // namespace
 
-ExpectWindow Journal::Take(const TraceCapture& traceCapture, HostSession& session,
+ExpectWindow Journal::Take(const TraceCapture& traceCapture, const HostSession& session,
                            const std::vector<dg::Alert>& alertsShown)
 {
     ExpectWindow window;
@@ -40,7 +40,7 @@ ExpectWindow Journal::Take(const TraceCapture& traceCapture, HostSession& sessio
     // the moves of those opened since the mark, and of the one open then
     // past what it held, are the window's, by reference: nothing of the
     // history is copied.
-    UndoHistory& history = session.undo();
+    const UndoHistory& history = session.undo();
     auto takeMoves = [&](const NamedChange& change) {
         size_t skip = 0;
         if (change.serial == openChange)

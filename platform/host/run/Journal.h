@@ -38,7 +38,7 @@ class Journal {
 public:
     // What the logs hold past the mark; the mark moves to their ends. The
     // moves are the undo history's own changes, by reference.
-    ExpectWindow Take(const TraceCapture& trace, HostSession& session, const std::vector<dg::Alert>& alerts);
+    ExpectWindow Take(const TraceCapture& trace, const HostSession& session, const std::vector<dg::Alert>& alerts);
     // The problems noted past the mark: those no expect has looked at yet.
     std::vector<Problem> ProblemsSince(const Problems& problems) const;
 

@@ -260,7 +260,7 @@ struct Runner::Impl {
         Expectations atEnd = scenario.expectAtEnd.value_or(Expectations{});
         if (atEnd.where.empty())
             atEnd.where = "/expectAtEnd";
-        Evaluate(run, atEnd, 0, true);
+        run.Check(atEnd, 0, true);
 
         // The plan before is the scenario's, as the session started from it;
         // the plan after is the session's own, which it needs no more.

@@ -2,6 +2,7 @@
 
 #include "util/NumberText.h"
 #include "util/Text.h"
+#include "run/checks/Checks.h"
 #include "run/steps/Steps.h"
 
 #include <algorithm>
@@ -9,12 +10,6 @@
 #include <cstdlib>
 
 namespace host {
-
-std::string LeakText(const gsroot::HandleInfo& leak)
-{
-    return "handle #" + std::to_string(leak.serial) + ", " + std::to_string(leak.size) + " bytes: " +
-           (leak.tag.empty() ? "allocated by the module" : leak.tag);
-}
 
 bool StepFeed::Drop(const Step&, const ScenarioError&, RunState&)
 {
@@ -32,7 +27,7 @@ std::optional<Int32> StepFeed::ChooseButton(const dg::Alert&, RunState&)
 
 RunState::RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record,
                    StepFeed* feed)
-    : scenario(scenario), out(out), trace(trace), record(record), ownSteps(scenario.steps),
+    : StepContext(out), scenario(scenario), trace(trace), record(record), ownSteps(scenario.steps),
       feed(feed != nullptr ? feed : &ownSteps)
 {
 }
@@ -45,25 +40,27 @@ std::string RunState::ResModuleName(GSResModule module)
     return name;
 }
 
+void RunState::CallModuleWith(const std::string& what, const std::function<void()>& call)
+{
+    const GSResModule before = rsManager.CurrentResModule();
+    if (before != gsroot::HostResModule) {
+        if (moduleDepth == 0)
+            problems().Add(ResModuleName(before) + " was current before " + what + ", not the host's");
+        rsManager.SetResModule(gsroot::HostResModule);
+    }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& depth) : depth(depth) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(moduleDepth);
+    call();
+    const GSResModule after = rsManager.CurrentResModule();
+    if (after != gsroot::HostResModule)
+        problems().Add(what + " left " + ResModuleName(after) + " current");
+    rsManager.SetResModule(moduleDepth > 1 ? before : gsroot::HostResModule);
+}
+
 // ---- the steps -----------------------------------------------------------------
-
-bool RunState::Wait::Done() const
-{
-    if (kind == Kind::Input)
-        return answer.has_value();
-    for (Int16 id : dg::OpenDialogs())
-        if (id == dialogId)
-            return false;
-    return true;
-}
-
-std::string RunState::WaitText(const Wait& wait)
-{
-    if (wait.kind == Wait::Kind::Modal)
-        return "the modal dialog " + QuotedExcerpt(wait.title) + " to close";
-    return std::string(wait.input->kind == InputRequest::Kind::Line ? "a line end: " : "a point: ") +
-           QuotedExcerpt(wait.input->prompt, SentenceSize);
-}
 
 namespace {
 
@@ -108,7 +105,7 @@ ScenarioError RunState::WithEarlierProblems(const ScenarioError& error, int step
     return ScenarioError(error.where, std::string(error.what()) + " (after " + after + ")");
 }
 
-void RunState::RunSteps(Wait* until)
+void RunState::RunSteps(ModuleWait* until)
 {
     while (!stop && !(until != nullptr && until->Done())) {
         const Step* step = feed->Next(*this);
@@ -152,7 +149,7 @@ void RunState::ShowOpens()
 
 void RunState::RequireNoWait(const Step& step, const std::string& action)
 {
-    if (const Wait* wait = Waiting())
+    if (const ModuleWait* wait = Waiting())
         throw ScenarioError(step.where, action + ", but the module waits for " + WaitText(*wait));
 }
 
@@ -212,8 +209,8 @@ void RunState::RethrowStop() const
 InputAnswer RunState::AnswerInput(const InputRequest& request) noexcept
 {
     try {
-        Wait wait;
-        wait.kind = Wait::Kind::Input;
+        ModuleWait wait;
+        wait.kind = ModuleWait::Kind::Input;
         wait.input = &request;
         out << "  the module waits for " << WaitText(wait) << "\n";
         if (stop)
@@ -236,8 +233,8 @@ InputAnswer RunState::AnswerInput(const InputRequest& request) noexcept
 std::optional<dg::Action> RunState::DriveModal(const dg::DialogSnapshot& dialog) noexcept
 {
     try {
-        Wait wait;
-        wait.kind = Wait::Kind::Modal;
+        ModuleWait wait;
+        wait.kind = ModuleWait::Kind::Modal;
         wait.dialogId = dialog.id;
         wait.title = dialog.title;
         out << "  the module waits for " << WaitText(wait) << "\n";
@@ -279,7 +276,7 @@ dg::DialogSnapshot RunState::DialogFor(const Step& step, const std::optional<std
     }
     // A modal dialog holds the user: nothing else takes clicks while it runs.
     for (auto wait = waits.rbegin(); wait != waits.rend(); ++wait)
-        if ((*wait)->kind == Wait::Kind::Modal) {
+        if ((*wait)->kind == ModuleWait::Kind::Modal) {
             if ((*wait)->dialogId != found->id)
                 throw ScenarioError(step.where, on + ", but the module waits for " + WaitText(**wait));
             break;
@@ -288,6 +285,18 @@ dg::DialogSnapshot RunState::DialogFor(const Step& step, const std::optional<std
 }
 
 // ---- expectations ------------------------------------------------------------------
+
+CheckCount RunState::Check(const Expectations& expect, int step, bool atEnd)
+{
+    const ExpectWindow window = journal.Take(trace, *session, record.alerts);
+    CheckCount count;
+    for (const ExpectationResult& result : MakeChecks(expect, CheckView{*session, record, window}, step, atEnd)) {
+        Note(result.step, result.where, result.held, result.detail);
+        ++count.made;
+        count.failed += result.held ? 0 : 1;
+    }
+    return count;
+}
 
 void RunState::Note(int step, const std::string& where, bool held, const std::string& detail)
 {

@@ -1,6 +1,7 @@
-// One run of a scenario as its steps and checks see it: the session, the
-// summary, the record being filled, the calls into the module, and the
-// scripted user's cursor over the steps.
+// One run of a scenario as the runner and the page drive it: the session,
+// the summary, the record being filled, the calls into the module, and the
+// scripted user's cursor over the steps. A step sees it as its StepContext
+// (steps/StepContext.h), a check only through its view (checks/Checks.h).
 //
 // The steps are one queue with one cursor. The runner's loop takes the next
 // step and runs it; when the module waits for the user -- an input it asks
@@ -14,6 +15,7 @@
 #define ZARIK_HOST_RUN_STATE_H
 
 #include "run/Journal.h"
+#include "run/steps/StepContext.h"
 #include "report/RunRecord.h"
 #include "scenario/Scenario.h"
 #include "util/Trace.h"
@@ -58,91 +60,38 @@ private:
     size_t                   next = 0;
 };
 
-class RunState {
+class RunState : public StepContext {
 public:
     // feed: where the steps come from; null: the scenario's own.
     RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record,
              StepFeed* feed = nullptr);
 
     const Scenario&              scenario;
-    std::ostream&                out;     // the summary
     TraceCapture&                trace;
     RunRecord&                   record;
     std::unique_ptr<HostSession> session;
 
-    Problems& problems() { return session->problems(); }
+    HostSession&       Session() override { return *session; }
+    const std::string& ScenarioName() const override { return scenario.name; }
 
     // ---- calls into the module -----------------------------------------------
 
     std::string ResModuleName(GSResModule module);
 
-    // Calls into the module with the host's resource module current, and
-    // makes it current again if the module left another one current. A call
-    // made while the module waits inside a host entry finds the module's
-    // choice current, and gets it back afterwards.
-    template <typename Call>
-    auto CallModule(const std::string& what, Call call) -> decltype(call())
-    {
-        const GSResModule before = rsManager.CurrentResModule();
-        if (before != gsroot::HostResModule) {
-            if (moduleDepth == 0)
-                problems().Add(ResModuleName(before) + " was current before " + what + ", not the host's");
-            rsManager.SetResModule(gsroot::HostResModule);
-        }
-        struct Depth {
-            int& depth;
-            explicit Depth(int& depth) : depth(depth) { ++depth; }
-            ~Depth() { --depth; }
-        } depth(moduleDepth);
-        auto result = call();
-        const GSResModule after = rsManager.CurrentResModule();
-        if (after != gsroot::HostResModule)
-            problems().Add(what + " left " + ResModuleName(after) + " current");
-        rsManager.SetResModule(moduleDepth > 1 ? before : gsroot::HostResModule);
-        return result;
-    }
-
     // ---- the steps -------------------------------------------------------------
-
-    // What the module waits for while the user takes steps.
-    struct Wait {
-        enum class Kind { Input, Modal };
-        Kind                       kind = Kind::Input;
-        const InputRequest*        input = nullptr;  // Input
-        std::optional<InputAnswer> answer;           // Input: set by the step that answers it
-        Int16                      dialogId = 0;     // Modal
-        std::string                title;            // Modal
-
-        bool Done() const;
-    };
 
     // Takes steps from the cursor: all that are left (until null), or until
     // until is done. Stops for good at the first step that throws.
-    void RunSteps(Wait* until = nullptr);
-    // The innermost wait, or null when the module waits for nothing.
-    Wait* Waiting() { return waits.empty() ? nullptr : waits.back(); }
-    // "a point: \"Enter...\"", "the modal dialog \"About\" to close".
-    static std::string WaitText(const Wait& wait);
-    // Throws the ScenarioError "<action>, but the module waits for ..." when
-    // it waits for anything.
-    void RequireNoWait(const Step& step, const std::string& action);
-    // The steps taken so far; a step's handler sees its own among them.
-    size_t Taken() const { return taken.size(); }
-    StepFeed& Feed() { return *feed; }
-    // After a call into the module has returned to step: writes "step 3
-    // returns, after steps 4 to 6:" when steps were taken inside it (since
-    // the cursor stood at takenBefore), and makes step the current one again.
-    void ShowReturn(const Step& step, size_t takenBefore);
-    bool Stopped() const { return stop != nullptr; }
-    // A line for each of the module's ShellExecuteA calls not shown yet.
-    void ShowOpens();
-    // The named changes closed since there were changesBefore, each with
-    // what it changed: texts before -> after, moves.
-    void ShowNamedChanges(size_t changesBefore);
-    // One named change under heading ("named change", "undone"), each
-    // element change on a line; back: as an undo takes it back, the latest
-    // first, from its after to its before.
-    void ShowNamedChange(const std::string& heading, const NamedChange& change, bool back);
+    void RunSteps(ModuleWait* until = nullptr);
+    ModuleWait* Waiting() override { return waits.empty() ? nullptr : waits.back(); }
+    void        RequireNoWait(const Step& step, const std::string& action) override;
+    size_t      Taken() const override { return taken.size(); }
+    StepFeed&   Feed() { return *feed; }
+    void        ShowReturn(const Step& step, size_t takenBefore) override;
+    bool        Stopped() const { return stop != nullptr; }
+    void        ShowOpens() override;
+    void        ShowNamedChanges(size_t changesBefore) override;
+    void        ShowNamedChange(const std::string& heading, const NamedChange& change, bool back) override;
     // The error that stopped the steps, thrown again; nothing when none did.
     void RethrowStop() const;
 
@@ -151,35 +100,41 @@ public:
     InputAnswer               AnswerInput(const InputRequest& request) noexcept;
     std::optional<dg::Action> DriveModal(const dg::DialogSnapshot& dialog) noexcept;
 
-    // The open dialog a step acts on: the newest one with the title, or the
-    // newest of all. Throws a ScenarioError naming action when there is none,
-    // or when a modal dialog other than it holds the user.
     dg::DialogSnapshot DialogFor(const Step& step, const std::optional<std::string>& title,
-                                 const std::string& action);
+                                 const std::string& action) override;
 
     // ---- expectations ------------------------------------------------------------
 
-    void Note(int step, const std::string& where, bool held, const std::string& detail);
+    // Takes the journal's window and makes every check of expect, each noted
+    // in the record; atEnd: expectAtEnd's.
+    CheckCount Check(const Expectations& expect, int step, bool atEnd);
+    CheckCount Check(const Expectations& expect, int step) override { return Check(expect, step, false); }
+    void       Note(int step, const std::string& where, bool held, const std::string& detail) override;
+    void       Keep(Picture picture) override { record.pictures.push_back(std::move(picture)); }
+    void       Keep(UndoRedoTaken taken) override { record.undoSteps.push_back(std::move(taken)); }
 
     // What happened since the previous expect.
     Journal journal;
 
 private:
+    // Calls into the module with the host's resource module current, and
+    // makes it current again if the module left another one current. A call
+    // made while the module waits inside a host entry finds the module's
+    // choice current, and gets it back afterwards.
+    void CallModuleWith(const std::string& what, const std::function<void()>& call) override;
+
     // error, the step's, with the problems earlier steps noted since the
     // previous expect: "... (after /steps/3: no menu has an item ...)".
     ScenarioError WithEarlierProblems(const ScenarioError& error, int step);
 
-    ScenarioSteps      ownSteps;
-    StepFeed*          feed;
-    std::vector<int>   taken;  // the numbers of the steps taken, in order
-    size_t             opensShown = 0;
-    std::vector<Wait*> waits;
-    std::exception_ptr stop;
-    int                moduleDepth = 0;
+    ScenarioSteps            ownSteps;
+    StepFeed*                feed;
+    std::vector<int>         taken;  // the numbers of the steps taken, in order
+    size_t                   opensShown = 0;
+    std::vector<ModuleWait*> waits;
+    std::exception_ptr       stop;
+    int                      moduleDepth = 0;
 };
-
-// "handle #12, 24 bytes: memo of t1 (step 3)".
-std::string LeakText(const gsroot::HandleInfo& leak);
 
 }  // namespace host
 

@@ -110,8 +110,8 @@ bool LiveUser::Refusal(RunState& run, std::string* why) const
         *why = "an alert waits for its button";
         return true;
     }
-    if (const RunState::Wait* wait = run.Waiting()) {
-        *why = "the module waits for " + RunState::WaitText(*wait) + "; finish or cancel that first";
+    if (const ModuleWait* wait = run.Waiting()) {
+        *why = "the module waits for " + WaitText(*wait) + "; finish or cancel that first";
         return true;
     }
     return false;

@@ -187,10 +187,10 @@ std::string MarkedText(HostSession& session, size_t mark)
 
 Json WaitJson(RunState& run)
 {
-    const RunState::Wait* wait = run.Waiting();
+    const ModuleWait* wait = run.Waiting();
     if (wait == nullptr)
         return nullptr;
-    if (wait->kind == RunState::Wait::Kind::Modal)
+    if (wait->kind == ModuleWait::Kind::Modal)
         return {{"kind", "modal"}, {"dialog", wait->title}, {"dialogId", wait->dialogId}};
     if (wait->input->kind == InputRequest::Kind::Line)
         return {{"kind", "line"}, {"prompt", wait->input->prompt}, {"from", PointJson(wait->input->lineStart)}};

@@ -43,8 +43,8 @@ std::optional<Int16> TargetItem(const Click& click, const dg::DialogSnapshot& di
 std::string UndoMisfit(const UndoRedo& undo, RunState& run)
 {
     const char* what = undo.redo ? "redo" : "undo";
-    if (const RunState::Wait* wait = run.Waiting())
-        return std::string(what) + " is disabled while the module waits for " + RunState::WaitText(*wait);
+    if (const ModuleWait* wait = run.Waiting())
+        return std::string(what) + " is disabled while the module waits for " + WaitText(*wait);
     const UndoHistory& history = run.session->undo();
     if (history.IsOpen())
         return std::string(what) + " is disabled while a named change is open";

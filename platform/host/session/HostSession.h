@@ -117,10 +117,13 @@ public:
     void             RecordCalls(calls::CallTape* tape);
     calls::CallTape* Tape() const { return tape; }
 
-    Plan&        plan() { return plan_; }
-    UndoHistory& undo() { return undo_; }
-    Problems&    problems() { return problems_; }
-    Faults&      faults() { return faults_; }
+    Plan&              plan() { return plan_; }
+    const Plan&        plan() const { return plan_; }
+    UndoHistory&       undo() { return undo_; }
+    const UndoHistory& undo() const { return undo_; }
+    Problems&          problems() { return problems_; }
+    const Problems&    problems() const { return problems_; }
+    Faults&            faults() { return faults_; }
 
     void        SetModuleInstance(GSResModule instance) { moduleInstance = instance; }
     GSResModule ModuleInstance() const { return moduleInstance; }
@@ -159,7 +162,8 @@ public:
     std::optional<API_Coord3D>&      LastPointEntered() { return lastPoint; }
 
     // Palettes registered now, in registration order.
-    std::vector<PaletteRegistration>& Palettes() { return palettes; }
+    std::vector<PaletteRegistration>&       Palettes() { return palettes; }
+    const std::vector<PaletteRegistration>& Palettes() const { return palettes; }
 
     // ---- used by the host entries ---------------------------------------
     // Counts the call; answers APIERR_NOTINIT (and notes a problem) when the

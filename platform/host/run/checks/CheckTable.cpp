@@ -61,23 +61,23 @@ Expectations ReadExpectations(const Json& object, const ReadContext& context, co
     return expect;
 }
 
-void Evaluate(RunState& run, const Expectations& expect, int step, bool atEnd)
+std::vector<ExpectationResult> MakeChecks(const Expectations& expect, const CheckView& view, int step, bool atEnd)
 {
-    const ExpectWindow window = run.journal.Take(run.trace, *run.session, run.record.alerts);
-
+    std::vector<ExpectationResult> results;
     for (const CheckKind& kind : CheckKinds()) {
         if (!InScope(kind, atEnd))
             continue;
         const CheckValue* value = expect.Find(kind.key);
         if (value == nullptr && !kind.always)
             continue;
-        CheckRun check(run, window, value != nullptr ? value->where : At(expect.where, kind.key), step, atEnd);
+        CheckRun check(view, value != nullptr ? value->where : At(expect.where, kind.key), step, atEnd);
         kind.check(value != nullptr ? value->value : *kind.always, check);
         std::string detail;
         for (const std::string& failure : check.Failures())
             detail += (detail.empty() ? "" : "; ") + failure;
-        run.Note(step, check.where, check.Failures().empty(), detail);
+        results.push_back({check.where, step, check.Failures().empty(), detail});
     }
+    return results;
 }
 
 std::string QuotedList(const std::vector<std::string>& items)

@@ -1,13 +1,17 @@
-// The checks an "expect" step (and expectAtEnd) may make. Each check is one
-// file here: a reader for its key's value and a handler that checks it
-// against the run, registered by one line of the table in CheckTable.cpp.
-// Event checks look at what happened since the previous expect (the window,
-// taken once per expect for all of them); state checks at the state now.
+// The checks an "expect" step (and expectAtEnd) may make. Each check is a
+// reader for its key's value and a handler that checks it against a view of
+// the run, in the file of its area here, registered by one line of the table
+// in CheckTable.cpp. A check sees the run read-only: the session now, the
+// record so far, and what happened since the previous expect (the window,
+// taken once per expect for all of them). Event checks look at the window;
+// state checks at the state now.
 #ifndef ZARIK_HOST_CHECKS_H
 #define ZARIK_HOST_CHECKS_H
 
-#include "run/StepRunner.h"
+#include "report/RunRecord.h"
+#include "run/Journal.h"
 #include "scenario/StrictJson.h"
+#include "session/HostSession.h"
 
 #include <any>
 #include <functional>
@@ -18,13 +22,23 @@
 
 namespace host {
 
+// What a check may look at, read-only: the session now, the run's record so
+// far, and what happened since the previous expect.
+struct CheckView {
+    const HostSession&  session;
+    const RunRecord&    record;
+    const ExpectWindow& window;
+};
+
 // One check being made: what it may look at, and every way it failed.
 class CheckRun {
 public:
-    CheckRun(RunState& run, const ExpectWindow& window, std::string where, int step, bool atEnd)
-        : run(run), window(window), where(std::move(where)), step(step), atEnd(atEnd) {}
+    CheckRun(const CheckView& view, std::string where, int step, bool atEnd)
+        : session(view.session), record(view.record), window(view.window), where(std::move(where)), step(step),
+          atEnd(atEnd) {}
 
-    RunState&           run;
+    const HostSession&  session;
+    const RunRecord&    record;
     const ExpectWindow& window;
     const std::string   where;  // "/steps/4/expect/texts"
     const int           step;   // 0 at the end
@@ -75,8 +89,10 @@ const std::vector<CheckKind>& CheckKinds();
 
 // Reads an "expect" object (or expectAtEnd, with context.atEnd).
 Expectations ReadExpectations(const Json& object, const ReadContext& context, const std::string& where);
-// Takes the window and makes every check of expect, each noted in the record.
-void Evaluate(RunState& run, const Expectations& expect, int step, bool atEnd);
+// Makes every check of expect that stands where it does (atEnd: in
+// expectAtEnd) against view, and the checks made where left out; answers
+// each one's result, in the order made.
+std::vector<ExpectationResult> MakeChecks(const Expectations& expect, const CheckView& view, int step, bool atEnd);
 
 // Shared by the checks' messages.
 std::string QuotedList(const std::vector<std::string>& items);

@@ -229,7 +229,7 @@ std::vector<PaletteExpectation> ReadPalettes(const Json& list, const ReadContext
 
 void CheckPalettes(const std::vector<PaletteExpectation>& expected, CheckRun& check)
 {
-    const std::vector<PaletteRegistration>& actual = check.run.session->Palettes();
+    const std::vector<PaletteRegistration>& actual = check.session.Palettes();
     std::vector<std::string> titles;
     for (const PaletteRegistration& palette : actual) {
         std::optional<dg::DialogSnapshot> dialog = dg::Snapshot((Int16)palette.dialogId);

@@ -41,7 +41,7 @@ MenuExpectation ReadMenu(const Json& value, const ReadContext&, const std::strin
 
 void CheckMenu(const MenuExpectation& expected, CheckRun& check)
 {
-    const std::vector<RegisteredMenu>& menus = check.run.session->Menus();
+    const std::vector<RegisteredMenu>& menus = check.session.Menus();
     if (!expected.registered) {
         check.Expect(menus.empty(), "a menu is registered, expected none");
         return;
@@ -78,7 +78,7 @@ AddOnExpectation ReadAddOn(const Json& object, const ReadContext&, const std::st
 
 void CheckAddOn(const AddOnExpectation& expected, CheckRun& check)
 {
-    const RunRecord& record = check.run.record;
+    const RunRecord& record = check.record;
     if (expected.name && record.addOnName != *expected.name) {
         const auto [name, wanted] = QuotedDifference(record.addOnName, *expected.name);
         check.Fail("the add-on name is " + name + ", expected " + wanted);
@@ -122,7 +122,7 @@ void CheckLifecycle(const LifecycleExpectation& expected, CheckRun& check)
 {
     for (const auto& [name, value] : expected) {
         std::optional<Int32> actual;
-        for (const LifecycleResult& entry : check.run.record.lifecycle)
+        for (const LifecycleResult& entry : check.record.lifecycle)
             if (entry.name == name)
                 actual = entry.result;
         auto show = [&name = name](const std::optional<Int32>& result) {
@@ -150,7 +150,7 @@ void CheckLiveHandles(const int& expected, CheckRun& check)
 
 void CheckLeaks(const int& expected, CheckRun& check)
 {
-    const std::vector<gsroot::HandleInfo>& leaks = check.run.record.leaks;
+    const std::vector<gsroot::HandleInfo>& leaks = check.record.leaks;
     if (leaks.size() == (size_t)expected)
         return;
     std::string detail = std::to_string(leaks.size()) + " handles leaked, expected " + std::to_string(expected);

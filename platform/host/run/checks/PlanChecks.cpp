@@ -62,7 +62,7 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
 void CheckTexts(const TextsExpectation& expected, CheckRun& check)
 {
     for (const auto& [id, text] : expected) {
-        const Element* element = check.run.session->plan().FindById(id);
+        const Element* element = check.session.plan().FindById(id);
         const std::optional<std::string> actual = element != nullptr ? element->text : std::nullopt;
         if (actual == text)
             continue;
@@ -124,14 +124,14 @@ void CheckNamedChanges(const NamedChanges& actualChanges, const std::vector<Undo
 
 void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
 {
-    CheckNamedChanges(check.run.session->undo().Closed(), expected, "the undo history", check);
+    CheckNamedChanges(check.session.undo().Closed(), expected, "the undo history", check);
 }
 
 // ---- redo -------------------------------------------------------------------------
 
 void CheckRedo(const std::vector<UndoExpectation>& expected, CheckRun& check)
 {
-    CheckNamedChanges(check.run.session->undo().Undone(), expected, "what can be redone", check);
+    CheckNamedChanges(check.session.undo().Undone(), expected, "what can be redone", check);
 }
 
 // ---- boxes ---------------------------------------------------------------------------
@@ -162,7 +162,7 @@ std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& con
 void CheckBoxes(const std::vector<BoxExpectation>& expected, CheckRun& check)
 {
     for (const BoxExpectation& box : expected) {
-        const Element* element = check.run.session->plan().FindById(box.id);
+        const Element* element = check.session.plan().FindById(box.id);
         if (element == nullptr) {
             check.Fail(NameText(box.id) + " is not in the plan");
             continue;

@@ -8,7 +8,7 @@
 #include "run/steps/Steps.h"
 
 #include "session/AddOnProfile.h"
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "util/Text.h"
 
 namespace host {
@@ -62,7 +62,7 @@ std::string DialogName(const dg::DialogSnapshot& dialog)
 // After an action has come back from DG (and from the module, with the steps
 // taken inside): its outcome in the summary, and an action not delivered is a
 // problem unless the step expected as much.
-void Outcome(RunState& run, const Step& step, const std::string& action, const dg::ActionResult& result,
+void Outcome(StepContext& run, const Step& step, const std::string& action, const dg::ActionResult& result,
              const std::optional<bool>& expected, size_t taken, size_t changesBefore)
 {
     run.ShowReturn(step, taken);
@@ -142,7 +142,7 @@ Click ReadClick(const Json& value, const ReadContext&, const std::string& where)
     return click;
 }
 
-void RunClick(const Click& click, const Step& step, RunState& run)
+void RunClick(const Click& click, const Step& step, StepContext& run)
 {
     const dg::DialogSnapshot dialog = run.DialogFor(step, click.dialog, "a click");
     Int16 item = click.item;
@@ -172,7 +172,7 @@ void RunClick(const Click& click, const Step& step, RunState& run)
     const std::string action = "the click on " + target + " of " + DialogName(dialog);
     run.out << "step " << step.number << ": click " << target << " of " << DialogName(dialog) << "\n";
     const size_t taken = run.Taken();
-    const size_t changesBefore = run.session->undo().Closed().size();
+    const size_t changesBefore = run.Session().undo().Closed().size();
     const dg::ActionResult result = run.CallModule(action, [&] {
         switch (click.target) {
         case Click::Target::CloseBox: return dg::ClickCloseBox(dialog.id);
@@ -199,7 +199,7 @@ DialogMessage ReadMessage(const Json& value, const ReadContext&, const std::stri
     return message;
 }
 
-void RunMessage(const DialogMessage& message, const Step& step, RunState& run)
+void RunMessage(const DialogMessage& message, const Step& step, StepContext& run)
 {
     const dg::DialogSnapshot dialog = run.DialogFor(step, message.dialog, "a message");
     const std::string what = "message " + std::to_string(message.message) + " for item " +
@@ -207,7 +207,7 @@ void RunMessage(const DialogMessage& message, const Step& step, RunState& run)
                              (message.msgData != 0 ? " (msgData " + std::to_string(message.msgData) + ")" : "");
     run.out << "step " << step.number << ": " << what << "\n";
     const size_t taken = run.Taken();
-    const size_t changesBefore = run.session->undo().Closed().size();
+    const size_t changesBefore = run.Session().undo().Closed().size();
     const dg::ActionResult result = run.CallModule(what, [&] {
         return dg::SendDialogMessage(dialog.id, message.message, message.item, message.msgData);
     });
@@ -225,12 +225,12 @@ PaletteControl ReadControl(const Json& value, const ReadContext&, const std::str
     return control;
 }
 
-void RunControl(const PaletteControl& control, const Step& step, RunState& run)
+void RunControl(const PaletteControl& control, const Step& step, StepContext& run)
 {
     // The newest registration of a dialog with that title (any, untitled).
     std::optional<PaletteRegistration> palette;
     std::string title;
-    for (const PaletteRegistration& registered : run.session->Palettes()) {
+    for (const PaletteRegistration& registered : run.Session().Palettes()) {
         std::optional<dg::DialogSnapshot> dialog = dg::Snapshot((Int16)registered.dialogId);
         const std::string registeredTitle = dialog ? dialog->title : std::string();
         if (!control.dialog || (dialog && registeredTitle == *control.dialog)) {
@@ -250,7 +250,7 @@ void RunControl(const PaletteControl& control, const Step& step, RunState& run)
                              std::to_string(palette->dialogId) + ")";
     run.out << "step " << step.number << ": " << what << "\n";
     const size_t taken = run.Taken();
-    const size_t changesBefore = run.session->undo().Closed().size();
+    const size_t changesBefore = run.Session().undo().Closed().size();
     const Int32 answer = run.CallModule("the palette control callback",
                                         [&] { return palette->callback(palette->dialogId, control.message); });
     run.ShowReturn(step, taken);

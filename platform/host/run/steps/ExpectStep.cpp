@@ -2,7 +2,7 @@
 // the state now (checks/).
 #include "run/steps/Steps.h"
 
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "run/checks/Checks.h"
 
 namespace host {
@@ -14,15 +14,10 @@ Expectations Read(const Json& value, const ReadContext& context, const std::stri
     return ReadExpectations(value, context, where);
 }
 
-void Run(const Expectations& expect, const Step& step, RunState& run)
+void Run(const Expectations& expect, const Step& step, StepContext& run)
 {
-    const size_t before = run.record.expectations.size();
-    Evaluate(run, expect, step.number, false);
-    int failed = 0;
-    for (size_t k = before; k < run.record.expectations.size(); ++k)
-        failed += run.record.expectations[k].held ? 0 : 1;
-    const size_t checked = run.record.expectations.size() - before;
-    run.out << "step " << step.number << ": expect: " << (checked - (size_t)failed) << " of " << checked
+    const CheckCount checked = run.Check(expect, step.number);
+    run.out << "step " << step.number << ": expect: " << (checked.made - checked.failed) << " of " << checked.made
             << " held\n";
 }
 

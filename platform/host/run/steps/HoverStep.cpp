@@ -5,7 +5,7 @@
 // none).
 #include "run/steps/Steps.h"
 
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "util/Text.h"
 
 namespace host {
@@ -41,7 +41,7 @@ Hover ReadHover(const Json& value, const ReadContext&, const std::string& where)
     return hover;
 }
 
-void RunHover(const Hover& hover, const Step& step, RunState& run)
+void RunHover(const Hover& hover, const Step& step, StepContext& run)
 {
     const dg::DialogSnapshot dialog = run.DialogFor(step, hover.dialog, "a hover");
     const Int16 number = hover.item ? *hover.item : dg::ItemAt(dialog.id, hover.x, hover.y);

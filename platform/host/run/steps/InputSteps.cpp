@@ -5,7 +5,7 @@
 // An answer the module does not wait for is a mistake of the scenario.
 #include "run/steps/Steps.h"
 
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
 
@@ -30,19 +30,19 @@ InputStep ReadCancel(const Json& value, const ReadContext&, const std::string& w
     return {InputStep::Kind::Cancel, {}};
 }
 
-void Answer(const InputStep& input, const Step& step, RunState& run)
+void Answer(const InputStep& input, const Step& step, StepContext& run)
 {
     const char* what = input.kind == InputStep::Kind::Point     ? "a point"
                        : input.kind == InputStep::Kind::LineEnd ? "a line end"
                                                                 : "a cancel";
-    RunState::Wait* wait = run.Waiting();
+    ModuleWait* wait = run.Waiting();
     if (wait == nullptr)
         throw ScenarioError(step.where, std::string(what) + ", but the module asks for no input");
-    if (wait->kind != RunState::Wait::Kind::Input)
-        throw ScenarioError(step.where, std::string(what) + ", but the module waits for " + RunState::WaitText(*wait));
+    if (wait->kind != ModuleWait::Kind::Input)
+        throw ScenarioError(step.where, std::string(what) + ", but the module waits for " + WaitText(*wait));
     const bool line = wait->input->kind == InputRequest::Kind::Line;
     if ((input.kind == InputStep::Kind::Point && line) || (input.kind == InputStep::Kind::LineEnd && !line))
-        throw ScenarioError(step.where, std::string(what) + ", but the module waits for " + RunState::WaitText(*wait));
+        throw ScenarioError(step.where, std::string(what) + ", but the module waits for " + WaitText(*wait));
 
     InputAnswer answer;
     answer.cancelled = input.kind == InputStep::Kind::Cancel;

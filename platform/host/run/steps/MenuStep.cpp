@@ -4,7 +4,7 @@
 
 #include "session/AddOnProfile.h"
 #include "session/ErrorCodes.h"
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "util/Text.h"
 
 #include <cstring>
@@ -82,11 +82,11 @@ std::string SimilarItem(HostSession& session, const std::string& text)
     return "";
 }
 
-void Run(const MenuPick& pick, const Step& step, RunState& run)
+void Run(const MenuPick& pick, const Step& step, StepContext& run)
 {
     // The menu is out of reach while the module waits for the user.
     run.RequireNoWait(step, "a menu pick");
-    HostSession& session = *run.session;
+    HostSession& session = run.Session();
     std::ostream& out = run.out;
     Int16 menuId = ZarikAccessoriesProfile().menuId;
     Int32 item = pick.item;

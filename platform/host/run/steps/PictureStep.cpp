@@ -6,7 +6,7 @@
 
 #include "report/PlanPicture.h"
 #include "util/Png.h"
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "util/Text.h"
 
 
@@ -43,16 +43,16 @@ std::string TitlePart(const std::string& title)
     return part.empty() ? "dialog" : part;
 }
 
-void Run(const PictureName& name, const Step& step, RunState& run)
+void Run(const PictureName& name, const Step& step, StepContext& run)
 {
-    HostSession& session = *run.session;
+    HostSession& session = run.Session();
     const std::string prefix = "step-" + std::to_string(step.number) + "-" + name + "-";
 
     NamedChanges changes = session.undo().Closed();
     if (const NamedChange* open = session.undo().Open())
         changes.push_back(*open);
     PlanView view;
-    view.title = "scenario " + run.scenario.name + ": step " + std::to_string(step.number) + ", " + Quoted(name);
+    view.title = "scenario " + run.ScenarioName() + ": step " + std::to_string(step.number) + ", " + Quoted(name);
     view.elements = session.plan().Elements();
     view.selection = session.plan().Selection();
     view.lines = session.Lines();
@@ -79,7 +79,7 @@ void Run(const PictureName& name, const Step& step, RunState& run)
     std::string names;
     for (Picture& picture : pictures) {
         names += (names.empty() ? "" : ", ") + picture.fileName;
-        run.record.pictures.push_back(std::move(picture));
+        run.Keep(std::move(picture));
     }
     run.out << "step " << step.number << ": picture " << Quoted(name) << ": " << names << "\n";
 }

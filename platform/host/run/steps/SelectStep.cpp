@@ -4,7 +4,7 @@
 // drawing of thousands (the summary names the layer or type and the count).
 #include "run/steps/Steps.h"
 
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "util/Text.h"
 
 namespace host {
@@ -25,9 +25,9 @@ Chosen Read(const Json& value, const ReadContext& context, const std::string& wh
     return chosen;
 }
 
-void Run(const Chosen& chosen, const Step& step, RunState& run)
+void Run(const Chosen& chosen, const Step& step, StepContext& run)
 {
-    run.session->plan().SetSelection(chosen.ids);
+    run.Session().plan().SetSelection(chosen.ids);
     if (!chosen.by.empty()) {
         run.out << "step " << step.number << ": select " << chosen.by << ": " << chosen.ids.size()
                 << (chosen.ids.size() == 1 ? " element" : " elements") << "\n";

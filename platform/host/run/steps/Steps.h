@@ -13,26 +13,26 @@
 
 namespace host {
 
-class RunState;
+class StepContext;
 
 struct StepKind {
     std::string key;  // the step's one key: {"click": {...}}
     // Reads the key's value at where ("/steps/3/click"); throws ScenarioError.
     std::function<std::any(const Json& value, const ReadContext& context, const std::string& where)> read;
     // Runs the step; throws ScenarioError for what the scenario got wrong.
-    std::function<void(const Step& step, RunState& run)> run;
+    std::function<void(const Step& step, StepContext& run)> run;
 };
 
 // A kind from a reader and a handler of one value type.
 template <typename Value>
 StepKind MakeStepKind(std::string key, Value (*read)(const Json&, const ReadContext&, const std::string&),
-                      void (*run)(const Value&, const Step&, RunState&))
+                      void (*run)(const Value&, const Step&, StepContext&))
 {
     return {std::move(key),
             [read](const Json& value, const ReadContext& context, const std::string& where) {
                 return std::any(read(value, context, where));
             },
-            [run](const Step& step, RunState& state) { run(step.As<Value>(), step, state); }};
+            [run](const Step& step, StepContext& state) { run(step.As<Value>(), step, state); }};
 }
 
 // Every kind, in the order the file format lists them.

@@ -7,7 +7,7 @@
 // nothing and notes a problem, which an expect lists when it is meant.
 #include "run/steps/Steps.h"
 
-#include "run/StepRunner.h"
+#include "run/steps/StepContext.h"
 #include "util/Text.h"
 
 namespace host {
@@ -35,12 +35,12 @@ UndoRedo ReadRedo(const Json& value, const ReadContext&, const std::string& wher
 }
 
 // Why the step cannot be taken now; empty when it can.
-std::string Refusal(const UndoRedo& step, RunState& run)
+std::string Refusal(const UndoRedo& step, StepContext& run)
 {
     const char* command = step.redo ? "Redo" : "Undo";
-    if (const RunState::Wait* wait = run.Waiting())
-        return std::string(command) + " is disabled while the module waits for " + RunState::WaitText(*wait);
-    UndoHistory& history = run.session->undo();
+    if (const ModuleWait* wait = run.Waiting())
+        return std::string(command) + " is disabled while the module waits for " + WaitText(*wait);
+    UndoHistory& history = run.Session().undo();
     if (const NamedChange* open = history.Open())
         return std::string(command) + " is disabled while the named change " + QuotedExcerpt(open->title) +
                " is open";
@@ -53,7 +53,7 @@ std::string Refusal(const UndoRedo& step, RunState& run)
     return "only " + std::to_string(can) + " named change" + (can == 1 ? "" : "s") + " can be " + verb;
 }
 
-void Run(const UndoRedo& step, const Step& taken, RunState& run)
+void Run(const UndoRedo& step, const Step& taken, StepContext& run)
 {
     const std::string what = std::string(step.redo ? "redo" : "undo") + " " + std::to_string(step.count);
     run.out << "step " << taken.number << ": " << what << "\n";
@@ -64,7 +64,7 @@ void Run(const UndoRedo& step, const Step& taken, RunState& run)
         return;
     }
 
-    UndoHistory& history = run.session->undo();
+    UndoHistory& history = run.Session().undo();
     UndoRedoTaken record{taken.number, step.redo, {}};
     if (step.redo) {
         // The first count undone ones, in the order they are applied again.
@@ -72,7 +72,7 @@ void Run(const UndoRedo& step, const Step& taken, RunState& run)
             run.ShowNamedChange("redone", history.Undone()[i], false);
             record.titles.push_back(history.Undone()[i].title);
         }
-        history.Redo(run.session->plan(), step.count);
+        history.Redo(run.Session().plan(), step.count);
     } else {
         // The last count applied ones, the latest first.
         const NamedChanges& closed = history.Closed();
@@ -80,9 +80,9 @@ void Run(const UndoRedo& step, const Step& taken, RunState& run)
             run.ShowNamedChange("undone", closed[closed.size() - 1 - i], true);
             record.titles.push_back(closed[closed.size() - 1 - i].title);
         }
-        history.Undo(run.session->plan(), step.count);
+        history.Undo(run.Session().plan(), step.count);
     }
-    run.record.undoSteps.push_back(std::move(record));
+    run.Keep(std::move(record));
 }
 
 }  // namespace
