@@ -228,7 +228,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
     }
     // Every entry the host implements has a form of its declared type's
     // parameters, and a row here.
-    for (const HostEntryImpl& entry : ImplementedEntries()) {
+    for (const SessionEntry& entry : ImplementedEntries()) {
         const EntryForm* form = FormOfEntry(entry.number);
         ASSERT_NE(form, nullptr) << entry.number;
         EXPECT_EQ(form->count, DeclaredParameterCount(entry.number)) << entry.number;

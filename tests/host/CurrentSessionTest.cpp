@@ -14,7 +14,7 @@ using host::HostSession;
 
 std::unique_ptr<HostSession> Session()
 {
-    return std::make_unique<HostSession>(host::Plan(), host::Faults(), std::vector<host::HostEntryImpl>());
+    return std::make_unique<HostSession>(host::Plan(), host::Faults(), std::vector<host::SessionEntry>());
 }
 
 TEST(CurrentSession, IsTheInnermostScopesAndTheOneBeforeAfterIt)

@@ -39,7 +39,7 @@ protected:
 
     // A session over elements; its table holds entries (the host's own unless given).
     void Start(const std::vector<Element>& elements, const std::vector<std::string>& selection,
-               host::Faults faults = {}, const std::vector<host::HostEntryImpl>& entries = host::ImplementedEntries())
+               host::Faults faults = {}, const std::vector<host::SessionEntry>& entries = host::ImplementedEntries())
     {
         host::Plan plan;
         for (const Element& element : elements)
@@ -834,7 +834,7 @@ TEST_F(HostEntries, WhatAnEntryThrowsIsAProblemAndTheCallAnswersGeneral)
         Implement<API_OpenUndoableEntry, Throwing>(Names::NoElement, "throws"),
         Implement<API_CloseUndoableEntry, AnsweringTwice>(Names::NoElement, "answers twice"),
     };
-    std::vector<host::HostEntryImpl> table;
+    std::vector<host::SessionEntry> table;
     for (const host::entries::EntryRow& row : rows)
         table.push_back({row.number, row.address, row.recorded});
     Start({Make("t1", API_TextID, "a")}, {}, {}, table);

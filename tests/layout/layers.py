@@ -13,8 +13,8 @@ layers, and the sources keep to them.
   the layers it links. So two front ends that link none of each other (bench,
   serve) include nothing of each other, and no layer includes the commands.
 - No two units depend on each other, directly or through others: a unit is a
-  source and its header of the same stem (Runner.cpp with Runner.h, or either
-  alone), and it depends on every unit whose files its own files include.
+  source and its header of the same stem (ScenarioRunner.cpp with ScenarioRunner.h,
+  or either alone), and it depends on every unit whose files its own files include.
 - No file includes, directly or through others, a file that includes it back.
 - No source file is longer than 500 lines.
 

@@ -110,11 +110,5 @@ int DeclaredParameterCount(int number)
     }
 }
 
-const EntryForm* AllEntryForms(size_t& count)
-{
-    count = sizeof entryForms / sizeof entryForms[0];
-    return entryForms;
-}
-
 }  // namespace calls
 }  // namespace host

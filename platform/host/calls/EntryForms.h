@@ -43,8 +43,6 @@ const EntryForm* FormOfEntry(int number);
 // The parameters of entry number's declared type; -1 for an entry not declared.
 // Each form has as many arguments (the tests check it).
 int DeclaredParameterCount(int number);
-// Every entry's form, in entry order.
-const EntryForm* AllEntryForms(size_t& count);
 
 // The most entries of a list (NeigList, HandleOut) a call keeps and shows.
 constexpr unsigned MaxListedNeigs = 8;

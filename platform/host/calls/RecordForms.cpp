@@ -121,14 +121,5 @@ const RecordForm& EntryKindValueForm() { return entryKindForm; }
 const RecordForm& ElemTypeValueForm() { return elemTypeForm; }
 const RecordForm& FlagValueForm() { return flagForm; }
 
-const RecordForm* const* AllForms(size_t& count)
-{
-    static const RecordForm* const forms[] = {&menuForm,  &paletteForm, &selectionForm, &neigForm, &elementForm,
-                                              &memoForm,  &boxForm,     &pointForm,     &lineForm, &editForm,
-                                              &entryKindForm, &elemTypeForm, &flagForm};
-    count = sizeof forms / sizeof forms[0];
-    return forms;
-}
-
 }  // namespace calls
 }  // namespace host

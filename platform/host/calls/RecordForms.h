@@ -84,9 +84,6 @@ const RecordForm& EntryKindValueForm();
 const RecordForm& ElemTypeValueForm();
 const RecordForm& FlagValueForm();
 
-// Every form above, for the tests that walk them.
-const RecordForm* const* AllForms(size_t& count);
-
 }  // namespace calls
 }  // namespace host
 

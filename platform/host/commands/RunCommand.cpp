@@ -1,5 +1,5 @@
 // zarik-host run SCENARIO.json: one scenario file, worked from start to end
-// (the run itself is RunScenario, run/ScenarioFile.h, shared with the bench);
+// (the run itself is RunScenarioFile, run/ScenarioFile.h, shared with the bench);
 // zarik-host run --list KIND: what a scenario may hold, from the host's own
 // tables.
 #include "commands/Commands.h"
@@ -69,7 +69,7 @@ int WriteList(const std::string& which, std::ostream& out)
 
 CommandAction RunCommand(CLI::App& app)
 {
-    auto request = std::make_shared<RunRequest>();
+    auto request = std::make_shared<ScenarioFileRequest>();
     auto list = std::make_shared<std::string>();
     CLI::Option* scenario = app.add_option("SCENARIO.json", request->scenario,
                                            "The scenario: the plan, the selection, the user's steps\n"
@@ -138,7 +138,7 @@ Exit status:
      place as a JSON pointer or line:column), or a file that is not a usable
      module for this host)");
     return [request, list](std::ostream& out, std::ostream& err) {
-        return list->empty() ? RunScenario(*request, out, err) : WriteList(*list, out);
+        return list->empty() ? RunScenarioFile(*request, out, err) : WriteList(*list, out);
     };
 }
 

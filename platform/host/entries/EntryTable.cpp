@@ -54,10 +54,10 @@ const entries::EntryRow* FindHostEntry(int number)
     return nullptr;
 }
 
-const std::vector<HostEntryImpl>& ImplementedEntries()
+const std::vector<SessionEntry>& ImplementedEntries()
 {
-    static const std::vector<HostEntryImpl> implemented = [] {
-        std::vector<HostEntryImpl> all;
+    static const std::vector<SessionEntry> implemented = [] {
+        std::vector<SessionEntry> all;
         for (const entries::EntryRow& row : HostEntries())
             all.push_back({row.number, row.address, row.recorded});
         return all;

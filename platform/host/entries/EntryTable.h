@@ -18,7 +18,7 @@ const std::vector<entries::EntryRow>& HostEntries();
 // The row of entry number; null for an entry the host does not implement.
 const entries::EntryRow* FindHostEntry(int number);
 // The entries as a session's table holds them.
-const std::vector<HostEntryImpl>& ImplementedEntries();
+const std::vector<SessionEntry>& ImplementedEntries();
 bool IsImplementedEntry(int number);
 // The entries whose calls name one element, as a message lists them:
 // "70, 143, 144, 152 and 156".

@@ -37,7 +37,7 @@ void CheckPictureNames(const std::vector<Picture>& pictures)
 
 }  // namespace
 
-void WriteResults(const RunRecord& record, const std::string& folder)
+void WriteResults(const RunOutcome& record, const std::string& folder)
 {
     namespace fs = std::filesystem;
     CheckPictureNames(record.pictures);

@@ -4,7 +4,7 @@
 #ifndef ZARIK_HOST_REPORT_H
 #define ZARIK_HOST_REPORT_H
 
-#include "report/RunRecord.h"
+#include "report/RunOutcome.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ namespace host {
 // result.json, the two plan pictures and record.pictures into folder. Throws
 // std::runtime_error, before writing anything, when a picture's file name is
 // not a plain name or names another output.
-void WriteResults(const RunRecord& record, const std::string& folder);
+void WriteResults(const RunOutcome& record, const std::string& folder);
 
 }  // namespace host
 

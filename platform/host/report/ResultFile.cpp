@@ -77,7 +77,7 @@ void WriteUndo(JsonWriter& out, const NamedChanges& undo)
     out.EndArray();
 }
 
-void WriteCallLog(JsonWriter& out, const RunRecord& record)
+void WriteCallLog(JsonWriter& out, const RunOutcome& record)
 {
     // The element a call was about, by its plan index; the plan's ids never change.
     const std::vector<Element>& plan = !record.planAfter.empty() ? record.planAfter : record.planBefore;
@@ -115,7 +115,7 @@ void WriteList(JsonWriter& out, const std::vector<Item>& items, Make item)
 
 }  // namespace
 
-void WriteResultFile(std::ostream& stream, const RunRecord& record)
+void WriteResultFile(std::ostream& stream, const RunOutcome& record)
 {
     JsonWriter out(stream);
     out.BeginObject();
@@ -218,7 +218,7 @@ void WriteResultFile(std::ostream& stream, const RunRecord& record)
     stream << '\n';
 }
 
-std::string ResultJson(const RunRecord& record)
+std::string ResultJson(const RunOutcome& record)
 {
     std::ostringstream out;
     WriteResultFile(out, record);

@@ -4,15 +4,15 @@
 #ifndef ZARIK_HOST_RESULT_FILE_H
 #define ZARIK_HOST_RESULT_FILE_H
 
-#include "report/RunRecord.h"
+#include "report/RunOutcome.h"
 
 #include <ostream>
 #include <string>
 
 namespace host {
 
-void        WriteResultFile(std::ostream& stream, const RunRecord& record);
-std::string ResultJson(const RunRecord& record);
+void        WriteResultFile(std::ostream& stream, const RunOutcome& record);
+std::string ResultJson(const RunOutcome& record);
 
 }  // namespace host
 

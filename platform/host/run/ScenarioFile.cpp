@@ -19,7 +19,7 @@
 
 namespace host {
 
-int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream& summary)
+int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, std::ostream& summary)
 {
     Scenario scenario;
     try {
@@ -61,9 +61,9 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
                                                  live->flush();
                                          });
     std::ostringstream runSummary;
-    RunRecord record;
+    RunOutcome record;
     try {
-        Runner runner(scenario, request.module, runSummary, trace,
+        ScenarioRunner runner(scenario, request.module, runSummary, trace,
                       request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
         record = runner.Run();
     } catch (const BadModule& error) {

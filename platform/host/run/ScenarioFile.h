@@ -14,7 +14,7 @@
 namespace host {
 
 // What `zarik-host run` is asked to do.
-struct RunRequest {
+struct ScenarioFileRequest {
     std::string                scenario;    // the scenario file
     std::string                module;      // the module file
     std::optional<std::string> out;         // the results' folder; none: one named after the scenario
@@ -27,7 +27,7 @@ struct RunRequest {
 // Runs the scenario: the trace to traceOut (or the trace file), the summary
 // and every error to summary, the results into the out folder. Answers the
 // exit status; for bad input nothing is written but the error.
-int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream& summary);
+int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, std::ostream& summary);
 
 }  // namespace host
 

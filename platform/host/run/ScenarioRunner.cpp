@@ -12,12 +12,12 @@
 
 namespace host {
 
-struct Runner::Impl {
+struct ScenarioRunner::Impl {
     const Scenario&                  scenario;
     std::string                      modulePath;
     UrlLauncher                      launcher;
-    RunRecord                        record;
-    RunState                         run;
+    RunOutcome                        record;
+    StepRunner                         run;
     std::optional<SessionScope>      scope;   // the session's hooks, from Run() on
     std::unique_ptr<ModuleLifecycle> module;  // made with the session
     bool                             recordCalls;
@@ -218,7 +218,7 @@ struct Runner::Impl {
                 << (total == 1 ? "" : "s") << " failed\n";
     }
 
-    RunRecord Run()
+    RunOutcome Run()
     {
         record.scenarioName = scenario.name;
         record.description = scenario.description;
@@ -283,21 +283,21 @@ struct Runner::Impl {
     }
 };
 
-Runner::Runner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
+ScenarioRunner::ScenarioRunner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
                UrlLauncher launcher, StepFeed* feed, bool recordCalls)
     : impl(std::make_unique<Impl>(scenario, std::move(modulePath), summary, trace, std::move(launcher), feed,
                                   recordCalls))
 {
 }
 
-Runner::~Runner()
+ScenarioRunner::~ScenarioRunner()
 {
     // The module goes first, its detach still heard by the session's hooks;
     // the hooks go with the session scope.
     impl->module.reset();
 }
 
-RunRecord Runner::Run()
+RunOutcome ScenarioRunner::Run()
 {
     return impl->Run();
 }

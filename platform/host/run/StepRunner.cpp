@@ -11,28 +11,28 @@
 
 namespace host {
 
-bool StepFeed::Drop(const Step&, const ScenarioError&, RunState&)
+bool StepFeed::Drop(const Step&, const ScenarioError&, StepRunner&)
 {
     return false;
 }
 
-void StepFeed::Taken(const Step&, RunState&)
+void StepFeed::Taken(const Step&, StepRunner&)
 {
 }
 
-std::optional<Int32> StepFeed::ChooseButton(const dg::Alert&, RunState&)
+std::optional<Int32> StepFeed::ChooseButton(const dg::Alert&, StepRunner&)
 {
     return 1;
 }
 
-RunState::RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record,
+StepRunner::StepRunner(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunOutcome& record,
                    StepFeed* feed)
     : StepContext(out), scenario(scenario), trace(trace), record(record), ownSteps(scenario.steps),
       feed(feed != nullptr ? feed : &ownSteps)
 {
 }
 
-std::string RunState::ResModuleName(GSResModule module)
+std::string StepRunner::ResModuleName(GSResModule module)
 {
     std::string name = "resource module " + Hex32((UInt32)module);
     if (module == session->ModuleInstance())
@@ -40,7 +40,7 @@ std::string RunState::ResModuleName(GSResModule module)
     return name;
 }
 
-void RunState::CallModuleWith(const std::string& what, const std::function<void()>& call)
+void StepRunner::CallModuleWith(const std::string& what, const std::function<void()>& call)
 {
     const GSResModule before = rsManager.CurrentResModule();
     if (before != gsroot::HostResModule) {
@@ -84,7 +84,7 @@ std::string ProblemExcerpt(const std::string& text)
 
 }  // namespace
 
-ScenarioError RunState::WithEarlierProblems(const ScenarioError& error, int step)
+ScenarioError StepRunner::WithEarlierProblems(const ScenarioError& error, int step)
 {
     // A step often fails because an earlier one did nothing (a pick of an
     // item no menu has, a click not delivered): the problems the earlier
@@ -105,7 +105,7 @@ ScenarioError RunState::WithEarlierProblems(const ScenarioError& error, int step
     return ScenarioError(error.where, std::string(error.what()) + " (after " + after + ")");
 }
 
-void RunState::RunSteps(ModuleWait* until)
+void StepRunner::RunSteps(ModuleWait* until)
 {
     while (!stop && !(until != nullptr && until->Done())) {
         const Step* step = feed->Next(*this);
@@ -137,7 +137,7 @@ void RunState::RunSteps(ModuleWait* until)
     }
 }
 
-void RunState::ShowOpens()
+void StepRunner::ShowOpens()
 {
     const std::vector<ShellOpen>& opens = session->Opens();
     for (; opensShown < opens.size(); ++opensShown) {
@@ -147,13 +147,13 @@ void RunState::ShowOpens()
     }
 }
 
-void RunState::RequireNoWait(const Step& step, const std::string& action)
+void StepRunner::RequireNoWait(const Step& step, const std::string& action)
 {
     if (const ModuleWait* wait = Waiting())
         throw ScenarioError(step.where, action + ", but the module waits for " + WaitText(*wait));
 }
 
-void RunState::ShowReturn(const Step& step, size_t takenBefore)
+void StepRunner::ShowReturn(const Step& step, size_t takenBefore)
 {
     problems().SetStep(step.number);  // what follows is this step's again
     if (taken.size() <= takenBefore)
@@ -173,14 +173,14 @@ std::string TextOrNone(const std::optional<std::string>& text)
 
 }  // namespace
 
-void RunState::ShowNamedChanges(size_t changesBefore)
+void StepRunner::ShowNamedChanges(size_t changesBefore)
 {
     const NamedChanges& closed = session->undo().Closed();
     for (size_t i = changesBefore; i < closed.size(); ++i)
         ShowNamedChange("named change", closed[i], false);
 }
 
-void RunState::ShowNamedChange(const std::string& heading, const NamedChange& change, bool back)
+void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& change, bool back)
 {
     out << "  " << heading << " " << Quoted(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
     auto show = [&](const ElementChange& element) {
@@ -200,13 +200,13 @@ void RunState::ShowNamedChange(const std::string& heading, const NamedChange& ch
         std::for_each(change.changes.begin(), change.changes.end(), show);
 }
 
-void RunState::RethrowStop() const
+void StepRunner::RethrowStop() const
 {
     if (stop)
         std::rethrow_exception(stop);
 }
 
-InputAnswer RunState::AnswerInput(const InputRequest& request) noexcept
+InputAnswer StepRunner::AnswerInput(const InputRequest& request) noexcept
 {
     try {
         ModuleWait wait;
@@ -230,7 +230,7 @@ InputAnswer RunState::AnswerInput(const InputRequest& request) noexcept
     return InputAnswer{};
 }
 
-std::optional<dg::Action> RunState::DriveModal(const dg::DialogSnapshot& dialog) noexcept
+std::optional<dg::Action> StepRunner::DriveModal(const dg::DialogSnapshot& dialog) noexcept
 {
     try {
         ModuleWait wait;
@@ -254,7 +254,7 @@ std::optional<dg::Action> RunState::DriveModal(const dg::DialogSnapshot& dialog)
     return std::nullopt;
 }
 
-dg::DialogSnapshot RunState::DialogFor(const Step& step, const std::optional<std::string>& title,
+dg::DialogSnapshot StepRunner::DialogFor(const Step& step, const std::optional<std::string>& title,
                                        const std::string& action)
 {
     const std::vector<Int16> open = dg::OpenDialogs();
@@ -286,7 +286,7 @@ dg::DialogSnapshot RunState::DialogFor(const Step& step, const std::optional<std
 
 // ---- expectations ------------------------------------------------------------------
 
-CheckCount RunState::Check(const Expectations& expect, int step, bool atEnd)
+CheckCount StepRunner::Check(const Expectations& expect, int step, bool atEnd)
 {
     const ExpectWindow window = journal.Take(trace, *session, record.alerts);
     CheckCount count;
@@ -298,7 +298,7 @@ CheckCount RunState::Check(const Expectations& expect, int step, bool atEnd)
     return count;
 }
 
-void RunState::Note(int step, const std::string& where, bool held, const std::string& detail)
+void StepRunner::Note(int step, const std::string& where, bool held, const std::string& detail)
 {
     record.expectations.push_back({where, step, held, detail});
     if (!held)

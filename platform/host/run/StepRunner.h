@@ -11,12 +11,12 @@
 // scenario throws a ScenarioError; the run then cancels every input still
 // pending, takes no more steps, lets the module return, and ends with that
 // error once the module is unloaded.
-#ifndef ZARIK_HOST_RUN_STATE_H
-#define ZARIK_HOST_RUN_STATE_H
+#ifndef ZARIK_HOST_STEP_RUNNER_H
+#define ZARIK_HOST_STEP_RUNNER_H
 
 #include "run/Journal.h"
 #include "run/steps/StepContext.h"
-#include "report/RunRecord.h"
+#include "report/RunOutcome.h"
 #include "scenario/Scenario.h"
 #include "util/Trace.h"
 
@@ -29,7 +29,7 @@
 
 namespace host {
 
-class RunState;
+class StepRunner;
 
 // Where the user's steps come from: a scenario file's steps, all there from
 // the start, or a live user's, which come one at a time (zarik-host serve).
@@ -39,36 +39,36 @@ public:
     virtual ~StepFeed() = default;
     // The next step, or null when there are no more (the file's end, the
     // user gone). May wait for the user. A step stays valid for the run.
-    virtual const Step* Next(RunState& run) = 0;
+    virtual const Step* Next(StepRunner& run) = 0;
     // A step found wrong when its turn came. True: the feed drops it and the
     // steps go on; false (a file's step): the run stops with it.
-    virtual bool Drop(const Step& step, const ScenarioError& error, RunState& run);
+    virtual bool Drop(const Step& step, const ScenarioError& error, StepRunner& run);
     // After each step taken (also one taken while the module waits).
-    virtual void Taken(const Step& step, RunState& run);
+    virtual void Taken(const Step& step, StepRunner& run);
     // The button the user chooses for an alert; none: button 1.
-    virtual std::optional<Int32> ChooseButton(const dg::Alert& alert, RunState& run);
+    virtual std::optional<Int32> ChooseButton(const dg::Alert& alert, StepRunner& run);
 };
 
 // A scenario's own steps, in order.
 class ScenarioSteps : public StepFeed {
 public:
     explicit ScenarioSteps(const std::vector<Step>& steps) : steps(steps) {}
-    const Step* Next(RunState&) override { return next < steps.size() ? &steps[next++] : nullptr; }
+    const Step* Next(StepRunner&) override { return next < steps.size() ? &steps[next++] : nullptr; }
 
 private:
     const std::vector<Step>& steps;
     size_t                   next = 0;
 };
 
-class RunState : public StepContext {
+class StepRunner : public StepContext {
 public:
     // feed: where the steps come from; null: the scenario's own.
-    RunState(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunRecord& record,
+    StepRunner(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunOutcome& record,
              StepFeed* feed = nullptr);
 
     const Scenario&              scenario;
     TraceCapture&                trace;
-    RunRecord&                   record;
+    RunOutcome&                   record;
     std::unique_ptr<HostSession> session;
 
     HostSession&       Session() override { return *session; }

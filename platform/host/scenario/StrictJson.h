@@ -1,8 +1,9 @@
-// What the readers of a scenario share: strict checks of single JSON values,
-// each failure named by its place as a JSON pointer (a ScenarioError), and
-// the look-ups a value may need in the scenario read so far.
-#ifndef ZARIK_HOST_SCENARIO_JSON_H
-#define ZARIK_HOST_SCENARIO_JSON_H
+// Strict readers of a scenario's single JSON values, which every reader of a
+// scenario shares (the file's, each step kind's, each check's): each failure
+// named by its place as a JSON pointer (a ScenarioError), and the look-ups a
+// value may need in the scenario read so far.
+#ifndef ZARIK_HOST_STRICT_JSON_H
+#define ZARIK_HOST_STRICT_JSON_H
 
 #include "scenario/Scenario.h"
 #include "util/JsonValue.h"

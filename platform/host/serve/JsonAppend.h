@@ -1,10 +1,10 @@
-// JSON text written straight into a string, for the page's large texts (a
+// JSON text appended straight to a string, for the page's large texts (a
 // plan's elements, the trace): no tree of values on the way. Strings that
 // are not UTF-8 get U+FFFD for each bad byte, as the page's other JSON
 // does; numbers are the shortest text that reads back the same, and the
 // ones that are not finite are the strings "nan", "inf" and "-inf".
-#ifndef ZARIK_HOST_SERVE_JSON_TEXT_H
-#define ZARIK_HOST_SERVE_JSON_TEXT_H
+#ifndef ZARIK_HOST_SERVE_JSON_APPEND_H
+#define ZARIK_HOST_SERVE_JSON_APPEND_H
 
 #include <string>
 #include <string_view>

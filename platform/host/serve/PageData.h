@@ -36,7 +36,7 @@ public:
     // out of it.
     explicit PageData(std::string& log) : log(log) {}
 
-    PagePublication Update(RunState& run, const LiveView& view);
+    PagePublication Update(StepRunner& run, const LiveView& view);
     // How many of the taken steps the page has been sent.
     size_t TakenShown() const;
 

@@ -185,7 +185,7 @@ std::string MarkedText(HostSession& session, size_t mark)
     return marked;
 }
 
-Json WaitJson(RunState& run)
+Json WaitJson(StepRunner& run)
 {
     const ModuleWait* wait = run.Waiting();
     if (wait == nullptr)

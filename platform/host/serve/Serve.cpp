@@ -144,10 +144,10 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::thread moduleThread([&] {
         TraceCapture trace;
         try {
-            Runner runner(scenario, options.module, log, trace,
+            ScenarioRunner runner(scenario, options.module, log, trace,
                           options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), &user,
                           options.calls);
-            RunRecord record = runner.Run();
+            RunOutcome record = runner.Run();
             status = record.FailedCount() == 0 ? ExitHeld : ExitFailed;
         } catch (const ScenarioError& error) {
             failure = error.where + ": " + error.what();

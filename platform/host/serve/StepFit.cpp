@@ -40,7 +40,7 @@ std::optional<Int16> TargetItem(const Click& click, const dg::DialogSnapshot& di
 }
 
 // An undo or redo that the host's Edit menu would not offer now.
-std::string UndoMisfit(const UndoRedo& undo, RunState& run)
+std::string UndoMisfit(const UndoRedo& undo, StepRunner& run)
 {
     const char* what = undo.redo ? "redo" : "undo";
     if (const ModuleWait* wait = run.Waiting())
@@ -58,7 +58,7 @@ std::string UndoMisfit(const UndoRedo& undo, RunState& run)
 
 }  // namespace
 
-std::string StepMisfit(const Step& step, RunState& run)
+std::string StepMisfit(const Step& step, StepRunner& run)
 {
     if (step.kind == "undo" || step.kind == "redo")
         return UndoMisfit(step.As<UndoRedo>(), run);

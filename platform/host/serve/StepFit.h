@@ -15,7 +15,7 @@ namespace host {
 
 // Why the step does not fit now, or empty when it may be taken (the step's
 // own handler still refuses what it refuses).
-std::string StepMisfit(const Step& step, RunState& run);
+std::string StepMisfit(const Step& step, StepRunner& run);
 
 }  // namespace host
 

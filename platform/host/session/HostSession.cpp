@@ -24,16 +24,16 @@ HostSession* current = nullptr;
 
 }  // namespace
 
-HostSession::HostSession(Plan plan, Faults faults, std::vector<HostEntryImpl> implemented)
+HostSession::HostSession(Plan plan, Faults faults, std::vector<SessionEntry> implemented)
     : plan_(std::move(plan)), faults_(std::move(faults)), entries(std::move(implemented))
 {
     // An entry outside the table is none the module can reach.
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const HostEntryImpl& entry) {
+                                 [](const SessionEntry& entry) {
                                      return entry.number < 0 || entry.number >= API_HostTableSize;
                                  }),
                   entries.end());
-    for (const HostEntryImpl& entry : entries)
+    for (const SessionEntry& entry : entries)
         if (!faults_.IsNulled(entry.number))
             table[entry.number] = entry.address;
     // The host's own blocks are made with gsroot::NewHandle, which never
@@ -75,7 +75,7 @@ CurrentSession::~CurrentSession()
 void HostSession::RecordCalls(calls::CallTape* next)
 {
     tape = next;
-    for (const HostEntryImpl& entry : entries)
+    for (const SessionEntry& entry : entries)
         if (!faults_.IsNulled(entry.number))
             table[entry.number] = tape != nullptr ? entry.recorded : entry.address;
 }

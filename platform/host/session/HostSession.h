@@ -84,7 +84,7 @@ struct DrawnLine {
 
 // An entry a session's table holds: its number and its address, as called
 // and in its recorded form (calls/RecordedEntry.h).
-struct HostEntryImpl {
+struct SessionEntry {
     int           number;
     API_HostEntry address;
     API_HostEntry recorded;
@@ -100,7 +100,7 @@ public:
     static constexpr Int32 HostToken = 0x5A48054B;
 
     // entries: the entries the table holds, every one but those faults null.
-    HostSession(Plan plan, Faults faults, std::vector<HostEntryImpl> entries);
+    HostSession(Plan plan, Faults faults, std::vector<SessionEntry> entries);
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -197,7 +197,7 @@ private:
     std::optional<API_Coord3D>  lastPoint;
     std::vector<PaletteRegistration> palettes;
     API_HostEntry               table[API_HostTableSize] = {};
-    std::vector<HostEntryImpl>  entries;  // what the table holds, nulled entries aside
+    std::vector<SessionEntry>  entries;  // what the table holds, nulled entries aside
     calls::CallTape*            tape = nullptr;
 };
 

@@ -1,10 +1,10 @@
-// How the host's values look in JSON, the same in the result file and in the
-// page's state: numbers (NaN and infinities as strings), boxes and elements.
-// An element is written by one function for both, through any writer with
-// the calls of JsonWriter (JsonWriter.h streams the result file; ElementJson
-// builds a value for the page).
-#ifndef ZARIK_HOST_HOST_JSON_H
-#define ZARIK_HOST_HOST_JSON_H
+// How the plan's values look in JSON, the same in the result file and in the
+// page's state: boxes, elements and four-character codes (a number's JSON is
+// NumberJson, util/JsonValue.h). An element is written by one function for
+// both, through any writer with the calls of JsonWriter (util/JsonWriter.h
+// streams the result file; ElementJson builds a value for the page).
+#ifndef ZARIK_HOST_PLAN_JSON_H
+#define ZARIK_HOST_PLAN_JSON_H
 
 #include "HostRecords.h"
 #include "session/Plan.h"

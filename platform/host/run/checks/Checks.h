@@ -8,7 +8,7 @@
 #ifndef ZARIK_HOST_CHECKS_H
 #define ZARIK_HOST_CHECKS_H
 
-#include "report/RunRecord.h"
+#include "report/RunOutcome.h"
 #include "run/Journal.h"
 #include "scenario/StrictJson.h"
 #include "session/HostSession.h"
@@ -26,7 +26,7 @@ namespace host {
 // far, and what happened since the previous expect.
 struct CheckView {
     const HostSession&  session;
-    const RunRecord&    record;
+    const RunOutcome&    record;
     const ExpectWindow& window;
 };
 
@@ -38,7 +38,7 @@ public:
           atEnd(atEnd) {}
 
     const HostSession&  session;
-    const RunRecord&    record;
+    const RunOutcome&    record;
     const ExpectWindow& window;
     const std::string   where;  // "/steps/4/expect/texts"
     const int           step;   // 0 at the end

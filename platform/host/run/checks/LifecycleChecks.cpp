@@ -78,7 +78,7 @@ AddOnExpectation ReadAddOn(const Json& object, const ReadContext&, const std::st
 
 void CheckAddOn(const AddOnExpectation& expected, CheckRun& check)
 {
-    const RunRecord& record = check.record;
+    const RunOutcome& record = check.record;
     if (expected.name && record.addOnName != *expected.name) {
         const auto [name, wanted] = QuotedDifference(record.addOnName, *expected.name);
         check.Fail("the add-on name is " + name + ", expected " + wanted);

@@ -6,7 +6,7 @@
 #define ZARIK_HOST_STEP_CONTEXT_H
 
 #include "DGControl.h"
-#include "report/RunRecord.h"
+#include "report/RunOutcome.h"
 #include "scenario/Scenario.h"
 #include "session/HostSession.h"
 

@@ -1,8 +1,8 @@
-#include "report/RunRecord.h"
+#include "report/RunOutcome.h"
 
 namespace host {
 
-int RunRecord::FailedCount() const
+int RunOutcome::FailedCount() const
 {
     int failed = 0;
     for (const ExpectationResult& result : expectations)

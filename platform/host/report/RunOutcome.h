@@ -3,8 +3,8 @@
 // leaks, the expectations and the pictures. The run fills it (run/); the
 // summary, the trace and the out folder are written from it (Report.h,
 // ResultFile.h).
-#ifndef ZARIK_HOST_RUN_RECORD_H
-#define ZARIK_HOST_RUN_RECORD_H
+#ifndef ZARIK_HOST_RUN_OUTCOME_H
+#define ZARIK_HOST_RUN_OUTCOME_H
 
 #include "DGControl.h"
 #include "GSRootControl.h"
@@ -49,7 +49,7 @@ struct UndoRedoTaken {
     std::vector<std::string> titles;
 };
 
-struct RunRecord {
+struct RunOutcome {
     std::string                    scenarioName;
     std::string                    description;
     std::string                    modulePath;
