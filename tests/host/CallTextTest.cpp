@@ -214,7 +214,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
     };
 
     Problems problems;
-    CallTape tape(problems);
+    CallTape tape(problems, HostEntryForms());
     std::vector<bool> covered(API_HostTableSize, false);
     for (const Row& row : rows) {
         row.call(tape);
@@ -229,7 +229,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
     // Every entry the host implements has a form of its declared type's
     // parameters, and a row here.
     for (const SessionEntry& entry : ImplementedEntries()) {
-        const EntryForm* form = FormOfEntry(entry.number);
+        const EntryForm* form = HostEntryForms()[(size_t)entry.number];
         ASSERT_NE(form, nullptr) << entry.number;
         EXPECT_EQ(form->count, DeclaredParameterCount(entry.number)) << entry.number;
         EXPECT_TRUE(covered[(size_t)entry.number]) << "no row for entry " << entry.number;
@@ -240,7 +240,7 @@ TEST(CallText, HandleEventsNumberEachHandleInOrder)
 {
     Problems problems;
     problems.SetStep(3);
-    CallTape tape(problems);
+    CallTape tape(problems, HostEntryForms());
     const char zeros[16] = {};
     FakeHandle one("abcd", 4), two(zeros, sizeof zeros);
     tape.Allocated(one.handle(), 4, true);

@@ -830,9 +830,12 @@ TEST_F(HostEntries, WhatAnEntryThrowsIsAProblemAndTheCallAnswersGeneral)
 {
     using host::entries::Implement;
     using host::entries::Names;
+    using host::calls::ArgForm;
+    static const ArgForm open[] = {host::calls::Token(), host::calls::Text("title")};
+    static const ArgForm close[] = {host::calls::Token()};
     const host::entries::EntryRow rows[] = {
-        Implement<API_OpenUndoableEntry, Throwing>(Names::NoElement, "throws"),
-        Implement<API_CloseUndoableEntry, AnsweringTwice>(Names::NoElement, "answers twice"),
+        Implement<API_OpenUndoableEntry, Throwing>(Names::NoElement, "throws", open),
+        Implement<API_CloseUndoableEntry, AnsweringTwice>(Names::NoElement, "answers twice", close),
     };
     std::vector<host::SessionEntry> table;
     for (const host::entries::EntryRow& row : rows)

@@ -347,7 +347,7 @@ void AppendArguments(std::string& text, const CallTape& tape, const TapeCall& ca
         AppendHandle(text, (UInt32)call.result);
         return;
     }
-    const EntryForm* form = FormOfEntry(call.entry);
+    const EntryForm* form = tape.FormOf(call.entry);
     if (form == nullptr)
         return;
     // The In parts in argument order, then the Out parts; an argument may

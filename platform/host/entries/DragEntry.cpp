@@ -89,11 +89,21 @@ EntryAnswer HostElementEdit(EntryCall& call, Int32 /*token*/,
 
 // ---- the rows -------------------------------------------------------------
 
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm elementEditArgs[] = {Token(), NeigList("elems", 2), Value("count"),
+                                   Record("editPars", EditParsForm(), ArgWay::In)};
+
+}  // namespace
+
 EntryRows DragEntries()
 {
     static const EntryRow rows[] = {
-        Implement<API_ElementEditEntry, HostElementEdit>(Names::OneElement,
-                    "drags the elements of a list (about the first of them)"),
+        Implement<API_ElementEditEntry, HostElementEdit>(
+            Names::OneElement, "drags the elements of a list (about the first of them)", elementEditArgs),
     };
     return RowsOf(rows);
 }

@@ -179,14 +179,28 @@ EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* rec
 
 // ---- the rows -------------------------------------------------------------
 
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm elementGetArgs[] = {Token(), Record("element", ElementForm(), ArgWay::InOut)};
+const ArgForm elementGetMemoArgs[] = {Token(), Value("typeID", FieldKind::ElemType), Value("index"),
+                                      Record("memo", MemoForm(), ArgWay::Out)};
+const ArgForm elementChangeArgs[] = {Token(), Record("element", ElementForm(), ArgWay::In),
+                                     Record("mask", ElementForm(), ArgWay::In),
+                                     Record("memo", MemoForm(), ArgWay::In), Value("reserved"), Value("withDel")};
+
+}  // namespace
+
 EntryRows ElementEntries()
 {
     static const EntryRow rows[] = {
-        Implement<API_ElementGetEntry, HostElementGet>(Names::OneElement, "an element's record"),
-        Implement<API_ElementGetMemoEntry, HostElementGetMemo>(Names::OneElement,
-                    "an element's memo: its handles, its text among them"),
-        Implement<API_ElementChangeEntry, HostElementChange>(Names::OneElement,
-                    "writes an element's text back from its memo"),
+        Implement<API_ElementGetEntry, HostElementGet>(Names::OneElement, "an element's record", elementGetArgs),
+        Implement<API_ElementGetMemoEntry, HostElementGetMemo>(
+            Names::OneElement, "an element's memo: its handles, its text among them", elementGetMemoArgs),
+        Implement<API_ElementChangeEntry, HostElementChange>(
+            Names::OneElement, "writes an element's text back from its memo", elementChangeArgs),
     };
     return RowsOf(rows);
 }

@@ -20,6 +20,7 @@
 
 #include "GSRootControl.h"
 #include "HostTable.h"
+#include "calls/EntryForms.h"
 #include "calls/RecordedEntry.h"
 #include "session/HostSession.h"
 
@@ -184,27 +185,32 @@ enum class Names { NoElement, OneElement };
 // What the host knows of an entry it implements, in one row: the entry (its
 // number, name and declared type are HostTable.h's), the function the
 // module calls, as it is and recorded (run --calls), whether its calls name
-// one element, and what the host does for it, as the docs list it.
+// one element, what the host does for it, as the docs list it, and how the
+// call log reads its arguments.
 struct EntryRow {
-    int           number;
-    const char*   name;
-    API_HostEntry address;
-    API_HostEntry recorded;
-    Names         names;
-    const char*   does;
+    int             number;
+    const char*     name;
+    API_HostEntry   address;
+    API_HostEntry   recorded;
+    Names           names;
+    const char*     does;
+    calls::EntryForm form;
 };
 
-// The row of entry Number, whose work is work: a work of another type than
-// the entry's declared one does not compile.
-template <int Number, auto work>
-EntryRow Implement(Names names, const char* does)
+// The row of entry Number, whose work is work and whose arguments the call
+// log reads by args: a work of another type than the entry's declared one,
+// or another number of arguments, does not compile.
+template <int Number, auto work, size_t N>
+EntryRow Implement(Names names, const char* does, const calls::ArgForm (&args)[N])
 {
+    static_assert((int)N == calls::ParameterCount<api::EntryProc<Number>>::value,
+                  "a form for each argument of the entry's declared type");
     using Boundary = EntryBoundary<Number, decltype(work), work>;
     const api::EntryProc<Number> direct = &Boundary::Call;
     const api::EntryProc<Number> recorded =
         &calls::RecordedEntry<Number, api::EntryProc<Number>, &Boundary::Call>::Call;
     return EntryRow{Number, api::EntryName(Number), reinterpret_cast<API_HostEntry>(direct),
-                    reinterpret_cast<API_HostEntry>(recorded), names, does};
+                    reinterpret_cast<API_HostEntry>(recorded), names, does, calls::EntryForm{Number, args, (int)N}};
 }
 
 // The host's blocks come from gsroot::NewHandle, never from AllocateHandle:

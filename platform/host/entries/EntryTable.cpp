@@ -54,6 +54,17 @@ const entries::EntryRow* FindHostEntry(int number)
     return nullptr;
 }
 
+const calls::EntryForms& HostEntryForms()
+{
+    static const calls::EntryForms forms = [] {
+        calls::EntryForms byNumber{};
+        for (const entries::EntryRow& row : HostEntries())
+            byNumber[(size_t)row.number] = &row.form;
+        return byNumber;
+    }();
+    return forms;
+}
+
 const std::vector<SessionEntry>& ImplementedEntries()
 {
     static const std::vector<SessionEntry> implemented = [] {

@@ -1,7 +1,8 @@
 // The entries this host implements: every area's rows (EntryRow, EntryCall.h)
 // in entry order, each entry of the interface (HostTable.h) once. What a
-// session's table holds, what a fault may name, what zarik-host lists and the
-// docs show of the entries all come from here.
+// session's table holds, what a fault may name, how the call log reads a
+// call, what zarik-host lists and the docs show of the entries all come from
+// here.
 #ifndef ZARIK_HOST_ENTRY_TABLE_H
 #define ZARIK_HOST_ENTRY_TABLE_H
 
@@ -17,6 +18,8 @@ namespace host {
 const std::vector<entries::EntryRow>& HostEntries();
 // The row of entry number; null for an entry the host does not implement.
 const entries::EntryRow* FindHostEntry(int number);
+// How the call log reads each entry's arguments, as a tape is handed them.
+const calls::EntryForms& HostEntryForms();
 // The entries as a session's table holds them.
 const std::vector<SessionEntry>& ImplementedEntries();
 bool IsImplementedEntry(int number);

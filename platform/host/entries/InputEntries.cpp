@@ -133,16 +133,36 @@ EntryAnswer HostNeigSelector(EntryCall& call, Int32 /*token*/, Int32 code, void*
 
 // ---- the rows -------------------------------------------------------------
 
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm boundsSelectorArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                      Record("element", ElementForm(), ArgWay::In),
+                                      Record("box", BoxForm(), ArgWay::Out)};
+const ArgForm flagSelectorArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                    Record("flag", FlagValueForm(), ArgWay::Out), Value("par2", FieldKind::Callback)};
+const ArgForm interfaceArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                 InputRecord("input", GetPointForm(), GetLineForm()),
+                                 Value("par2", FieldKind::Callback)};
+const ArgForm neigSelectorArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                    Record("neigKind", EntryKindValueForm(), ArgWay::In),
+                                    Record("typeID", ElemTypeValueForm(), ArgWay::Out)};
+
+}  // namespace
+
 EntryRows InputEntries()
 {
     static const EntryRow rows[] = {
-        Implement<API_BoundsSelectorEntry, HostBoundsSelector>(Names::OneElement,
-                    "selector 'CABO': an element's bounding box"),
-        Implement<API_FlagSelectorEntry, HostFlagSelector>(Names::NoElement, "selector 'ISSG': a one-byte flag, 1"),
-        Implement<API_InterfaceEntry, HostInterface>(Names::NoElement,
-                    "'IPOI' and 'ILIN': asks the user for a point, or a line's other end"),
-        Implement<API_NeigSelectorEntry, HostNeigSelector>(Names::NoElement,
-                    "selector 'NTOE': the element type of a selection entry's kind"),
+        Implement<API_BoundsSelectorEntry, HostBoundsSelector>(
+            Names::OneElement, "selector 'CABO': an element's bounding box", boundsSelectorArgs),
+        Implement<API_FlagSelectorEntry, HostFlagSelector>(
+            Names::NoElement, "selector 'ISSG': a one-byte flag, 1", flagSelectorArgs),
+        Implement<API_InterfaceEntry, HostInterface>(
+            Names::NoElement, "'IPOI' and 'ILIN': asks the user for a point, or a line's other end", interfaceArgs),
+        Implement<API_NeigSelectorEntry, HostNeigSelector>(
+            Names::NoElement, "selector 'NTOE': the element type of a selection entry's kind", neigSelectorArgs),
     };
     return RowsOf(rows);
 }

@@ -78,13 +78,24 @@ EntryAnswer HostInstallMenuHandler(EntryCall& call, Int32 /*token*/, Int32 menuS
 
 // ---- the rows -------------------------------------------------------------
 
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm registerMenuArgs[] = {Record("menu", MenuRegistrationForm(), ArgWay::In)};
+const ArgForm installMenuHandlerArgs[] = {Token(), Value("menuStrResID"), Value("handler", FieldKind::Callback)};
+
+}  // namespace
+
 EntryRows MenuEntries()
 {
     static const EntryRow rows[] = {
-        Implement<API_RegisterMenuEntry, HostRegisterMenu>(Names::NoElement,
-                    "registers the add-on's menu from its string list, during RegisterInterface"),
-        Implement<API_InstallMenuHandlerEntry, HostInstallMenuHandler>(Names::NoElement,
-                    "installs the handler of a registered menu, during Initialize"),
+        Implement<API_RegisterMenuEntry, HostRegisterMenu>(
+            Names::NoElement, "registers the add-on's menu from its string list, during RegisterInterface",
+            registerMenuArgs),
+        Implement<API_InstallMenuHandlerEntry, HostInstallMenuHandler>(
+            Names::NoElement, "installs the handler of a registered menu, during Initialize", installMenuHandlerArgs),
     };
     return RowsOf(rows);
 }

@@ -54,12 +54,23 @@ EntryAnswer HostUnregisterPalette(EntryCall& call, Int32 /*token*/, Int32 dialog
 
 // ---- the rows -------------------------------------------------------------
 
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm registerPaletteArgs[] = {Token(), Record("registration", PaletteRegistrationForm(), ArgWay::In)};
+const ArgForm unregisterPaletteArgs[] = {Token(), Value("dialogId")};
+
+}  // namespace
+
 EntryRows PaletteEntries()
 {
     static const EntryRow rows[] = {
-        Implement<API_RegisterPaletteEntry, HostRegisterPalette>(Names::NoElement,
-                    "registers a dialog as a palette, with its control callback"),
-        Implement<API_UnregisterPaletteEntry, HostUnregisterPalette>(Names::NoElement, "unregisters a palette"),
+        Implement<API_RegisterPaletteEntry, HostRegisterPalette>(
+            Names::NoElement, "registers a dialog as a palette, with its control callback", registerPaletteArgs),
+        Implement<API_UnregisterPaletteEntry, HostUnregisterPalette>(
+            Names::NoElement, "unregisters a palette", unregisterPaletteArgs),
     };
     return RowsOf(rows);
 }

@@ -64,11 +64,21 @@ EntryAnswer HostSelectionGet(EntryCall& call, Int32 /*token*/,
 
 // ---- the rows -------------------------------------------------------------
 
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm selectionGetArgs[] = {Token(), Record("info", SelectionInfoForm(), ArgWay::Out), HandleOut("entries"),
+                                    Value("onlyEditable")};
+
+}  // namespace
+
 EntryRows SelectionEntries()
 {
     static const EntryRow rows[] = {
-        Implement<API_SelectionGetEntry, HostSelectionGet>(Names::NoElement,
-                    "the selection: its record and a handle of its entries"),
+        Implement<API_SelectionGetEntry, HostSelectionGet>(
+            Names::NoElement, "the selection: its record and a handle of its entries", selectionGetArgs),
     };
     return RowsOf(rows);
 }

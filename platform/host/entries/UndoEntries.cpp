@@ -37,11 +37,23 @@ EntryAnswer HostCloseUndoable(EntryCall& call, Int32 /*token*/)
 
 // ---- the rows -------------------------------------------------------------
 
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm openUndoableArgs[] = {Token(), Text("title")};
+const ArgForm closeUndoableArgs[] = {Token()};
+
+}  // namespace
+
 EntryRows UndoEntries()
 {
     static const EntryRow rows[] = {
-        Implement<API_OpenUndoableEntry, HostOpenUndoable>(Names::NoElement, "opens a named change"),
-        Implement<API_CloseUndoableEntry, HostCloseUndoable>(Names::NoElement, "closes the named change open"),
+        Implement<API_OpenUndoableEntry, HostOpenUndoable>(
+            Names::NoElement, "opens a named change", openUndoableArgs),
+        Implement<API_CloseUndoableEntry, HostCloseUndoable>(
+            Names::NoElement, "closes the named change open", closeUndoableArgs),
     };
     return RowsOf(rows);
 }

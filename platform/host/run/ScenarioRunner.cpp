@@ -236,7 +236,7 @@ struct ScenarioRunner::Impl {
         run.session = std::make_unique<HostSession>(std::move(plan), std::move(faults), ImplementedEntries());
         run.session->SetLauncher(launcher);
         if (recordCalls) {
-            tape = std::make_shared<calls::CallTape>(run.session->problems());
+            tape = std::make_shared<calls::CallTape>(run.session->problems(), HostEntryForms());
             run.session->RecordCalls(tape.get());
         }
         record.selectionBefore = run.session->plan().Selection();

@@ -1,6 +1,7 @@
 // Compiled, never run, by RunEntryAnswers.cmake: CASE 0 writes an entry's
 // work as the host's entries are written and must compile; every other case
-// leaves the call's log out of the way back, and must not.
+// leaves the call's log out of the way back, or pairs the entry with a work
+// or argument forms its declaration refuses, and must not.
 #include "entries/EntryCall.h"
 
 namespace {
@@ -40,13 +41,25 @@ EntryAnswer ElementGet(EntryCall& call, Int32, Int32, Int32, API_ElementMemo*)
 {
     return call.Answer(NoError);
 }
+#elif CASE == 5
+// The arguments' forms one short.
+EntryAnswer ElementGet(EntryCall& call, Int32, API_Element*)
+{
+    return call.Answer(NoError);
+}
+#  define ONE_FORM_SHORT
 #endif
 
 }  // namespace
 
 int main()
 {
+#if defined(ONE_FORM_SHORT)
+    static const host::calls::ArgForm args[] = {host::calls::Token()};
+#else
+    static const host::calls::ArgForm args[] = {host::calls::Token(), host::calls::Value("element")};
+#endif
     const host::entries::EntryRow row =
-        host::entries::Implement<API_ElementGetEntry, ElementGet>(host::entries::Names::OneElement, "a case");
+        host::entries::Implement<API_ElementGetEntry, ElementGet>(host::entries::Names::OneElement, "a case", args);
     return row.address != nullptr ? 0 : 1;
 }
