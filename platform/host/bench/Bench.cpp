@@ -9,7 +9,6 @@
 // overhead.
 #include "bench/Bench.h"
 
-#include "util/AtomicFile.h"
 #include "DGControl.h"
 #include "bench/BenchErrors.h"
 #include "bench/BenchPlan.h"
@@ -21,6 +20,7 @@
 #include "bench/ReadyModule.h"
 #include "bench/Timing.h"
 #include "run/ScenarioFile.h"
+#include "util/AtomicFile.h"
 
 #include <algorithm>
 #include <filesystem>

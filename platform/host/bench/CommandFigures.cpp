@@ -1,11 +1,11 @@
 #include "bench/CommandFigures.h"
 
-#include "session/AddOnProfile.h"
 #include "DGControl.h"
 #include "bench/BenchErrors.h"
 #include "bench/BenchPlan.h"
 #include "bench/BenchSession.h"
 #include "bench/Floors.h"
+#include "session/AddOnProfile.h"
 
 #include <map>
 #include <memory>

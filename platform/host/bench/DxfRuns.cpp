@@ -1,9 +1,9 @@
 #include "bench/DxfRuns.h"
 
-#include "util/AtomicFile.h"
-#include "util/NumberText.h"
 #include "bench/BenchErrors.h"
 #include "run/ScenarioFile.h"
+#include "util/AtomicFile.h"
+#include "util/NumberText.h"
 
 #include <cstdio>
 #include <sstream>

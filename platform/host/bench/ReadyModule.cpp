@@ -1,8 +1,8 @@
 #include "bench/ReadyModule.h"
 
-#include "session/AddOnProfile.h"
-#include "run/ScenarioRunner.h"
 #include "bench/BenchErrors.h"
+#include "run/ScenarioRunner.h"
+#include "session/AddOnProfile.h"
 
 #include <cstring>
 

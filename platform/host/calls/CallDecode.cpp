@@ -1,10 +1,10 @@
 #include "calls/CallDecode.h"
 
-#include "session/ErrorCodes.h"
-#include "session/PlanJson.h"
 #include "HostTable.h"
-#include "util/NumberText.h"
+#include "session/ErrorCodes.h"
 #include "session/Plan.h"
+#include "session/PlanJson.h"
+#include "util/NumberText.h"
 #include "util/Text.h"
 
 #include <algorithm>

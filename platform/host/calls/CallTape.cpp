@@ -1,7 +1,7 @@
 #include "calls/CallTape.h"
 
-#include "session/HostSession.h"
 #include "HostTable.h"
+#include "session/HostSession.h"
 
 #include <cstring>
 

@@ -9,10 +9,10 @@
 #ifndef ZARIK_HOST_MODULE_LIFECYCLE_H
 #define ZARIK_HOST_MODULE_LIFECYCLE_H
 
-#include "session/HostSession.h"
 #include "HostTable.h"
 #include "module/ModuleLoader.h"
 #include "module/ShellHook.h"
+#include "session/HostSession.h"
 
 #include <functional>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "report/Report.h"
 
-#include "util/AtomicFile.h"
 #include "report/PlanPicture.h"
 #include "report/ResultFile.h"
+#include "util/AtomicFile.h"
 #include "util/Text.h"
 
 #include <algorithm>

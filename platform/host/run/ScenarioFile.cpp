@@ -3,15 +3,15 @@
 // input one message and nothing else.
 #include "run/ScenarioFile.h"
 
-#include "util/AtomicFile.h"
+#include "calls/CallText.h"
 #include "report/Report.h"
-#include "run/ScenarioRunner.h"
 #include "run/ScenarioReader.h"
-#include "session/ShellOpen.h"
-#include "util/Trace.h"
+#include "run/ScenarioRunner.h"
 #include "scenario/dxf/DxfPlan.h"
 #include "scenario/dxf/DxfWriteBack.h"
-#include "calls/CallText.h"
+#include "session/ShellOpen.h"
+#include "util/AtomicFile.h"
+#include "util/Trace.h"
 
 #include <filesystem>
 #include <fstream>

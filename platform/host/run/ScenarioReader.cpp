@@ -6,16 +6,16 @@
 // has been read.
 #include "run/ScenarioReader.h"
 
-#include "session/ErrorCodes.h"
-#include "session/Faults.h"
-#include "entries/EntryTable.h"
 #include "HostTable.h"
+#include "entries/EntryTable.h"
+#include "run/checks/Checks.h"
+#include "run/steps/Steps.h"
 #include "scenario/ScenarioDocument.h"
 #include "scenario/StrictJson.h"
-#include "util/Text.h"
-#include "run/checks/Checks.h"
 #include "scenario/dxf/DxfScenario.h"
-#include "run/steps/Steps.h"
+#include "session/ErrorCodes.h"
+#include "session/Faults.h"
+#include "util/Text.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include "run/ScenarioRunner.h"
 
-#include "session/ErrorCodes.h"
+#include "entries/EntryTable.h"
 #include "module/ModuleLifecycle.h"
 #include "run/StepRunner.h"
-#include "session/SessionScope.h"
-#include "entries/EntryTable.h"
-#include "util/Text.h"
 #include "run/checks/Checks.h"
+#include "session/ErrorCodes.h"
+#include "session/SessionScope.h"
+#include "util/Text.h"
 
 #include <cstring>
 

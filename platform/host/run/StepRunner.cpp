@@ -1,9 +1,9 @@
 #include "run/StepRunner.h"
 
-#include "util/NumberText.h"
-#include "util/Text.h"
 #include "run/checks/Checks.h"
 #include "run/steps/Steps.h"
+#include "util/NumberText.h"
+#include "util/Text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -14,9 +14,9 @@
 #ifndef ZARIK_HOST_STEP_RUNNER_H
 #define ZARIK_HOST_STEP_RUNNER_H
 
+#include "report/RunOutcome.h"
 #include "run/Journal.h"
 #include "run/steps/StepContext.h"
-#include "report/RunOutcome.h"
 #include "scenario/Scenario.h"
 #include "util/Trace.h"
 

@@ -1,10 +1,10 @@
 #include "serve/LiveUser.h"
 
-#include "util/Text.h"
 #include "calls/CallTape.h"
+#include "run/steps/Steps.h"
 #include "serve/SavedSession.h"
 #include "serve/StepFit.h"
-#include "run/steps/Steps.h"
+#include "util/Text.h"
 
 #include <algorithm>
 

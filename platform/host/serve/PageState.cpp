@@ -1,8 +1,8 @@
 #include "serve/PageState.h"
 
+#include "serve/JsonAppend.h"
 #include "session/PlanJson.h"
 #include "util/Png.h"
-#include "serve/JsonAppend.h"
 
 #include <cstring>
 #include <unordered_set>

@@ -6,17 +6,17 @@
 // down as `run` does.
 #include "serve/Serve.h"
 
-#include "run/ExitStatus.h"
 #include "module/ModuleLoader.h"
-#include "run/ScenarioRunner.h"
+#include "run/ExitStatus.h"
 #include "run/ScenarioReader.h"
-#include "session/ShellOpen.h"
+#include "run/ScenarioRunner.h"
 #include "scenario/dxf/DxfPlan.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
 #include "serve/StopSignals.h"
 #include "serve/SystemRandom.h"
 #include "serve/WebServer.h"
+#include "session/ShellOpen.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "session/HostSession.h"
 
-#include "session/ErrorCodes.h"
 #include "GSRootControl.h"
+#include "session/ErrorCodes.h"
 #include "util/Text.h"
 
 #include <algorithm>

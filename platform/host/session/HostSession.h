@@ -6,8 +6,8 @@
 #ifndef ZARIK_HOST_SESSION_H
 #define ZARIK_HOST_SESSION_H
 
-#include "session/Faults.h"
 #include "HostTable.h"
+#include "session/Faults.h"
 #include "session/Plan.h"
 #include "session/Problems.h"
 #include "session/ShellOpen.h"

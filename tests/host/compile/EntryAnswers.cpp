@@ -1,4 +1,4 @@
-// Compiled, never run, by RunEntryAnswers.cmake: CASE 0 writes an entry's
+// Compiled, never run, by tests/interface/RunEntryTypes.cmake: CASE 0 writes an entry's
 // work as the host's entries are written and must compile; every other case
 // leaves the call's log out of the way back, or pairs the entry with a work
 // or argument forms its declaration refuses, and must not.

@@ -7,8 +7,8 @@
 // is disabled: not delivered), and from there to the module's callback.
 #include "run/steps/Steps.h"
 
-#include "session/AddOnProfile.h"
 #include "run/steps/StepContext.h"
+#include "session/AddOnProfile.h"
 #include "util/Text.h"
 
 namespace host {

@@ -2,8 +2,8 @@
 // the state now (checks/).
 #include "run/steps/Steps.h"
 
-#include "run/steps/StepContext.h"
 #include "run/checks/Checks.h"
+#include "run/steps/StepContext.h"
 
 namespace host {
 

@@ -2,9 +2,9 @@
 // the user picks a menu item; the module's menu handler runs it.
 #include "run/steps/Steps.h"
 
+#include "run/steps/StepContext.h"
 #include "session/AddOnProfile.h"
 #include "session/ErrorCodes.h"
-#include "run/steps/StepContext.h"
 #include "util/Text.h"
 
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "run/steps/Steps.h"
 
 #include "report/PlanPicture.h"
-#include "util/Png.h"
 #include "run/steps/StepContext.h"
+#include "util/Png.h"
 #include "util/Text.h"
 
 
