@@ -37,6 +37,7 @@ PROGRAM_LINK = re.compile(r"target_link_libraries\(\s*zarik-host\b(.*?)\)", re.S
 HOST_LIBRARY = re.compile(r"\bzarik_host_(\w+)\b")
 
 SOURCES = (".h", ".cpp")
+MEASURED = SOURCES + (".js", ".css", ".html")  # the files whose length is bounded
 TOP_FILES = {"CMakeLists.txt"}
 PROGRAM = "the program"
 
@@ -50,7 +51,7 @@ class Layout:
         self.search = [self.host] + [os.path.join(self.root, "platform", part) for part in ("include", "gsroot", "dg")]
         self.wrong = []
         self.links = {}  # layer -> the layers it links
-        self.files = []  # every file of the host's layers
+        self.files = []  # every source and page file of the host's layers
         self.includes = {}  # source -> the host files it includes
         self._read_layers()
         self._read_files()
@@ -133,7 +134,8 @@ class Layout:
                     continue
                 if name.endswith(SOURCES) and self.layer_of(path) is None:
                     self.wrong.append("%s is in no layer" % self.relative(path))
-                self.files.append(path)
+                if name.endswith(MEASURED):
+                    self.files.append(path)
         for path in sorted(self.files):
             if not path.endswith(SOURCES):
                 continue
