@@ -7,6 +7,7 @@
 #ifndef ZARIK_HOST_OUT_OF_MEMORY_H
 #define ZARIK_HOST_OUT_OF_MEMORY_H
 
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -20,6 +21,15 @@ struct OutOfMemory : std::bad_alloc {
     std::string file;   // the file, as the user or the scenario named it
     std::string doing;  // what was being done: "reading the drawing"
 };
+
+// A file of size bytes about to be read whole into one text: more than a
+// text of a 32-bit process can hold (about 1 GB) is memory run out, not a
+// broken file, and is reported before anything is allocated.
+inline void CheckFitsInText(uintmax_t size, const std::string& file, const std::string& doing)
+{
+    if (size > (uintmax_t)std::string().max_size())
+        throw OutOfMemory(file, doing + " (" + std::to_string(size) + " bytes)");
+}
 
 }  // namespace host
 

@@ -473,10 +473,7 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
     if (size > 0) {
-        // More than one text can hold in a 32-bit process: memory would run
-        // out, so it is reported as such rather than as a broken file.
-        if ((uintmax_t)size > (uintmax_t)text.max_size())
-            throw OutOfMemory(path, "reading the scenario (" + std::to_string((uintmax_t)size) + " bytes)");
+        CheckFitsInText((uintmax_t)size, path, "reading the scenario");
         text.resize((size_t)size);
         file.read(&text[0], size);
         text.resize((size_t)file.gcount());

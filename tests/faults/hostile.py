@@ -102,8 +102,10 @@ def drawing_of_texts(count, drawing):
 
 
 class Hostile:
-    def __init__(self, name, make, seconds, megabytes, refused=None, out_of_memory=None, address_space=None):
+    def __init__(self, name, make, seconds, megabytes, refused=None, out_of_memory=None, address_space=None,
+                 command="run"):
         self.name = name
+        self.command = command  # run, or serve (on a free port, ending before it serves)
         self.make = make
         self.seconds = seconds
         self.megabytes = megabytes
@@ -117,8 +119,12 @@ CASES = [
     Hostile("million-elements", million_elements, 300, 1600),
     Hostile("long-texts", long_texts, 60, 400),
     # A million texts need more than 128 MB however they are held: the
-    # drawing named, what was being done, exit status 4.
-    Hostile("drawing-out-of-memory", drawing_of_texts(1000000, "drawing-out-of-memory.dxf"), 60, 200, address_space=128,
+    # drawing named, what was being done, exit status 4; serve the same,
+    # before it serves.
+    Hostile("drawing-out-of-memory", drawing_of_texts(1000000, "drawing-out-of-memory.dxf"), 60, 200,
+            address_space=128, out_of_memory="drawing-out-of-memory.dxf: out of memory while reading the drawing"),
+    Hostile("serve-out-of-memory", lambda: json.dumps({"plan": {"dxf": "drawing-out-of-memory.dxf"}, "steps": []}),
+            60, 200, address_space=128, command="serve",
             out_of_memory="drawing-out-of-memory.dxf: out of memory while reading the drawing"),
     Hostile("scenario-out-of-memory", sparse_scenario(512 * MEGABYTE), 30, 200, address_space=128,
             out_of_memory="scenario-out-of-memory.json: out of memory while reading the scenario"),
@@ -154,7 +160,10 @@ def run(case, folder, host, emulator):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     out, trace = os.path.join(work, "out"), os.path.join(work, "trace.txt")
-    command = emulator + [host, "run", scenario, "--out", out, "--trace", trace]
+    if case.command == "serve":
+        command = emulator + [host, "serve", scenario, "--port", "0"]
+    else:
+        command = emulator + [host, "run", scenario, "--out", out, "--trace", trace]
     limit = None
     if case.address_space is not None:
         size = case.address_space * MEGABYTE
