@@ -85,6 +85,10 @@ def sparse_scenario(size):
     return lambda: Sparse(size)
 
 
+def sparse_drawing(size, drawing):
+    return lambda: (json.dumps({"plan": {"dxf": drawing}, "steps": []}), {drawing: Sparse(size)})
+
+
 def drawing_of_texts(count, drawing):
     """A drawing of count TEXT entities, as the shortest DXF that every CAD
     program reads (no header, no tables), and the scenario of its plan."""
@@ -132,6 +136,8 @@ CASES = [
     # every target, at once.
     Hostile("scenario-beyond-memory", sparse_scenario(1536 * MEGABYTE), 30, 100,
             out_of_memory="scenario-beyond-memory.json: out of memory while reading the scenario (1610612736 bytes)"),
+    Hostile("drawing-beyond-memory", sparse_drawing(1536 * MEGABYTE, "drawing-beyond-memory.dxf"), 30, 100,
+            out_of_memory="drawing-beyond-memory.dxf: out of memory while reading the drawing (1610612736 bytes)"),
 ]
 
 

@@ -21,6 +21,12 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
     fs::path path = fs::u8path(name);
     if (path.is_relative() && !folder.empty())
         path = fs::u8path(folder) / path;
+    // A drawing is read whole: one larger than a text can hold runs out of
+    // memory at once, before a byte of it is read.
+    std::error_code noSize;
+    const uintmax_t size = fs::file_size(path, noSize);
+    if (!noSize)
+        CheckFitsInText(size, path.u8string(), "reading the drawing");
     std::shared_ptr<dxf::PlanDrawing> drawing;
     try {
         try {
