@@ -15,6 +15,7 @@
 #include "scenario/dxf/DxfScenario.h"
 #include "session/ErrorCodes.h"
 #include "session/Faults.h"
+#include "util/OutOfMemory.h"
 #include "util/Text.h"
 
 #include <cstdio>
@@ -259,21 +260,33 @@ std::string JsonString(const std::string& text)
     return out + "\"";
 }
 
-// The scenario of a drawing's plan alone, naming the drawing by its whole
-// path, so that a session saved elsewhere still finds it; with text, its
-// JSON is kept there. Throws std::runtime_error with the whole message.
+// The scenario of a drawing's plan alone, as a scenario file beside the
+// drawing would be: it names the drawing by its file name, relative to the
+// drawing's folder, so that a session saved from it replays beside the
+// drawing; with text, its JSON is kept there. Throws std::runtime_error with
+// the whole message.
 Scenario DrawingScenario(const std::string& path, std::string* text)
 {
     namespace fs = std::filesystem;
-    const std::string json = "{\n \"description\": " + JsonString("The plan of " + path) +
-                             ",\n \"plan\": {\"dxf\": " + JsonString(fs::absolute(fs::u8path(path)).u8string()) +
-                             "},\n \"steps\": []\n}";
+    // The drawing named as a scenario file beside it names it, by its file
+    // name alone: a session saved from this scenario (serve's Save) keeps its
+    // plan, and so replays from beside the drawing, on any machine and after
+    // the folder has moved.
+    const fs::path drawing = fs::u8path(path);
+    const std::string fileName = drawing.filename().u8string();
+    const std::string json = "{\n \"description\": " + JsonString("The plan of " + fileName) +
+                             ",\n \"plan\": {\"dxf\": " + JsonString(fileName) + "},\n \"steps\": []\n}";
     if (text != nullptr)
         *text = json;
     try {
-        return ParseScenario(json, fs::u8path(path).stem().u8string());
+        return ParseScenario(json, drawing.stem().u8string(), drawing.parent_path().u8string());
     } catch (const ScenarioError& bad) {
-        throw std::runtime_error(bad.what());  // the message names the drawing itself
+        // The message names the drawing as the user gave it, not as the
+        // scenario of its plan does.
+        std::string message = bad.what();
+        if (message.rfind(fileName + ": ", 0) == 0)
+            message.erase(0, fileName.size() + 2);
+        throw std::runtime_error(path + ": " + message);
     }
 }
 
@@ -305,6 +318,7 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
     if (size > 0) {
+        CheckFitsInText((uintmax_t)size, path, "reading the scenario");
         text.resize((size_t)size);
         file.read(&text[0], size);
         text.resize((size_t)file.gcount());

@@ -1,6 +1,7 @@
 #include "scenario/dxf/DxfScenario.h"
 
 #include "scenario/dxf/DxfPlan.h"
+#include "util/OutOfMemory.h"
 
 #include <cctype>
 #include <filesystem>
@@ -19,18 +20,33 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
     fs::path path = fs::u8path(name);
     if (path.is_relative() && !folder.empty())
         path = fs::u8path(folder) / path;
+    // A drawing is read whole: one larger than a text can hold runs out of
+    // memory at once, before a byte of it is read.
+    std::error_code noSize;
+    const uintmax_t size = fs::file_size(path, noSize);
+    if (!noSize)
+        CheckFitsInText(size, path.u8string(), "reading the drawing");
     std::shared_ptr<dxf::PlanDrawing> drawing;
     try {
-        drawing = dxf::LoadPlanDrawing(path.u8string(), name);
-    } catch (const dxf::DxfError& bad) {
-        Fail(where, name + ": " + bad.what());
-    }
-    scenario.plan = std::move(drawing->elements);
-    drawing->elements.clear();
-    planIds.reserve(scenario.plan.size());
-    for (size_t i = 0; i < scenario.plan.size(); ++i) {
-        scenario.plan[i].index = (Int32)i + 1;
-        planIds.emplace(scenario.plan[i].id, i);
+        try {
+            drawing = dxf::LoadPlanDrawing(path.u8string(), name);
+        } catch (const dxf::DxfError& bad) {
+            Fail(where, name + ": " + bad.what());
+        }
+        scenario.plan = std::move(drawing->elements);
+        drawing->elements.clear();
+        planIds.reserve(scenario.plan.size());
+        for (size_t i = 0; i < scenario.plan.size(); ++i) {
+            scenario.plan[i].index = (Int32)i + 1;
+            planIds.emplace(scenario.plan[i].id, i);
+        }
+    } catch (const std::bad_alloc&) {
+        // Named by the path it was read from: the file to look at is the
+        // drawing, not the scenario that names it.
+        drawing.reset();
+        scenario.plan = std::vector<Element>();
+        PlanIds().swap(planIds);
+        throw OutOfMemory(path.u8string(), "reading the drawing");
     }
     scenario.drawing = std::move(drawing);
 }
