@@ -1,4 +1,4 @@
-# dxflib, the library that reads the drawings a plan may be (platform/host/dxf/).
+# dxflib, the library that reads the drawings a plan may be (platform/host/scenario/dxf/).
 # Linux: Debian's libdxflib-dev:i386 (scripts/install-deps.sh). Windows:
 # Debian has no MinGW build, so the same release is built here from Debian's
 # own source archive, fetched from Debian's pool and checked against its

@@ -1,7 +1,7 @@
 // The host's check of a module file before it loads it: the file's leading
 // bytes, of either target's format.
 #include "Finding.h"
-#include "ModuleFile.h"
+#include "module/ModuleFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 // scenario is wrong; any other exception would reach the user without a
 // place in the file.
 #include "Finding.h"
-#include "Scenario.h"
+#include "run/ScenarioReader.h"
 
 #include <exception>
 

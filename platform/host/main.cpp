@@ -1,9 +1,9 @@
-// zarik-host: the emulated host's program (see Cli.cpp). Its arguments are
-// UTF-8 on both targets: on Windows the program starts from the wide entry
-// point (-municode) and turns each argument from UTF-16 into UTF-8, so that
-// a scenario or drawing in a folder of any name is found, as on Linux; the
-// files are then opened through std::filesystem::u8path.
-#include "Cli.h"
+// zarik-host: the emulated host's program (see commands/Cli.cpp). Its
+// arguments are UTF-8 on both targets: on Windows the program starts from the
+// wide entry point (-municode) and turns each argument from UTF-16 into UTF-8,
+// so that a scenario or drawing in a folder of any name is found, as on Linux;
+// the files are then opened through std::filesystem::u8path.
+#include "commands/Cli.h"
 
 #include <iostream>
 #include <string>

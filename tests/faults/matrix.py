@@ -50,7 +50,8 @@ class Entry:
       (the n-th call, or the calls about one element); None when the entry
       is not called once per element.
     knows_element: the host's calls of it name their element, so a fault
-      can be limited to one element.
+      can be limited to one element (entries_test.py holds it, and every
+      entry here, to the host's own list of its entries).
     consequences: problems the host notes when this entry fails, which follow
       from the host's own failure and are not the module's doing.
     """

@@ -1,8 +1,9 @@
 // The decoded form of every entry the host implements and of every record
 // it passes: a call's arguments and records in, its compact line out. One
 // table; each row makes the call on a tape as the recorded entry does.
-#include "HostSession.h"
-#include "Problems.h"
+#include "entries/EntryTable.h"
+#include "session/HostSession.h"
+#include "session/Problems.h"
 #include "calls/CallText.h"
 #include "calls/EntryForms.h"
 
@@ -213,7 +214,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
     };
 
     Problems problems;
-    CallTape tape(problems);
+    CallTape tape(problems, HostEntryForms());
     std::vector<bool> covered(API_HostTableSize, false);
     for (const Row& row : rows) {
         row.call(tape);
@@ -227,8 +228,8 @@ TEST(CallText, EveryEntryAndRecordDecodes)
     }
     // Every entry the host implements has a form of its declared type's
     // parameters, and a row here.
-    for (const HostEntryImpl& entry : ImplementedEntries()) {
-        const EntryForm* form = FormOfEntry(entry.number);
+    for (const SessionEntry& entry : ImplementedEntries()) {
+        const EntryForm* form = HostEntryForms()[(size_t)entry.number];
         ASSERT_NE(form, nullptr) << entry.number;
         EXPECT_EQ(form->count, DeclaredParameterCount(entry.number)) << entry.number;
         EXPECT_TRUE(covered[(size_t)entry.number]) << "no row for entry " << entry.number;
@@ -239,7 +240,7 @@ TEST(CallText, HandleEventsNumberEachHandleInOrder)
 {
     Problems problems;
     problems.SetStep(3);
-    CallTape tape(problems);
+    CallTape tape(problems, HostEntryForms());
     const char zeros[16] = {};
     FakeHandle one("abcd", 4), two(zeros, sizeof zeros);
     tape.Allocated(one.handle(), 4, true);

@@ -1,7 +1,7 @@
 // zarik-host's command line: the help it writes for itself and for every
 // command, and the command lines it refuses, each with one line saying what
 // and where, exit status 2 and nothing written.
-#include "Cli.h"
+#include "commands/Cli.h"
 
 #include "commands/CommandTable.h"
 

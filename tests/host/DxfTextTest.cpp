@@ -1,7 +1,7 @@
 // The texts of a drawing, as the host holds them and as they are written
 // back: code page 1252 and UTF-8, MTEXT's formatting, '?' for characters
 // the code page lacks.
-#include "dxf/DxfText.h"
+#include "scenario/dxf/DxfText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Faults.h"
+#include "session/Faults.h"
 
 #include "HostErrors.h"
 
@@ -40,16 +40,6 @@ TEST(Faults, FirstRuleThatFiresAnswersAndEveryMatchingRuleCounts)
     EXPECT_EQ(faults.AnswerFor(143, ""), APIERR_MEMFULL);
     EXPECT_EQ(faults.AnswerFor(143, ""), APIERR_BADID);
     EXPECT_EQ(faults.AnswerFor(143, ""), APIERR_MEMFULL);
-}
-
-// Only calls that name one element can be faulted per element; a drag (156)
-// is about the first element of its list.
-TEST(Faults, EntriesThatKnowTheirElement)
-{
-    for (int entry : {70, 143, 144, 152, 156})
-        EXPECT_TRUE(host::Faults::EntryKnowsElement(entry)) << entry;
-    for (int entry : {53, 54, 55, 71, 72, 73, 190})
-        EXPECT_FALSE(host::Faults::EntryKnowsElement(entry)) << entry;
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 // The host entries driven straight through the host table, as a module would
 // call them, without a module: the paths the real module never takes.
-#include "HostSession.h"
+#include "entries/EntryTable.h"
+#include "HostTable.h"
+#include "session/HostSession.h"
 
 #include "GSRootControl.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -31,14 +37,16 @@ class HostEntries : public ::testing::Test {
 protected:
     const Int32 token = HostSession::HostToken;
 
+    // A session over elements; its table holds entries (the host's own unless given).
     void Start(const std::vector<Element>& elements, const std::vector<std::string>& selection,
-               host::Faults faults = {})
+               host::Faults faults = {}, const std::vector<host::SessionEntry>& entries = host::ImplementedEntries())
     {
         host::Plan plan;
         for (const Element& element : elements)
             plan.Add(element);
         plan.SetSelection(selection);
-        session = std::make_unique<HostSession>(std::move(plan), std::move(faults));
+        session = std::make_unique<HostSession>(std::move(plan), std::move(faults), entries);
+        current.emplace(*session);
         session->SetPhase(host::Phase::Running);
         gsroot::HostHooks hooks;
         hooks.problem = [this](const std::string& problem) { gsrootProblems.push_back(problem); };
@@ -48,6 +56,12 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(gsroot::LiveHandleCount(), 0u) << "a test left handles behind";
+        End();
+    }
+
+    void End()
+    {
+        current.reset();
         session.reset();
         gsrootHooks.reset();
     }
@@ -82,6 +96,7 @@ protected:
     }
 
     std::unique_ptr<HostSession> session;
+    std::optional<host::CurrentSession> current;  // the session's, from Start() on
     std::vector<std::string>     gsrootProblems;
     std::optional<gsroot::HookScope> gsrootHooks;  // from Start() on
 };
@@ -722,6 +737,119 @@ TEST_F(HostEntries, PalettesAreRegisteredOnceUntilUnregistered)
         "entry 54: dialog 7 is not registered as a palette",
     };
     EXPECT_EQ(ProblemTexts(), expected);
+}
+
+// Every entry whose row says its calls name one element names it: a fault
+// limited to that element answers for it alone, and the call's log names it.
+// A new entry about one element needs its caller here.
+TEST_F(HostEntries, TheEntriesThatNameOneElementNameIt)
+{
+    using Caller = std::function<GSErr(Int32 index)>;
+    auto element = [](Int32 index) {
+        API_Element record;
+        std::memset(&record, 0, sizeof record);
+        record.header.typeID = API_TextID;
+        record.header.index = index;
+        return record;
+    };
+    const std::map<int, Caller> callers = {
+        {API_BoundsSelectorEntry, [&, this](Int32 index) {
+             API_Element record = element(index);
+             API_Box3D box;
+             return Entry<API_BoundsSelectorEntry>()(token, APISel_BoundingBox, &record, &box);
+         }},
+        {API_ElementGetEntry, [&, this](Int32 index) {
+             API_Element record = element(index);
+             return Entry<API_ElementGetEntry>()(token, &record);
+         }},
+        {API_ElementGetMemoEntry, [&, this](Int32 index) {
+             API_ElementMemo memo;
+             std::memset(&memo, 0, sizeof memo);
+             const GSErr result = Entry<API_ElementGetMemoEntry>()(token, API_TextID, index, &memo);
+             if (result == NoError)
+                 Dispose(&memo);
+             return result;
+         }},
+        {API_ElementChangeEntry, [&, this](Int32 index) {
+             API_Element record = element(index);
+             return Entry<API_ElementChangeEntry>()(token, &record, nullptr, nullptr, 0, 1);
+         }},
+        {API_ElementEditEntry, [&, this](Int32 index) {
+             API_Neig neig;
+             std::memset(&neig, 0, sizeof neig);
+             neig.neigKind = host::EntryKindOfType(API_TextID);
+             neig.elemIndex = index;
+             GSHandle list = gsroot::NewHandle(&neig, sizeof neig, "the test's list");
+             API_EditPars drag;
+             std::memset(&drag, 0, sizeof drag);
+             drag.editKind = APIEdit_Drag;
+             drag.toPoint.x = 1;
+             const GSErr result = Entry<API_ElementEditEntry>()(token, list, 1, &drag);
+             bmManager.FreeHandle(&list);
+             return result;
+         }},
+    };
+    std::set<int> naming;
+    for (const host::entries::EntryRow& row : host::HostEntries())
+        if (row.names == host::entries::Names::OneElement)
+            naming.insert(row.number);
+    std::set<int> called;
+    for (const auto& [number, caller] : callers)
+        called.insert(number);
+    EXPECT_EQ(naming, called) << "each entry about one element, and only those, has its caller here";
+    EXPECT_EQ(host::EntriesNamingOneElement(), "70, 143, 144, 152 and 156");
+
+    for (const auto& [number, caller] : callers) {
+        host::Faults faults;
+        faults.Add({number, APIERR_MEMFULL, {"t2"}, 0, 0});
+        Start({Make("t1", API_TextID, "a"), Make("t2", API_TextID, "b")}, {}, faults);
+        session->undo().OpenChange("moves");
+        EXPECT_EQ(caller(2), APIERR_MEMFULL) << "entry " << number << " about t2";
+        EXPECT_NE(caller(1), APIERR_MEMFULL) << "entry " << number << " about t1";
+        ASSERT_EQ(session->Calls().size(), 2u) << number;
+        EXPECT_EQ(session->Calls()[0].elementIndex, 2) << number;
+        EXPECT_TRUE(session->Calls()[0].faulted) << number;
+        EXPECT_EQ(session->Calls()[1].elementIndex, 1) << number;
+        End();
+    }
+}
+
+// A session on a table of its own: the work of the entries given, nothing else.
+host::entries::EntryAnswer Throwing(host::entries::EntryCall&, Int32, const char*)
+{
+    throw std::runtime_error("out of paper");
+}
+
+host::entries::EntryAnswer AnsweringTwice(host::entries::EntryCall& call, Int32)
+{
+    call.Answer(NoError);
+    return call.Answer(NoError);
+}
+
+TEST_F(HostEntries, WhatAnEntryThrowsIsAProblemAndTheCallAnswersGeneral)
+{
+    using host::entries::Implement;
+    using host::entries::Names;
+    using host::calls::ArgForm;
+    static const ArgForm open[] = {host::calls::Token(), host::calls::Text("title")};
+    static const ArgForm close[] = {host::calls::Token()};
+    const host::entries::EntryRow rows[] = {
+        Implement<API_OpenUndoableEntry, Throwing>(Names::NoElement, "throws", open),
+        Implement<API_CloseUndoableEntry, AnsweringTwice>(Names::NoElement, "answers twice", close),
+    };
+    std::vector<host::SessionEntry> table;
+    for (const host::entries::EntryRow& row : rows)
+        table.push_back({row.number, row.address, row.recorded});
+    Start({Make("t1", API_TextID, "a")}, {}, {}, table);
+    EXPECT_EQ(session->Table()[API_ElementGetEntry], nullptr) << "an entry the fake table does not hold";
+
+    EXPECT_EQ(Entry<API_OpenUndoableEntry>()(token, "Title"), APIERR_GENERAL);
+    EXPECT_EQ(Entry<API_CloseUndoableEntry>()(token), APIERR_GENERAL);
+    EXPECT_EQ(ProblemTexts(), (std::vector<std::string>{"entry 55: the host failed: out of paper",
+                                                         "entry 56: the host failed: entry 56 answered twice"}));
+    ASSERT_EQ(session->Calls().size(), 2u) << "each call logged once";
+    EXPECT_EQ(session->Calls()[0].result, APIERR_GENERAL);
+    EXPECT_EQ(session->Calls()[1].result, NoError) << "the first answer stands in the log";
 }
 
 }  // namespace

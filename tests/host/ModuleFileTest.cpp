@@ -1,4 +1,4 @@
-#include "ModuleFile.h"
+#include "module/ModuleFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What a run leaves behind: the result file's moves, inputs, lines and alerts,
 // the plan pictures, and the pictures' file names.
-#include "PlanPicture.h"
-#include "Report.h"
-#include "ResultFile.h"
+#include "report/PlanPicture.h"
+#include "report/Report.h"
+#include "report/ResultFile.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,9 +26,9 @@ host::Element Element(const std::string& id, Int32 typeID, Box box)
     return element;
 }
 
-host::RunRecord AlignRun()
+host::RunOutcome AlignRun()
 {
-    host::RunRecord record;
+    host::RunOutcome record;
     record.scenarioName = "align";
     record.planBefore = {Element("t1", API_TextID, {10, 20, 14, 26}), Element("w1", API_WallID, {0, 0, 4, 2})};
     record.selectionBefore = {"t1"};
@@ -75,7 +75,7 @@ TEST(Report, ResultHoldsMovesInputsLinesAndAlerts)
 // escapes, numbers, and bytes that are not UTF-8 replaced.
 TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
 {
-    host::RunRecord record = AlignRun();
+    host::RunOutcome record = AlignRun();
     record.description = "quotes \" and \\, a tab\t";
     record.planBefore[0].text = std::string("caf\xE9 \x01");
     record.planAfter[0].text = std::string("CAF\xE9 \x01");
@@ -113,7 +113,7 @@ std::vector<std::array<double, 4>> Matches(const std::string& svg, const std::st
 
 TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
 {
-    const host::RunRecord record = AlignRun();
+    const host::RunOutcome record = AlignRun();
     host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo)};
     ASSERT_EQ(view.moves.size(), 1u) << "text changes are no moves";
     const std::string svg = host::PlanSvg(view);
@@ -156,7 +156,7 @@ TEST(Report, PicturesAreWrittenUnderPlainNamesOnly)
     const fs::path root = fs::temp_directory_path() / ("zarik-report-test-" + std::to_string(std::random_device()()));
     fs::remove_all(root);
 
-    host::RunRecord record = AlignRun();
+    host::RunOutcome record = AlignRun();
     record.pictures = {{"step-7-palette.png", std::string("\x89PNG\0x", 6)}};
     host::WriteResults(record, (root / "good").string());
     {

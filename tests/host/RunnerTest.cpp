@@ -1,9 +1,10 @@
 // Whole runs of the real module, and of the module that waits for the user
 // (fixture/WaiterModule.cpp), inside the test program.
-#include "Runner.h"
+#include "run/ScenarioRunner.h"
+#include "run/ScenarioReader.h"
 
-#include "Cli.h"
-#include "RunState.h"
+#include "commands/Cli.h"
+#include "run/StepRunner.h"
 #include "GSRootControl.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,13 @@ host::Scenario Uppercase()
                                "uppercase");
 }
 
-TEST(Runner, AHandleLeftLiveIsALeakWithItsTag)
+TEST(ScenarioRunner, AHandleLeftLiveIsALeakWithItsTag)
 {
     GSHandle leaked = gsroot::NewHandle("x", 1, "deliberately leaked");
     host::Scenario scenario = Uppercase();
     std::ostringstream summary;
     host::TraceCapture trace;
-    host::RunRecord record = host::Runner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
+    host::RunOutcome record = host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
     bmManager.FreeHandle(&leaked);
 
     ASSERT_EQ(record.leaks.size(), 1u) << summary.str();
@@ -39,12 +40,12 @@ TEST(Runner, AHandleLeftLiveIsALeakWithItsTag)
     EXPECT_NE(summary.str().find("1 of "), std::string::npos) << summary.str();
 }
 
-TEST(Runner, ACleanRunHoldsAndLeavesNothing)
+TEST(ScenarioRunner, ACleanRunHoldsAndLeavesNothing)
 {
     host::Scenario scenario = Uppercase();
     std::ostringstream summary;
     host::TraceCapture trace;
-    host::RunRecord record = host::Runner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
+    host::RunOutcome record = host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
     EXPECT_EQ(record.FailedCount(), 0) << summary.str();
     EXPECT_TRUE(record.leaks.empty());
     EXPECT_TRUE(record.problems.empty());
@@ -58,8 +59,8 @@ TEST(Runner, ACleanRunHoldsAndLeavesNothing)
 class DroppingFeed : public host::StepFeed {
 public:
     explicit DroppingFeed(const std::vector<host::Step>& steps) : steps(steps) {}
-    const host::Step* Next(host::RunState&) override { return next < steps.size() ? &steps[next++] : nullptr; }
-    bool Drop(const host::Step& step, const host::ScenarioError& error, host::RunState&) override
+    const host::Step* Next(host::StepRunner&) override { return next < steps.size() ? &steps[next++] : nullptr; }
+    bool Drop(const host::Step& step, const host::ScenarioError& error, host::StepRunner&) override
     {
         dropped.push_back(step.where + ": " + error.what());
         return true;
@@ -71,7 +72,7 @@ private:
     size_t                         next = 0;
 };
 
-TEST(Runner, AFileStepThatDoesNotFitStopsTheRunALiveOneIsDropped)
+TEST(ScenarioRunner, AFileStepThatDoesNotFitStopsTheRunALiveOneIsDropped)
 {
     const host::Scenario scenario = host::ParseScenario(R"({
         "plan": [{"id": "t1", "type": "text", "text": "Room"}],
@@ -81,24 +82,24 @@ TEST(Runner, AFileStepThatDoesNotFitStopsTheRunALiveOneIsDropped)
     {
         std::ostringstream summary;
         host::TraceCapture trace;
-        EXPECT_THROW(host::Runner(scenario, ZARIK_TEST_MODULE, summary, trace).Run(), host::ScenarioError);
+        EXPECT_THROW(host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run(), host::ScenarioError);
     }
     std::ostringstream summary;
     host::TraceCapture trace;
     DroppingFeed feed(scenario.steps);
-    host::RunRecord record = host::Runner(scenario, ZARIK_TEST_MODULE, summary, trace, {}, &feed).Run();
+    host::RunOutcome record = host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace, {}, &feed).Run();
     EXPECT_EQ(feed.dropped, std::vector<std::string>{"/steps/0: a point, but the module asks for no input"});
     EXPECT_EQ(record.FailedCount(), 0) << summary.str();
     EXPECT_EQ(*record.planAfter[0].text, "ROOM");
     EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
 }
 
-TEST(Runner, ANonModuleIsRefused)
+TEST(ScenarioRunner, ANonModuleIsRefused)
 {
     host::Scenario scenario = Uppercase();
     std::ostringstream summary;
     host::TraceCapture trace;
-    EXPECT_THROW(host::Runner(scenario, "/nonexistent.apx", summary, trace).Run(), host::BadModule);
+    EXPECT_THROW(host::ScenarioRunner(scenario, "/nonexistent.apx", summary, trace).Run(), host::BadModule);
 }
 
 // The waiter module's plan, and the given steps.
@@ -111,14 +112,14 @@ host::Scenario Waiting(const std::string& steps)
 struct WaiterRun {
     std::ostringstream summary;
     host::TraceCapture trace;
-    host::RunRecord    record;
+    host::RunOutcome    record;
     std::string        where, error;  // the scenario error the run ended with
 
     explicit WaiterRun(const std::string& steps)
     {
         host::Scenario scenario = Waiting(steps);
         try {
-            record = host::Runner(scenario, ZARIK_WAITER_MODULE, summary, trace).Run();
+            record = host::ScenarioRunner(scenario, ZARIK_WAITER_MODULE, summary, trace).Run();
         } catch (const host::ScenarioError& failure) {
             where = failure.where;
             error = failure.what();
@@ -130,7 +131,7 @@ struct WaiterRun {
 // the module runs: the run cancels what the module still waits for, takes no
 // further step, lets the module return and unloads it, then ends with the
 // error at the step's pointer.
-TEST(Runner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
+TEST(ScenarioRunner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
 {
     struct Case {
         std::string steps;
@@ -173,7 +174,7 @@ TEST(Runner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
 
 // A step that fails because earlier ones did nothing says what they did not
 // do: the latest problems noted since the previous expect, each at its step.
-TEST(Runner, AStepErrorNamesTheProblemsOfTheStepsBeforeIt)
+TEST(ScenarioRunner, AStepErrorNamesTheProblemsOfTheStepsBeforeIt)
 {
     WaiterRun run(R"([{"control": {"dialog": "Nothing", "message": 1}},
                       {"expect": {"problems": [{"contains": "no palette"}]}},
@@ -192,7 +193,7 @@ TEST(Runner, AStepErrorNamesTheProblemsOfTheStepsBeforeIt)
 
 // The steps running out while the module waits: the input is cancelled (the
 // modal dialog closed with its close box) and the run fails with a problem.
-TEST(Runner, StepsRunningOutWhileTheModuleWaitsIsAProblem)
+TEST(ScenarioRunner, StepsRunningOutWhileTheModuleWaitsIsAProblem)
 {
     struct Case {
         std::string steps;
@@ -218,7 +219,7 @@ TEST(Runner, StepsRunningOutWhileTheModuleWaitsIsAProblem)
 
 // What the module asked and showed ends up in the record, and a click DG does
 // not deliver fails the run unless the step expects it.
-TEST(Runner, InputsAlertsAndUndeliveredClicksAreRecorded)
+TEST(ScenarioRunner, InputsAlertsAndUndeliveredClicksAreRecorded)
 {
     WaiterRun run(R"([{"menu": "Open Palette"}, {"click": {"item": 2}}, {"click": {"item": 1}},
                 {"click": {"item": 1}}, {"click": {"item": 1, "delivered": true}}, {"point": [1, 1]},
@@ -253,7 +254,7 @@ TEST(Runner, InputsAlertsAndUndeliveredClicksAreRecorded)
 // --trace-lines writes the trace as it comes; what it writes is the trace the
 // run holds back without it, on standard output and in a trace file alike.
 // A run that stops for a bad scenario leaves no trace file.
-TEST(Runner, TraceLinesWriteTheSameTraceAsItComes)
+TEST(ScenarioRunner, TraceLinesWriteTheSameTraceAsItComes)
 {
     namespace fs = std::filesystem;
     const fs::path folder = fs::u8path(::testing::TempDir()) / "zarik-trace-lines";

@@ -1,4 +1,4 @@
-#include "Scenario.h"
+#include "run/ScenarioReader.h"
 
 #include "HostErrors.h"
 #include "HostRecords.h"

@@ -1,6 +1,6 @@
 // How messages quote texts from outside the host: short ones whole, long
 // ones by a piece and their length.
-#include "Text.h"
+#include "util/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Trace.h"
+#include "util/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Undo and redo where the module never takes them: one named change that
 // changes the same element more than once. The scenarios show the rest
 // (tests/scenarios/undo-redo.json).
-#include "UndoHistory.h"
+#include "session/UndoHistory.h"
 
 #include "HostRecords.h"
 

@@ -9,7 +9,6 @@
 // overhead.
 #include "bench/Bench.h"
 
-#include "AtomicFile.h"
 #include "DGControl.h"
 #include "bench/BenchErrors.h"
 #include "bench/BenchPlan.h"
@@ -20,7 +19,8 @@
 #include "bench/PeakMemory.h"
 #include "bench/ReadyModule.h"
 #include "bench/Timing.h"
-#include "commands/Commands.h"
+#include "run/ScenarioFile.h"
+#include "util/AtomicFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,7 +58,7 @@ std::vector<double> LoadTimes(const BenchOptions& options)
 }
 
 // The command line of `zarik-host run` that request stands for.
-std::vector<std::string> RunArguments(const RunRequest& request)
+std::vector<std::string> RunArguments(const ScenarioFileRequest& request)
 {
     return {"run", request.scenario, "--module", request.module, "--out", *request.out, "--trace", *request.trace};
 }
@@ -70,10 +70,10 @@ Figure ScenarioRuns(const BenchOptions& options, const fs::path& folder, PeakMem
                     std::map<int, double>& peakBytes)
 {
     const std::vector<int>& sizes = options.sizes;
-    std::vector<RunRequest> requests;
+    std::vector<ScenarioFileRequest> requests;
     for (int size : sizes) {
         const std::string name = "floor-" + std::to_string(size);
-        RunRequest request;
+        ScenarioFileRequest request;
         request.scenario = (folder / (name + ".json")).u8string();
         request.module = options.module;
         request.out = (folder / name).u8string();
@@ -85,11 +85,11 @@ Figure ScenarioRuns(const BenchOptions& options, const fs::path& folder, PeakMem
     std::ostringstream quiet;
     for (size_t i = 0; i < sizes.size(); ++i) {
         const int size = sizes[i];
-        const RunRequest& request = requests[i];
+        const ScenarioFileRequest& request = requests[i];
         runs.push_back({[] {},
                         [&quiet, size, request] {
                             quiet.str("");
-                            if (RunScenario(request, quiet, quiet) != ExitHeld)
+                            if (RunScenarioFile(request, quiet, quiet) != ExitHeld)
                                 throw BenchFailure("the scenario of " + std::to_string(size) +
                                                    " elements did not pass:\n" + quiet.str());
                         },

@@ -1,14 +1,11 @@
-// What zarik-host bench is asked to measure, and its options.
+// What zarik-host bench is asked to measure (its options are the command's,
+// commands/BenchCommand.cpp).
 #ifndef ZARIK_HOST_BENCH_OPTIONS_H
 #define ZARIK_HOST_BENCH_OPTIONS_H
 
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace CLI {
-class App;
-}
 
 namespace host {
 
@@ -20,10 +17,6 @@ struct BenchOptions {
     std::optional<std::string> keep;  // folder for the scenario files and their results
     std::optional<std::string> json;  // the figures as JSON too
 };
-
-// --sizes, --repetitions, --warmups, --module, --keep and --json on app, into
-// options.
-void AddBenchOptions(CLI::App& app, BenchOptions& options);
 
 }  // namespace host
 

@@ -6,7 +6,7 @@
 #define ZARIK_HOST_BENCH_PLAN_H
 
 #include "HostRecords.h"
-#include "Plan.h"
+#include "session/Plan.h"
 
 #include <string>
 #include <vector>

@@ -3,12 +3,13 @@
 #include "DGControl.h"
 #include "GSRootControl.h"
 #include "bench/BenchErrors.h"
+#include "entries/EntryTable.h"
 
 namespace host {
 
 BenchSession::BenchSession(const std::vector<Element>& elements, const AlignCase* line)
 {
-    session = std::make_unique<HostSession>(Plan(elements), Faults());
+    session = std::make_unique<HostSession>(Plan(elements), Faults(), ImplementedEntries());
     session->SetPhase(Phase::Running);
     std::vector<std::string> all;
     all.reserve(elements.size());
@@ -30,7 +31,7 @@ BenchSession::BenchSession(const std::vector<Element>& elements, const AlignCase
     dgHooks.alert = [](const dg::Alert&) -> std::optional<Int32> { return 1; };
     dgHooks.notice = [](const std::string&) {};
     dgHooks.problem = [this](const std::string& problem) { problems.push_back("DG: " + problem); };
-    scope.emplace(std::move(gsrootHooks), std::move(dgHooks));
+    scope.emplace(*session, std::move(gsrootHooks), std::move(dgHooks));
     liveBefore = gsroot::LiveHandleCount();
 }
 

@@ -4,10 +4,10 @@
 #ifndef ZARIK_HOST_BENCH_SESSION_H
 #define ZARIK_HOST_BENCH_SESSION_H
 
-#include "HostSession.h"
-#include "SessionScope.h"
-#include "Trace.h"
 #include "bench/BenchPlan.h"
+#include "session/HostSession.h"
+#include "session/SessionScope.h"
+#include "util/Trace.h"
 
 #include <memory>
 #include <optional>

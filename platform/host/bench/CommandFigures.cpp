@@ -1,11 +1,11 @@
 #include "bench/CommandFigures.h"
 
-#include "AddOnProfile.h"
 #include "DGControl.h"
 #include "bench/BenchErrors.h"
 #include "bench/BenchPlan.h"
 #include "bench/BenchSession.h"
 #include "bench/Floors.h"
+#include "session/AddOnProfile.h"
 
 #include <map>
 #include <memory>
@@ -36,7 +36,10 @@ void MeasureCommands(const BenchOptions& options, ReadyModule& module, std::vect
     std::vector<std::pair<size_t, int>> slots;  // the figure and the size of each
     for (int size : options.sizes) {
         auto fresh = [&, size](const AlignCase* line) {
-            return [&, size, line] { run = std::make_unique<BenchSession>(plans.at(size), line); };
+            return [&, size, line] {
+                run.reset();  // the one before ends first: sessions nest, never overlap
+                run = std::make_unique<BenchSession>(plans.at(size), line);
+            };
         };
         auto done = [&, size](const std::string& what, const char* title) {
             return [&, size, what, title] {

@@ -1,9 +1,9 @@
 #include "bench/DxfRuns.h"
 
-#include "AtomicFile.h"
-#include "NumberText.h"
 #include "bench/BenchErrors.h"
-#include "commands/Commands.h"
+#include "run/ScenarioFile.h"
+#include "util/AtomicFile.h"
+#include "util/NumberText.h"
 
 #include <cstdio>
 #include <sstream>
@@ -84,11 +84,11 @@ std::string Scenario(const std::string& drawing)
 
 Figure DxfPlanRuns(const BenchOptions& options, const fs::path& folder)
 {
-    std::vector<RunRequest> requests;
+    std::vector<ScenarioFileRequest> requests;
     for (int size : options.sizes) {
         const std::string name = "drawing-" + std::to_string(size);
         WriteFileAtomically((folder / (name + ".dxf")).u8string(), Drawing(size));
-        RunRequest request;
+        ScenarioFileRequest request;
         request.scenario = (folder / (name + ".json")).u8string();
         request.module = options.module;
         request.out = (folder / name).u8string();
@@ -100,11 +100,11 @@ Figure DxfPlanRuns(const BenchOptions& options, const fs::path& folder)
     std::ostringstream quiet;
     for (size_t i = 0; i < requests.size(); ++i) {
         const int size = options.sizes[i];
-        const RunRequest& request = requests[i];
+        const ScenarioFileRequest& request = requests[i];
         runs.push_back({[] {},
                         [&quiet, size, request] {
                             quiet.str("");
-                            if (RunScenario(request, quiet, quiet) != ExitHeld)
+                            if (RunScenarioFile(request, quiet, quiet) != ExitHeld)
                                 throw BenchFailure("the drawing of " + std::to_string(size) +
                                                    " entities did not pass:\n" + quiet.str());
                         },

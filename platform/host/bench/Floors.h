@@ -4,8 +4,8 @@
 #ifndef ZARIK_HOST_BENCH_FLOORS_H
 #define ZARIK_HOST_BENCH_FLOORS_H
 
-#include "HostSession.h"
 #include "bench/BenchPlan.h"
+#include "session/HostSession.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 #include "bench/ReadyModule.h"
 
-#include "AddOnProfile.h"
-#include "Runner.h"
 #include "bench/BenchErrors.h"
+#include "run/ScenarioRunner.h"
+#include "session/AddOnProfile.h"
 
 #include <cstring>
 

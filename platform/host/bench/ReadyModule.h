@@ -5,8 +5,8 @@
 #ifndef ZARIK_HOST_BENCH_READY_MODULE_H
 #define ZARIK_HOST_BENCH_READY_MODULE_H
 
-#include "HostSession.h"
-#include "ModuleLifecycle.h"
+#include "module/ModuleLifecycle.h"
+#include "session/HostSession.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
 #include "calls/CallDecode.h"
 
-#include "ErrorCodes.h"
-#include "HostJson.h"
 #include "HostTable.h"
-#include "NumberText.h"
-#include "Plan.h"
-#include "Text.h"
+#include "session/ErrorCodes.h"
+#include "session/Plan.h"
+#include "session/PlanJson.h"
+#include "util/NumberText.h"
+#include "util/Text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -347,7 +347,7 @@ void AppendArguments(std::string& text, const CallTape& tape, const TapeCall& ca
         AppendHandle(text, (UInt32)call.result);
         return;
     }
-    const EntryForm* form = FormOfEntry(call.entry);
+    const EntryForm* form = tape.FormOf(call.entry);
     if (form == nullptr)
         return;
     // The In parts in argument order, then the Out parts; an argument may

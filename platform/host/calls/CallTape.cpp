@@ -1,7 +1,7 @@
 #include "calls/CallTape.h"
 
-#include "HostSession.h"
 #include "HostTable.h"
+#include "session/HostSession.h"
 
 #include <cstring>
 
@@ -14,7 +14,7 @@ CallTape* CurrentTape()
     return session != nullptr ? session->Tape() : nullptr;
 }
 
-CallTape::CallTape(const Problems& problems) : problems(problems)
+CallTape::CallTape(const Problems& problems, const EntryForms& forms) : problems(problems), forms(forms)
 {
 }
 
@@ -52,7 +52,7 @@ size_t CallTape::Begin(int number, const UInt32* args, int count)
     call.step = problems.Step();
     call.entry = (Int16)number;
     call.inAt = (UInt32)bytes.size();
-    const EntryForm* form = FormOfEntry(number);
+    const EntryForm* form = FormOf(number);
     if (form != nullptr)
         for (int i = 0; i < form->count && i < count; ++i)
             if (((unsigned)form->args[i].way & (unsigned)ArgWay::In) != 0)
@@ -66,7 +66,7 @@ void CallTape::End(size_t index, GSErr result, const UInt32* args, int count)
 {
     TapeCall& call = calls[index];
     call.outAt = (UInt32)bytes.size();
-    const EntryForm* form = FormOfEntry(call.entry);
+    const EntryForm* form = FormOf(call.entry);
     if (form != nullptr)
         for (int i = 0; i < form->count && i < count; ++i)
             if (((unsigned)form->args[i].way & (unsigned)ArgWay::Out) != 0)

@@ -66,8 +66,15 @@ struct TapeHandle {
 
 class CallTape {
 public:
-    // problems gives the step each call belongs to.
-    explicit CallTape(const Problems& problems);
+    // problems gives the step each call belongs to; forms are the entries'
+    // the tape reads its calls by.
+    CallTape(const Problems& problems, const EntryForms& forms);
+
+    // The form of entry number; null for an entry the tape has none of.
+    const EntryForm* FormOf(int number) const
+    {
+        return number >= 0 && number < API_HostTableSize ? forms[(size_t)number] : nullptr;
+    }
 
     // An entry call of number with its arguments as 32-bit values; answers
     // the call's place in the log, for End.
@@ -109,6 +116,7 @@ private:
     UInt32* NumberSlot(const void* handle, bool make);
 
     const Problems&                          problems;
+    EntryForms                               forms;
     std::deque<TapeCall>                     calls;
     std::vector<TapeHandle>                  handles;
     std::unordered_map<uintptr_t, std::unique_ptr<UInt32[]>> pages;

@@ -21,8 +21,8 @@
 #ifndef ZARIK_HOST_CALLS_CALL_TEXT_H
 #define ZARIK_HOST_CALLS_CALL_TEXT_H
 
-#include "JsonWriter.h"
 #include "calls/CallTape.h"
+#include "util/JsonWriter.h"
 
 #include <ostream>
 #include <string>

@@ -1,7 +1,7 @@
 #include "calls/CallsComparison.h"
 
-#include "Text.h"
 #include "calls/CallText.h"
+#include "util/Text.h"
 
 #include <stdexcept>
 #include <vector>

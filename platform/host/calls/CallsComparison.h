@@ -3,7 +3,7 @@
 #ifndef ZARIK_HOST_CALLS_CALLS_COMPARISON_H
 #define ZARIK_HOST_CALLS_CALLS_COMPARISON_H
 
-#include "HostJson.h"
+#include "session/PlanJson.h"
 
 #include <string>
 

@@ -1,11 +1,16 @@
-// What each host entry's arguments are, for the call log: one line of
-// arguments per entry, in the order of its declared type (HostTable.h). A
-// record is copied as its form says (RecordForms.h) when the call is made
-// (In), when it returns (Out) or both (InOut).
+// What a host entry's arguments are, for the call log: one form of arguments
+// per entry, in the order of its declared type (HostTable.h), each entry's
+// given with its row (entries/). A record is copied as its form says
+// (RecordForms.h) when the call is made (In), when it returns (Out) or both
+// (InOut). A tape is handed the forms of the entries it records.
 #ifndef ZARIK_HOST_CALLS_ENTRY_FORMS_H
 #define ZARIK_HOST_CALLS_ENTRY_FORMS_H
 
+#include "HostTable.h"
 #include "calls/RecordForms.h"
+
+#include <array>
+#include <cstddef>
 
 namespace host {
 namespace calls {
@@ -38,13 +43,39 @@ struct EntryForm {
     int            count;
 };
 
-// The form of entry number; null for an entry the host does not implement.
-const EntryForm* FormOfEntry(int number);
+// The forms a tape reads its calls by, by entry number; null for an entry
+// it has none of.
+using EntryForms = std::array<const EntryForm*, API_HostTableSize>;
+
+// The arguments' forms, as an entry's row gives them.
+inline ArgForm Token() { return {"token", ArgKind::Token}; }
+inline ArgForm Value(const char* name, FieldKind kind = FieldKind::Int32) { return {name, ArgKind::Value, kind}; }
+inline ArgForm Text(const char* name) { return {name, ArgKind::Text}; }
+inline ArgForm Record(const char* name, const RecordForm& form, ArgWay way)
+{
+    return {name, ArgKind::Record, FieldKind::Int32, &form, way};
+}
+// Entry 72's record: pointForm for 'IPOI', lineForm for 'ILIN'.
+inline ArgForm InputRecord(const char* name, const RecordForm& pointForm, const RecordForm& lineForm)
+{
+    return {name, ArgKind::InputRecord, FieldKind::Int32, &pointForm, ArgWay::InOut, &lineForm};
+}
+// A handle of API_Neig entries, as many as argument countArg says.
+inline ArgForm NeigList(const char* name, int countArg)
+{
+    return {name, ArgKind::NeigList, FieldKind::Int32, nullptr, ArgWay::In, nullptr, countArg};
+}
+inline ArgForm HandleOut(const char* name) { return {name, ArgKind::HandleOut, FieldKind::Int32, nullptr, ArgWay::Out}; }
+
+template <typename Proc>
+struct ParameterCount;
+template <typename... Args>
+struct ParameterCount<GSErr (*)(Args...)> {
+    static constexpr int value = sizeof...(Args);
+};
+
 // The parameters of entry number's declared type; -1 for an entry not declared.
-// Each form has as many arguments (the tests check it).
 int DeclaredParameterCount(int number);
-// Every entry's form, in entry order.
-const EntryForm* AllEntryForms(size_t& count);
 
 // The most entries of a list (NeigList, HandleOut) a call keeps and shows.
 constexpr unsigned MaxListedNeigs = 8;

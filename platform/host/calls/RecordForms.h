@@ -68,6 +68,29 @@ constexpr unsigned KindSize(FieldKind kind)
     }
 }
 
+// The form of Record, named name, from its field list (HostRecords.h), each
+// field's offset and size taken from the declaration and each kind's size
+// checked against the field's at compile time:
+//   const RecordForm& form = HOST_RECORD_FORM("API_Something", API_Something, API_SOMETHING_FIELDS);
+// made once, where its entries' rows name it (or below, for the forms more
+// than one entry or the tests name).
+#define HOST_RECORD_FORM(name, Record, FIELDS)                                                                \
+    ([]() -> const ::host::calls::RecordForm& {                                                               \
+        using FormRecord = Record;                                                                            \
+        FIELDS(HOST_RECORD_FORM_CHECK)                                                                        \
+        static const ::host::calls::Field fields[] = {FIELDS(HOST_RECORD_FORM_FIELD)};                         \
+        static const ::host::calls::RecordForm form{name, fields, sizeof fields / sizeof fields[0]};          \
+        return form;                                                                                          \
+    }())
+#define HOST_RECORD_FORM_SIZE(path) sizeof(static_cast<FormRecord*>(nullptr)->path)
+#define HOST_RECORD_FORM_FIELD(path, name, kind, role)                                                        \
+    ::host::calls::Field{#name, (unsigned)offsetof(FormRecord, path), (unsigned)HOST_RECORD_FORM_SIZE(path),  \
+                         ::host::calls::FieldKind::kind, ::host::calls::FieldRole::role, 0},
+#define HOST_RECORD_FORM_CHECK(path, name, kind, role)                                                        \
+    static_assert(::host::calls::KindSize(::host::calls::FieldKind::kind) == 0 ||                             \
+                      ::host::calls::KindSize(::host::calls::FieldKind::kind) == HOST_RECORD_FORM_SIZE(path), \
+                  #path " is not the size of a " #kind);
+
 const RecordForm& MenuRegistrationForm();
 const RecordForm& PaletteRegistrationForm();
 const RecordForm& SelectionInfoForm();
@@ -83,9 +106,6 @@ const RecordForm& EditParsForm();
 const RecordForm& EntryKindValueForm();
 const RecordForm& ElemTypeValueForm();
 const RecordForm& FlagValueForm();
-
-// Every form above, for the tests that walk them.
-const RecordForm* const* AllForms(size_t& count);
 
 }  // namespace calls
 }  // namespace host

@@ -1,4 +1,4 @@
-// zarik-host bench: its options and its run are the bench's own (bench/).
+// zarik-host bench: its options here, its run the bench's own (bench/).
 #include "commands/Commands.h"
 
 #include "bench/Bench.h"
@@ -6,9 +6,58 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 
 namespace host {
+
+namespace {
+
+constexpr int mostRuns = 10000000;
+
+// "1000,10000,100000": each a plan size from 2 elements, kept ascending and
+// each once.
+std::vector<int> SizeList(const std::string& list)
+{
+    const CLI::Validator size = CLI::Range(2, mostRuns);
+    std::vector<int> sizes;
+    std::stringstream items(list);
+    for (std::string item; std::getline(items, item, ',');) {
+        const std::string error = size(item);
+        if (!error.empty())
+            throw CLI::ValidationError("--sizes", error);
+        sizes.push_back(std::stoi(item));
+    }
+    if (sizes.empty())
+        throw CLI::ValidationError("--sizes", "no size given");
+    std::sort(sizes.begin(), sizes.end());
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+}
+
+// --sizes, --repetitions, --warmups, --module, --keep and --json on app, into
+// options.
+void AddBenchOptions(CLI::App& app, BenchOptions& options)
+{
+    app.add_option_function<std::string>(
+           "--sizes", [&options](const std::string& list) { options.sizes = SizeList(list); },
+           "The plans' sizes, in elements, each from 2. Default:\n"
+           "1000,10000,100000.")
+        ->type_name("N,N,...");
+    app.add_option("--repetitions", options.repetitions,
+                   "The runs each figure is the median of. Default: 7.")
+        ->type_name("N")
+        ->check(CLI::Range(1, mostRuns).description(""));
+    app.add_option("--warmups", options.warmups, "The runs before those, not counted. Default: 1.")
+        ->type_name("N")
+        ->check(CLI::Range(0, mostRuns).description(""));
+    AddModuleOption(app, options.module);
+    AddPathOption(app, "--keep", options.keep, "DIR", "Keep the scenario files and their results there.");
+    AddPathOption(app, "--json", options.json, "FILE", "Write the figures as JSON too.");
+}
+
+}  // namespace
 
 CommandAction BenchCommand(CLI::App& app)
 {

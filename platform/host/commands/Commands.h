@@ -1,10 +1,11 @@
-// What the commands of zarik-host share: their exit status, the module file
-// they load unless told otherwise, the options more than one of them takes,
-// and the whole run of a scenario file, which `run` is and the bench times.
-// Each command is a file of its own in this folder, registered in
-// CommandTable.cpp; none includes another.
+// What the commands of zarik-host share: the module file they load unless
+// told otherwise and the options more than one of them takes; their exit
+// status is the run layer's (run/ExitStatus.h). Each command is a file of its
+// own in this folder, registered in CommandTable.cpp; none includes another.
 #ifndef ZARIK_HOST_COMMANDS_H
 #define ZARIK_HOST_COMMANDS_H
+
+#include "run/ExitStatus.h"
 
 #include <functional>
 #include <optional>
@@ -17,18 +18,6 @@ class Option;
 }  // namespace CLI
 
 namespace host {
-
-constexpr int ExitHeld = 0;      // every expectation held
-constexpr int ExitFailed = 1;    // an expectation failed, or problems or leaks
-constexpr int ExitBadInput = 2;  // bad command line, scenario or module
-// Memory ran out: a drawing or scenario larger than the 32-bit process can
-// hold. Not 3, which is what a Windows program's abort() ends with.
-constexpr int ExitOutOfMemory = 4;
-
-// The one line for memory run out while doing something on file (a drawing,
-// a scenario), "zarik-host: FILE: out of memory while DOING", on err; answers
-// ExitOutOfMemory.
-int ReportOutOfMemory(std::ostream& err, const std::string& file, const std::string& doing);
 
 // The module file used unless --module names another: "Zarik Accessories
 // 8.0.apx" in the folder of this program.
@@ -43,24 +32,6 @@ CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::optional
 CLI::Option* AddFlag(CLI::App& app, const std::string& name, bool& value, const std::string& description);
 // --open-urls on app, into open.
 CLI::Option* AddOpenUrlsOption(CLI::App& app, bool& open);
-
-// ---- the run of a scenario file --------------------------------------------------
-
-// What `zarik-host run` is asked to do.
-struct RunRequest {
-    std::string                scenario;    // the scenario file
-    std::string                module;      // the module file
-    std::optional<std::string> out;         // the results' folder; none: one named after the scenario
-    std::optional<std::string> trace;       // the trace's file; none: traceOut
-    bool                       openUrls = false;
-    bool                       traceLines = false;  // the trace written as it comes, line by line
-    bool                       calls = false;       // every host call decoded, in the summary and result.json
-};
-
-// Runs the scenario: the trace to traceOut (or the trace file), the summary
-// and every error to summary, the results into the out folder. Answers the
-// exit status; for bad input nothing is written but the error.
-int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream& summary);
 
 // ---- the commands -------------------------------------------------------------------
 

@@ -2,8 +2,8 @@
 // a `run --calls`), the first call in which they differ and how.
 #include "commands/Commands.h"
 
-#include "HostJson.h"
 #include "calls/CallsComparison.h"
+#include "session/PlanJson.h"
 
 #include <CLI/CLI.hpp>
 

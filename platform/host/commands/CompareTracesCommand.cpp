@@ -2,7 +2,7 @@
 // if any, as a scenario's "trace" expectation finds it.
 #include "commands/Commands.h"
 
-#include "Trace.h"
+#include "util/Trace.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,21 +1,94 @@
 // zarik-host run SCENARIO.json: one scenario file, worked from start to end
-// (the run itself is RunScenario, shared with the bench).
+// (the run itself is RunScenarioFile, run/ScenarioFile.h, shared with the bench);
+// zarik-host run --list KIND: what a scenario may hold, from the host's own
+// tables.
 #include "commands/Commands.h"
+
+#include "entries/EntryTable.h"
+#include "run/ScenarioFile.h"
+#include "run/checks/Checks.h"
+#include "run/steps/Steps.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace host {
 
+namespace {
+
+// Rows as columns two spaces apart, the last one as it comes.
+void WriteColumns(std::ostream& out, const std::vector<std::vector<std::string>>& rows)
+{
+    std::vector<size_t> widths;
+    for (const std::vector<std::string>& row : rows)
+        for (size_t i = 0; i + 1 < row.size(); ++i) {
+            widths.resize(std::max(widths.size(), i + 1), 0);
+            widths[i] = std::max(widths[i], row[i].size());
+        }
+    for (const std::vector<std::string>& row : rows) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i)
+            line += i + 1 < row.size() ? row[i] + std::string(widths[i] - row[i].size() + 2, ' ') : row[i];
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        out << line << "\n";
+    }
+}
+
+// The step kinds in the order the file format lists them; the checks in the
+// order the host makes them, with where they may stand and whether they are
+// made where left out; the host entries with their names, whether their
+// calls name one element, and what the host does for them.
+int WriteList(const std::string& which, std::ostream& out)
+{
+    std::vector<std::vector<std::string>> rows;
+    if (which == "steps") {
+        for (const StepKind& kind : StepKinds())
+            rows.push_back({kind.key});
+    } else if (which == "checks") {
+        for (const CheckKind& kind : CheckKinds())
+            rows.push_back({kind.key,
+                            kind.scope == CheckKind::Scope::Steps ? "expect only"
+                            : kind.scope == CheckKind::Scope::End ? "expectAtEnd only"
+                                                                  : "expect and expectAtEnd",
+                            kind.always ? "made where left out" : ""});
+    } else {
+        for (const entries::EntryRow& row : HostEntries())
+            rows.push_back({std::to_string(row.number), row.name,
+                            row.names == entries::Names::OneElement ? "one element" : "-", row.does});
+    }
+    WriteColumns(out, rows);
+    return ExitHeld;
+}
+
+}  // namespace
+
 CommandAction RunCommand(CLI::App& app)
 {
-    auto request = std::make_shared<RunRequest>();
-    app.add_option("SCENARIO.json", request->scenario,
-                   "The scenario: the plan, the selection, the user's steps\n"
-                   "and what is expected (docs/scenarios.md).")
-        ->type_name("")
-        ->required();
+    auto request = std::make_shared<ScenarioFileRequest>();
+    auto list = std::make_shared<std::string>();
+    CLI::Option* scenario = app.add_option("SCENARIO.json", request->scenario,
+                                           "The scenario: the plan, the selection, the user's steps\n"
+                                           "and what is expected (docs/scenarios.md).")
+                                ->type_name("");
+    CLI::Option* listed = app.add_option("--list", *list,
+                                         "List what a scenario may hold instead of running one:\n"
+                                         "steps (the kinds of step), checks (those of an expect)\n"
+                                         "or entries (the host entries, which faults may name).")
+                              ->type_name("KIND")
+                              ->check(CLI::IsMember({"steps", "checks", "entries"}).description(""));
+    // A scenario is required unless a list is asked for, and goes with no
+    // list: refused as the parser refuses a command line.
+    app.parse_complete_callback([scenario, listed] {
+        if (scenario->count() == 0 && listed->count() == 0)
+            throw CLI::RequiredError("SCENARIO.json");
+        if (scenario->count() != 0 && listed->count() != 0)
+            throw CLI::ExcludesError("--list", "SCENARIO.json");
+    });
     AddModuleOption(app, request->module);
     AddPathOption(app, "--out", request->out, "DIR",
                   "Where the results go. Default: a folder named after\n"
@@ -64,7 +137,9 @@ Exit status:
   2  bad input: bad command line, bad scenario file (the message names the
      place as a JSON pointer or line:column), or a file that is not a usable
      module for this host)");
-    return [request](std::ostream& out, std::ostream& err) { return RunScenario(*request, out, err); };
+    return [request, list](std::ostream& out, std::ostream& err) {
+        return list->empty() ? RunScenarioFile(*request, out, err) : WriteList(*list, out);
+    };
 }
 
 }  // namespace host

@@ -1,9 +1,8 @@
 // Entry 156: the drag of listed elements.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
-#include "NumberText.h"
-#include "Text.h"
+#include "util/NumberText.h"
+#include "util/Text.h"
 
 #include <string>
 #include <vector>
@@ -13,9 +12,9 @@ namespace entries {
 
 // ---- entry 156 ------------------------------------------------------------
 
-GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const API_EditPars* editPars)
+EntryAnswer HostElementEdit(EntryCall& call, Int32 /*token*/,
+                            GSHandle list, Int32 count, const API_EditPars* editPars)
 {
-    BEGIN_ENTRY(call, API_ElementEditEntry, &token);
     if (editPars == nullptr)
         return call.BadParameter("no edit record");
     std::vector<std::string> wrong;
@@ -86,6 +85,27 @@ GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const 
         undo.Record({element->id, std::nullopt, std::nullopt, before, element->box});
     }
     return call.Answer(result);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm elementEditArgs[] = {Token(), NeigList("elems", 2), Value("count"),
+                                   Record("editPars", EditParsForm(), ArgWay::In)};
+
+}  // namespace
+
+EntryRows DragEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_ElementEditEntry, HostElementEdit>(
+            Names::OneElement, "drags the elements of a list (about the first of them)", elementEditArgs),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

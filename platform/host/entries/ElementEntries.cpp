@@ -1,8 +1,7 @@
 // Entries 143, 144 and 152: an element fetched, its memo, a change written back.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 #include <cstring>
 
@@ -43,9 +42,8 @@ void FillElementRecord(const Element& element, API_Element* record)
 
 // ---- entry 143 ------------------------------------------------------------
 
-GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record)
+EntryAnswer HostElementGet(EntryCall& call, Int32 /*token*/, API_Element* record)
 {
-    BEGIN_ENTRY(call, API_ElementGetEntry, &token);
     if (record == nullptr)
         return call.BadParameter("no element record");
     Element* element = nullptr;
@@ -129,9 +127,8 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
 
 }  // namespace
 
-GSErr ACAPI_CALL HostElementGetMemo(Int32 token, Int32 typeID, Int32 index, API_ElementMemo* memo)
+EntryAnswer HostElementGetMemo(EntryCall& call, Int32 /*token*/, Int32 typeID, Int32 index, API_ElementMemo* memo)
 {
-    BEGIN_ENTRY(call, API_ElementGetMemoEntry, &token);
     if (memo == nullptr)
         return call.BadParameter("no memo record");
     Element* element = nullptr;
@@ -143,10 +140,9 @@ GSErr ACAPI_CALL HostElementGetMemo(Int32 token, Int32 typeID, Int32 index, API_
 
 // ---- entry 152 ------------------------------------------------------------
 
-GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_Element* /*mask*/,
+EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* record, const API_Element* /*mask*/,
                                const API_ElementMemo* memo, Int32 reserved, Int32 withDel)
 {
-    BEGIN_ENTRY(call, API_ElementChangeEntry, &token);
     if (record == nullptr)
         return call.BadParameter("no element record");
     if (reserved != 0 || withDel != 1)
@@ -179,6 +175,34 @@ GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_E
     element->text = text;
     ++element->writeBacks;
     return call.Answer(NoError);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm elementGetArgs[] = {Token(), Record("element", ElementForm(), ArgWay::InOut)};
+const ArgForm elementGetMemoArgs[] = {Token(), Value("typeID", FieldKind::ElemType), Value("index"),
+                                      Record("memo", MemoForm(), ArgWay::Out)};
+const ArgForm elementChangeArgs[] = {Token(), Record("element", ElementForm(), ArgWay::In),
+                                     Record("mask", ElementForm(), ArgWay::In),
+                                     Record("memo", MemoForm(), ArgWay::In), Value("reserved"), Value("withDel")};
+
+}  // namespace
+
+EntryRows ElementEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_ElementGetEntry, HostElementGet>(Names::OneElement, "an element's record", elementGetArgs),
+        Implement<API_ElementGetMemoEntry, HostElementGetMemo>(
+            Names::OneElement, "an element's memo: its handles, its text among them", elementGetMemoArgs),
+        Implement<API_ElementChangeEntry, HostElementChange>(
+            Names::OneElement, "writes an element's text back from its memo", elementChangeArgs),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

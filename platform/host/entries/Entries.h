@@ -1,29 +1,34 @@
-// The host's entries, one function each, with the entry's declared type
-// (HostTable.h); EntryTable.cpp installs them.
+// The host's entries by area, each area a file of this folder that ends with
+// its rows (EntryRow, EntryCall.h); EntryTable.cpp gathers them.
 #ifndef ZARIK_HOST_ENTRIES_H
 #define ZARIK_HOST_ENTRIES_H
 
-#include "HostTable.h"
+#include "entries/EntryCall.h"
+
+#include <cstddef>
 
 namespace host {
 namespace entries {
 
-GSErr ACAPI_CALL HostRegisterMenu(const API_MenuRegistration* registration);
-GSErr ACAPI_CALL HostInstallMenuHandler(Int32 token, Int32 menuStrResID, APIMenuCommandProc handler);
-GSErr ACAPI_CALL HostRegisterPalette(Int32 token, const API_PaletteRegistration* registration);
-GSErr ACAPI_CALL HostUnregisterPalette(Int32 token, Int32 dialogId);
-GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title);
-GSErr ACAPI_CALL HostCloseUndoable(Int32 token);
-GSErr ACAPI_CALL HostBoundsSelector(Int32 token, Int32 code, void* par1, void* par2);
-GSErr ACAPI_CALL HostFlagSelector(Int32 token, Int32 code, void* par1, void* par2);
-GSErr ACAPI_CALL HostInterface(Int32 token, Int32 code, void* par1, void* par2);
-GSErr ACAPI_CALL HostNeigSelector(Int32 token, Int32 code, void* input, void* output);
-GSErr ACAPI_CALL HostElementGet(Int32 token, API_Element* record);
-GSErr ACAPI_CALL HostElementGetMemo(Int32 token, Int32 typeID, Int32 index, API_ElementMemo* memo);
-GSErr ACAPI_CALL HostElementChange(Int32 token, API_Element* record, const API_Element* /*mask*/,
-                               const API_ElementMemo* memo, Int32 reserved, Int32 withDel);
-GSErr ACAPI_CALL HostElementEdit(Int32 token, GSHandle list, Int32 count, const API_EditPars* editPars);
-GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle* entries, Int32 onlyEditable);
+// The rows of one area.
+struct EntryRows {
+    const EntryRow* rows;
+    size_t          count;
+};
+
+template <size_t N>
+EntryRows RowsOf(const EntryRow (&rows)[N])
+{
+    return {rows, N};
+}
+
+EntryRows MenuEntries();       // MenuEntries.cpp
+EntryRows PaletteEntries();    // PaletteEntries.cpp
+EntryRows UndoEntries();       // UndoEntries.cpp
+EntryRows InputEntries();      // InputEntries.cpp
+EntryRows ElementEntries();    // ElementEntries.cpp
+EntryRows DragEntries();       // DragEntry.cpp
+EntryRows SelectionEntries();  // SelectionEntry.cpp
 
 }  // namespace entries
 }  // namespace host

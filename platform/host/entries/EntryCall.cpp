@@ -1,8 +1,8 @@
 #include "entries/EntryCall.h"
 
-#include "HostJson.h"
-#include "NumberText.h"
-#include "Text.h"
+#include "session/PlanJson.h"
+#include "util/NumberText.h"
+#include "util/Text.h"
 
 namespace host {
 namespace entries {

@@ -1,8 +1,7 @@
 // Entries 70 to 73: the selectors ('CABO', 'ISSG', 'NTOE') and the user's point and line input.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 #include <cstring>
 
@@ -15,9 +14,8 @@ namespace entries {
 constexpr double BoxZMin = 50;
 constexpr double BoxZMax = 300;
 
-GSErr ACAPI_CALL HostBoundsSelector(Int32 token, Int32 code, void* par1, void* par2)
+EntryAnswer HostBoundsSelector(EntryCall& call, Int32 /*token*/, Int32 code, void* par1, void* par2)
 {
-    BEGIN_ENTRY(call, API_BoundsSelectorEntry, &token);
     if (code != APISel_BoundingBox)
         return call.Answer(APIERR_BADPARS);
     if (par1 == nullptr || par2 == nullptr)
@@ -32,9 +30,8 @@ GSErr ACAPI_CALL HostBoundsSelector(Int32 token, Int32 code, void* par1, void* p
     return call.Answer(NoError);
 }
 
-GSErr ACAPI_CALL HostFlagSelector(Int32 token, Int32 code, void* par1, void* par2)
+EntryAnswer HostFlagSelector(EntryCall& call, Int32 /*token*/, Int32 code, void* par1, void* par2)
 {
-    BEGIN_ENTRY(call, API_FlagSelectorEntry, &token);
     if (code != APISel_Flag)
         return call.Answer(APIERR_BADPARS);
     if (par1 == nullptr)
@@ -72,9 +69,8 @@ std::string ReadPromptAndFlags(EntryCall& call, const char* input, const InputRe
 
 }  // namespace
 
-GSErr ACAPI_CALL HostInterface(Int32 token, Int32 code, void* par1, void* par2)
+EntryAnswer HostInterface(EntryCall& call, Int32 /*token*/, Int32 code, void* par1, void* par2)
 {
-    BEGIN_ENTRY(call, API_InterfaceEntry, &token);
     if (code != APIIo_GetPointID && code != APIIo_GetLineID)
         return call.Answer(APIERR_BADPARS);
     const bool isLine = code == APIIo_GetLineID;
@@ -120,9 +116,8 @@ GSErr ACAPI_CALL HostInterface(Int32 token, Int32 code, void* par1, void* par2)
 
 // ---- entry 73 -------------------------------------------------------------
 
-GSErr ACAPI_CALL HostNeigSelector(Int32 token, Int32 code, void* input, void* output)
+EntryAnswer HostNeigSelector(EntryCall& call, Int32 /*token*/, Int32 code, void* input, void* output)
 {
-    BEGIN_ENTRY(call, API_NeigSelectorEntry, &token);
     if (code != APISel_NeigToElem)
         return call.Answer(APIERR_BADPARS);
     if (input == nullptr || output == nullptr)
@@ -134,6 +129,42 @@ GSErr ACAPI_CALL HostNeigSelector(Int32 token, Int32 code, void* input, void* ou
         return call.Answer(APIERR_BADID);
     *static_cast<Int32*>(output) = *typeID;
     return call.Answer(NoError);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm boundsSelectorArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                      Record("element", ElementForm(), ArgWay::In),
+                                      Record("box", BoxForm(), ArgWay::Out)};
+const ArgForm flagSelectorArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                    Record("flag", FlagValueForm(), ArgWay::Out), Value("par2", FieldKind::Callback)};
+const ArgForm interfaceArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                 InputRecord("input", GetPointForm(), GetLineForm()),
+                                 Value("par2", FieldKind::Callback)};
+const ArgForm neigSelectorArgs[] = {Token(), Value("code", FieldKind::FourCC),
+                                    Record("neigKind", EntryKindValueForm(), ArgWay::In),
+                                    Record("typeID", ElemTypeValueForm(), ArgWay::Out)};
+
+}  // namespace
+
+EntryRows InputEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_BoundsSelectorEntry, HostBoundsSelector>(
+            Names::OneElement, "selector 'CABO': an element's bounding box", boundsSelectorArgs),
+        Implement<API_FlagSelectorEntry, HostFlagSelector>(
+            Names::NoElement, "selector 'ISSG': a one-byte flag, 1", flagSelectorArgs),
+        Implement<API_InterfaceEntry, HostInterface>(
+            Names::NoElement, "'IPOI' and 'ILIN': asks the user for a point, or a line's other end", interfaceArgs),
+        Implement<API_NeigSelectorEntry, HostNeigSelector>(
+            Names::NoElement, "selector 'NTOE': the element type of a selection entry's kind", neigSelectorArgs),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

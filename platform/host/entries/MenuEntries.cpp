@@ -1,8 +1,7 @@
 // Entries 10 and 31: the menu registration and its handler.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 #include <cstring>
 
@@ -11,9 +10,8 @@ namespace entries {
 
 // ---- entry 10 -------------------------------------------------------------
 
-GSErr ACAPI_CALL HostRegisterMenu(const API_MenuRegistration* registration)
+EntryAnswer HostRegisterMenu(EntryCall& call, const API_MenuRegistration* registration)
 {
-    BEGIN_ENTRY(call, API_RegisterMenuEntry, nullptr);
     if (registration == nullptr)
         return call.BadParameter("no menu registration record");
     HostSession& host = call.Host();
@@ -60,9 +58,8 @@ GSErr ACAPI_CALL HostRegisterMenu(const API_MenuRegistration* registration)
 
 // ---- entry 31 -------------------------------------------------------------
 
-GSErr ACAPI_CALL HostInstallMenuHandler(Int32 token, Int32 menuStrResID, APIMenuCommandProc handler)
+EntryAnswer HostInstallMenuHandler(EntryCall& call, Int32 /*token*/, Int32 menuStrResID, APIMenuCommandProc handler)
 {
-    BEGIN_ENTRY(call, API_InstallMenuHandlerEntry, &token);
     if (handler == nullptr)
         return call.BadParameter("no menu handler");
     HostSession& host = call.Host();
@@ -77,6 +74,30 @@ GSErr ACAPI_CALL HostInstallMenuHandler(Int32 token, Int32 menuStrResID, APIMenu
         return call.Answer(APIERR_BADPARS);
     menu->handler = handler;
     return call.Answer(NoError);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm registerMenuArgs[] = {Record("menu", MenuRegistrationForm(), ArgWay::In)};
+const ArgForm installMenuHandlerArgs[] = {Token(), Value("menuStrResID"), Value("handler", FieldKind::Callback)};
+
+}  // namespace
+
+EntryRows MenuEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_RegisterMenuEntry, HostRegisterMenu>(
+            Names::NoElement, "registers the add-on's menu from its string list, during RegisterInterface",
+            registerMenuArgs),
+        Implement<API_InstallMenuHandlerEntry, HostInstallMenuHandler>(
+            Names::NoElement, "installs the handler of a registered menu, during Initialize", installMenuHandlerArgs),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

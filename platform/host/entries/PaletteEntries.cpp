@@ -1,17 +1,15 @@
 // Entries 53 and 54: palettes registered with the host and unregistered.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace host {
 namespace entries {
 
 // ---- entries 53 and 54 ----------------------------------------------------
 
-GSErr ACAPI_CALL HostRegisterPalette(Int32 token, const API_PaletteRegistration* registration)
+EntryAnswer HostRegisterPalette(EntryCall& call, Int32 /*token*/, const API_PaletteRegistration* registration)
 {
-    BEGIN_ENTRY(call, API_RegisterPaletteEntry, &token);
     if (registration == nullptr)
         return call.BadParameter("no palette registration record");
     if (registration->controlCallback == nullptr)
@@ -39,9 +37,8 @@ GSErr ACAPI_CALL HostRegisterPalette(Int32 token, const API_PaletteRegistration*
     return call.Answer(NoError);
 }
 
-GSErr ACAPI_CALL HostUnregisterPalette(Int32 token, Int32 dialogId)
+EntryAnswer HostUnregisterPalette(EntryCall& call, Int32 /*token*/, Int32 dialogId)
 {
-    BEGIN_ENTRY(call, API_UnregisterPaletteEntry, &token);
     if (GSErr fault = call.Fault())
         return call.Answer(fault);
     std::vector<PaletteRegistration>& palettes = call.Host().Palettes();
@@ -53,6 +50,29 @@ GSErr ACAPI_CALL HostUnregisterPalette(Int32 token, Int32 dialogId)
     }
     call.Problem("entry 54: dialog " + std::to_string(dialogId) + " is not registered as a palette");
     return call.Answer(APIERR_BADID);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm registerPaletteArgs[] = {Token(), Record("registration", PaletteRegistrationForm(), ArgWay::In)};
+const ArgForm unregisterPaletteArgs[] = {Token(), Value("dialogId")};
+
+}  // namespace
+
+EntryRows PaletteEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_RegisterPaletteEntry, HostRegisterPalette>(
+            Names::NoElement, "registers a dialog as a palette, with its control callback", registerPaletteArgs),
+        Implement<API_UnregisterPaletteEntry, HostUnregisterPalette>(
+            Names::NoElement, "unregisters a palette", unregisterPaletteArgs),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

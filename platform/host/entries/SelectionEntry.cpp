@@ -1,6 +1,5 @@
 // Entry 190: the selection, its info record and its entries handle.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
 #include <cstring>
 
@@ -13,9 +12,9 @@ namespace entries {
 // every selected one, in selection order either way; sel_nElem counts the
 // selected elements, sel_nElemEdit the editable ones. Nothing to hand out is
 // APIERR_NOSEL, with no entries handle.
-GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle* entries, Int32 onlyEditable)
+EntryAnswer HostSelectionGet(EntryCall& call, Int32 /*token*/,
+                             API_SelectionInfo* info, GSHandle* entries, Int32 onlyEditable)
 {
-    BEGIN_ENTRY(call, API_SelectionGetEntry, &token);
     if (info == nullptr || entries == nullptr)
         return call.BadParameter("no selection record or no place for the entries");
     HostSession& host = call.Host();
@@ -61,6 +60,27 @@ GSErr ACAPI_CALL HostSelectionGet(Int32 token, API_SelectionInfo* info, GSHandle
     std::memcpy(info, &filled, sizeof filled);
     *entries = NewTaggedHandle(neigs.data(), neigs.size() * sizeof(API_Neig), call.TagSuffix("selection entries"));
     return call.Answer(NoError);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm selectionGetArgs[] = {Token(), Record("info", SelectionInfoForm(), ArgWay::Out), HandleOut("entries"),
+                                    Value("onlyEditable")};
+
+}  // namespace
+
+EntryRows SelectionEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_SelectionGetEntry, HostSelectionGet>(
+            Names::NoElement, "the selection: its record and a handle of its entries", selectionGetArgs),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

@@ -1,17 +1,15 @@
 // Entries 55 and 56: the named change that groups what a command does.
 #include "entries/Entries.h"
-#include "entries/EntryCall.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace host {
 namespace entries {
 
 // ---- entries 55 and 56 ----------------------------------------------------
 
-GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title)
+EntryAnswer HostOpenUndoable(EntryCall& call, Int32 /*token*/, const char* title)
 {
-    BEGIN_ENTRY(call, API_OpenUndoableEntry, &token);
     if (title == nullptr)
         return call.BadParameter("no title for the named change");
     if (GSErr fault = call.Fault())
@@ -26,9 +24,8 @@ GSErr ACAPI_CALL HostOpenUndoable(Int32 token, const char* title)
     return call.Answer(NoError);
 }
 
-GSErr ACAPI_CALL HostCloseUndoable(Int32 token)
+EntryAnswer HostCloseUndoable(EntryCall& call, Int32 /*token*/)
 {
-    BEGIN_ENTRY(call, API_CloseUndoableEntry, &token);
     if (GSErr fault = call.Fault())
         return call.Answer(fault);
     if (!call.Host().undo().CloseChange()) {
@@ -36,6 +33,29 @@ GSErr ACAPI_CALL HostCloseUndoable(Int32 token)
         return call.Answer(APIERR_GENERAL);
     }
     return call.Answer(NoError);
+}
+
+// ---- the rows -------------------------------------------------------------
+
+namespace {
+
+using namespace calls;
+
+// How the call log reads each entry's arguments.
+const ArgForm openUndoableArgs[] = {Token(), Text("title")};
+const ArgForm closeUndoableArgs[] = {Token()};
+
+}  // namespace
+
+EntryRows UndoEntries()
+{
+    static const EntryRow rows[] = {
+        Implement<API_OpenUndoableEntry, HostOpenUndoable>(
+            Names::NoElement, "opens a named change", openUndoableArgs),
+        Implement<API_CloseUndoableEntry, HostCloseUndoable>(
+            Names::NoElement, "closes the named change open", closeUndoableArgs),
+    };
+    return RowsOf(rows);
 }
 
 }  // namespace entries

@@ -7,9 +7,9 @@
 #ifndef ZARIK_HOST_SERVE_CALL_ROWS_H
 #define ZARIK_HOST_SERVE_CALL_ROWS_H
 
-#include "JsonWriter.h"
-#include "Plan.h"
 #include "calls/CallTape.h"
+#include "session/Plan.h"
+#include "util/JsonWriter.h"
 
 #include <cstdint>
 #include <map>

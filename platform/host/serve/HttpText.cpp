@@ -1,6 +1,6 @@
 #include "serve/HttpText.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace host {
 

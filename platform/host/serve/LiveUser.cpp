@@ -1,10 +1,10 @@
 #include "serve/LiveUser.h"
 
-#include "Text.h"
 #include "calls/CallTape.h"
+#include "run/steps/Steps.h"
 #include "serve/SavedSession.h"
 #include "serve/StepFit.h"
-#include "steps/Steps.h"
+#include "util/Text.h"
 
 #include <algorithm>
 
@@ -104,20 +104,20 @@ PageAction LiveUser::Pop()
 
 // Why the session cannot be saved now, if it cannot: a file saved while the
 // module waits would end with the module still waiting.
-bool LiveUser::Refusal(RunState& run, std::string* why) const
+bool LiveUser::Refusal(StepRunner& run, std::string* why) const
 {
     if (alert) {
         *why = "an alert waits for its button";
         return true;
     }
-    if (const RunState::Wait* wait = run.Waiting()) {
-        *why = "the module waits for " + RunState::WaitText(*wait) + "; finish or cancel that first";
+    if (const ModuleWait* wait = run.Waiting()) {
+        *why = "the module waits for " + WaitText(*wait) + "; finish or cancel that first";
         return true;
     }
     return false;
 }
 
-void LiveUser::Answer(PageAction& action, RunState& run)
+void LiveUser::Answer(PageAction& action, StepRunner& run)
 {
     std::string why;
     if (Refusal(run, &why)) {
@@ -135,7 +135,7 @@ void LiveUser::Answer(PageAction& action, RunState& run)
     }
 }
 
-void LiveUser::Publish(RunState& run)
+void LiveUser::Publish(StepRunner& run)
 {
     Json alertJson = nullptr;
     if (alert) {
@@ -172,7 +172,7 @@ void LiveUser::Refuse(Json step, std::string error)
     refused.push_back({{"step", std::move(step)}, {"error", std::move(error)}});
 }
 
-const Step* LiveUser::Next(RunState& run)
+const Step* LiveUser::Next(StepRunner& run)
 {
     for (;;) {
         if (quit)
@@ -225,7 +225,7 @@ const Step* LiveUser::Next(RunState& run)
     }
 }
 
-bool LiveUser::Drop(const Step& step, const ScenarioError& error, RunState& run)
+bool LiveUser::Drop(const Step& step, const ScenarioError& error, StepRunner& run)
 {
     auto taken = std::find_if(takenSteps.begin(), takenSteps.end(),
                               [&](const TakenStep& each) { return each.number == step.number; });
@@ -241,12 +241,12 @@ bool LiveUser::Drop(const Step& step, const ScenarioError& error, RunState& run)
     return true;
 }
 
-void LiveUser::Taken(const Step&, RunState& run)
+void LiveUser::Taken(const Step&, StepRunner& run)
 {
     Publish(run);
 }
 
-std::optional<Int32> LiveUser::ChooseButton(const dg::Alert& shown, RunState& run)
+std::optional<Int32> LiveUser::ChooseButton(const dg::Alert& shown, StepRunner& run)
 {
     if (quit)
         return 1;

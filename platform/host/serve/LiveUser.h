@@ -8,8 +8,8 @@
 #ifndef ZARIK_HOST_SERVE_LIVE_USER_H
 #define ZARIK_HOST_SERVE_LIVE_USER_H
 
-#include "RunState.h"
-#include "ScenarioJson.h"
+#include "run/StepRunner.h"
+#include "scenario/StrictJson.h"
 #include "serve/CallRows.h"
 #include "serve/PageData.h"
 #include "serve/PageFeed.h"
@@ -76,10 +76,10 @@ public:
 
     // ---- the module's thread (StepFeed) -------------------------------------
 
-    const Step*          Next(RunState& run) override;
-    bool                 Drop(const Step& step, const ScenarioError& error, RunState& run) override;
-    void                 Taken(const Step& step, RunState& run) override;
-    std::optional<Int32> ChooseButton(const dg::Alert& alert, RunState& run) override;
+    const Step*          Next(StepRunner& run) override;
+    bool                 Drop(const Step& step, const ScenarioError& error, StepRunner& run) override;
+    void                 Taken(const Step& step, StepRunner& run) override;
+    std::optional<Int32> ChooseButton(const dg::Alert& alert, StepRunner& run) override;
 
 private:
     // A step the user took, as the saved scenario will have it.
@@ -89,11 +89,11 @@ private:
     };
 
     PageAction Pop();
-    void       Publish(RunState& run);
+    void       Publish(StepRunner& run);
     // Shows the page a step that is not taken, and why.
     void       Refuse(Json step, std::string error);
-    void       Answer(PageAction& action, RunState& run);
-    bool       Refusal(RunState& run, std::string* why) const;
+    void       Answer(PageAction& action, StepRunner& run);
+    bool       Refusal(StepRunner& run, std::string* why) const;
 
     const Scenario& source;
     // The plan's ids, so that reading a step that names many elements

@@ -49,7 +49,7 @@ size_t PageData::TakenShown() const
     return found == shown.end() ? 0 : found->second;
 }
 
-PagePublication PageData::Update(RunState& run, const LiveView& view)
+PagePublication PageData::Update(StepRunner& run, const LiveView& view)
 {
     HostSession& session = *run.session;
     PagePublication publication;

@@ -6,8 +6,8 @@
 #ifndef ZARIK_HOST_SERVE_PAGE_DATA_H
 #define ZARIK_HOST_SERVE_PAGE_DATA_H
 
-#include "RunState.h"
-#include "ScenarioJson.h"
+#include "run/StepRunner.h"
+#include "scenario/StrictJson.h"
 #include "serve/PageFeed.h"
 #include "serve/PageState.h"
 
@@ -36,7 +36,7 @@ public:
     // out of it.
     explicit PageData(std::string& log) : log(log) {}
 
-    PagePublication Update(RunState& run, const LiveView& view);
+    PagePublication Update(StepRunner& run, const LiveView& view);
     // How many of the taken steps the page has been sent.
     size_t TakenShown() const;
 

@@ -1,6 +1,6 @@
 #include "serve/PageFeed.h"
 
-#include "serve/JsonText.h"
+#include "serve/JsonAppend.h"
 
 namespace host {
 

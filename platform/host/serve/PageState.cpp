@@ -1,8 +1,8 @@
 #include "serve/PageState.h"
 
-#include "HostJson.h"
-#include "Png.h"
-#include "serve/JsonText.h"
+#include "serve/JsonAppend.h"
+#include "session/PlanJson.h"
+#include "util/Png.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -185,12 +185,12 @@ std::string MarkedText(HostSession& session, size_t mark)
     return marked;
 }
 
-Json WaitJson(RunState& run)
+Json WaitJson(StepRunner& run)
 {
-    const RunState::Wait* wait = run.Waiting();
+    const ModuleWait* wait = run.Waiting();
     if (wait == nullptr)
         return nullptr;
-    if (wait->kind == RunState::Wait::Kind::Modal)
+    if (wait->kind == ModuleWait::Kind::Modal)
         return {{"kind", "modal"}, {"dialog", wait->title}, {"dialogId", wait->dialogId}};
     if (wait->input->kind == InputRequest::Kind::Line)
         return {{"kind", "line"}, {"prompt", wait->input->prompt}, {"from", PointJson(wait->input->lineStart)}};

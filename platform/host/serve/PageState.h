@@ -6,8 +6,8 @@
 #ifndef ZARIK_HOST_SERVE_PAGE_STATE_H
 #define ZARIK_HOST_SERVE_PAGE_STATE_H
 
-#include "RunState.h"
-#include "ScenarioJson.h"
+#include "run/StepRunner.h"
+#include "scenario/StrictJson.h"
 
 #include <cstdint>
 #include <map>
@@ -31,7 +31,7 @@ Json LinesJson(HostSession& session, size_t mark);
 // The boxes before the first move, since the first `mark` closed named
 // changes, of each element moved since, as one line of JSON.
 std::string MarkedText(HostSession& session, size_t mark);
-Json WaitJson(RunState& run);
+Json WaitJson(StepRunner& run);
 // {"done": k, "entries": [...]}: every closed named change, with its count
 // and at most UndoChangesShown of its changes; the first k are applied, the
 // rest were undone and can be redone.

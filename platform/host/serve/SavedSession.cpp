@@ -1,6 +1,6 @@
 #include "serve/SavedSession.h"
 
-#include "Text.h"
+#include "util/Text.h"
 
 namespace host {
 
@@ -68,7 +68,7 @@ Ordered TraceJson(const std::string& trace)
 }
 
 // What holds now, as checks; what cannot be written as one is named in *left.
-Ordered ExpectationsNow(RunState& run, std::vector<std::string>* left)
+Ordered ExpectationsNow(StepRunner& run, std::vector<std::string>* left)
 {
     HostSession& session = *run.session;
     Ordered expect = Ordered::object();
@@ -151,7 +151,7 @@ std::string ReadableJson(const SourceJson& value)
     return out + "\n";
 }
 
-std::string SavedScenario(RunState& run, const SourceJson& sourceJson, const std::vector<Json>& steps)
+std::string SavedScenario(StepRunner& run, const SourceJson& sourceJson, const std::vector<Json>& steps)
 {
     // The keys in the order the format lists them.
     Ordered saved = Ordered::object();

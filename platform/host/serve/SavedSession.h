@@ -8,8 +8,8 @@
 #ifndef ZARIK_HOST_SERVE_SAVED_SESSION_H
 #define ZARIK_HOST_SERVE_SAVED_SESSION_H
 
-#include "RunState.h"
-#include "ScenarioJson.h"
+#include "run/StepRunner.h"
+#include "scenario/StrictJson.h"
 
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ using SourceJson = nlohmann::ordered_json;
 
 // The file's text. Made on the module's thread while the module waits for
 // nothing.
-std::string SavedScenario(RunState& run, const SourceJson& source, const std::vector<Json>& steps);
+std::string SavedScenario(StepRunner& run, const SourceJson& source, const std::vector<Json>& steps);
 
 // JSON as the repository's scenario files are written: what fits on a line
 // of about 100 characters on one line, else one key or item a line.

@@ -6,19 +6,19 @@
 // down as `run` does.
 #include "serve/Serve.h"
 
-#include "commands/Commands.h"
-#include "ModuleLoader.h"
-#include "OutOfMemory.h"
-#include "Runner.h"
-#include "Scenario.h"
-#include "ShellOpen.h"
-#include "dxf/DxfPlan.h"
-#include "dxf/DxfScenario.h"
+#include "module/ModuleLoader.h"
+#include "run/ExitStatus.h"
+#include "run/ScenarioReader.h"
+#include "run/ScenarioRunner.h"
+#include "scenario/dxf/DxfPlan.h"
+#include "scenario/dxf/DxfScenario.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
 #include "serve/StopSignals.h"
 #include "serve/SystemRandom.h"
 #include "serve/WebServer.h"
+#include "session/ShellOpen.h"
+#include "util/OutOfMemory.h"
 
 #include <atomic>
 #include <cstring>
@@ -156,10 +156,10 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::thread moduleThread([&] {
         TraceCapture trace;
         try {
-            Runner runner(scenario, options.module, log, trace,
+            ScenarioRunner runner(scenario, options.module, log, trace,
                           options.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), &user,
                           options.calls);
-            RunRecord record = runner.Run();
+            RunOutcome record = runner.Run();
             status = record.FailedCount() == 0 ? ExitHeld : ExitFailed;
         } catch (const std::bad_alloc&) {
             outOfMemory = "running the session";

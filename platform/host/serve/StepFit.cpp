@@ -1,7 +1,7 @@
 #include "serve/StepFit.h"
 
-#include "AddOnProfile.h"
-#include "Text.h"
+#include "session/AddOnProfile.h"
+#include "util/Text.h"
 
 namespace host {
 
@@ -40,11 +40,11 @@ std::optional<Int16> TargetItem(const Click& click, const dg::DialogSnapshot& di
 }
 
 // An undo or redo that the host's Edit menu would not offer now.
-std::string UndoMisfit(const UndoRedo& undo, RunState& run)
+std::string UndoMisfit(const UndoRedo& undo, StepRunner& run)
 {
     const char* what = undo.redo ? "redo" : "undo";
-    if (const RunState::Wait* wait = run.Waiting())
-        return std::string(what) + " is disabled while the module waits for " + RunState::WaitText(*wait);
+    if (const ModuleWait* wait = run.Waiting())
+        return std::string(what) + " is disabled while the module waits for " + WaitText(*wait);
     const UndoHistory& history = run.session->undo();
     if (history.IsOpen())
         return std::string(what) + " is disabled while a named change is open";
@@ -58,7 +58,7 @@ std::string UndoMisfit(const UndoRedo& undo, RunState& run)
 
 }  // namespace
 
-std::string StepMisfit(const Step& step, RunState& run)
+std::string StepMisfit(const Step& step, StepRunner& run)
 {
     if (step.kind == "undo" || step.kind == "redo")
         return UndoMisfit(step.As<UndoRedo>(), run);

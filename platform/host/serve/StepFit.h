@@ -7,7 +7,7 @@
 #ifndef ZARIK_HOST_SERVE_STEP_FIT_H
 #define ZARIK_HOST_SERVE_STEP_FIT_H
 
-#include "RunState.h"
+#include "run/StepRunner.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ namespace host {
 
 // Why the step does not fit now, or empty when it may be taken (the step's
 // own handler still refuses what it refuses).
-std::string StepMisfit(const Step& step, RunState& run);
+std::string StepMisfit(const Step& step, StepRunner& run);
 
 }  // namespace host
 

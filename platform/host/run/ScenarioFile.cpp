@@ -1,0 +1,135 @@
+// The run of a scenario file (see ScenarioFile.h): read the scenario, run it,
+// then give the trace and the summary and write the results, or for bad
+// input one message and nothing else.
+#include "run/ScenarioFile.h"
+
+#include "calls/CallText.h"
+#include "report/Report.h"
+#include "run/ScenarioReader.h"
+#include "run/ScenarioRunner.h"
+#include "scenario/dxf/DxfPlan.h"
+#include "scenario/dxf/DxfScenario.h"
+#include "scenario/dxf/DxfWriteBack.h"
+#include "session/ShellOpen.h"
+#include "util/AtomicFile.h"
+#include "util/OutOfMemory.h"
+#include "util/Trace.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, std::ostream& summary)
+{
+    Scenario scenario;
+    try {
+        scenario = LoadScenarioFile(request.scenario);
+    } catch (const OutOfMemory& error) {
+        return ReportOutOfMemory(summary, error.file, error.doing);
+    } catch (const std::bad_alloc&) {
+        return ReportOutOfMemory(summary, request.scenario,
+                                 IsDrawingFile(request.scenario) ? "reading the drawing" : "reading the scenario");
+    } catch (const std::exception& error) {
+        summary << error.what() << "\n";
+        return ExitBadInput;
+    }
+
+    // The trace and the summary are held back until the run is over: a step
+    // that finds the scenario wrong while the module runs ends it like a file
+    // the reader refuses, with one message and nothing else.
+    // With --trace-lines the trace goes out as it comes instead, each line
+    // flushed as soon as it is complete.
+    const bool toFile = request.trace.has_value();
+    std::ofstream liveFile;
+    std::ostream* live = nullptr;
+    if (request.traceLines) {
+        if (toFile) {
+            liveFile.open(std::filesystem::u8path(*request.trace), std::ios::binary | std::ios::trunc);
+            if (!liveFile) {
+                summary << "zarik-host: " << *request.trace << ": cannot be written\n";
+                return ExitBadInput;
+            }
+        }
+        live = toFile ? &liveFile : &traceOut;
+    }
+    auto dropLiveFile = [&] {
+        if (live == &liveFile) {
+            liveFile.close();
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::u8path(*request.trace), ignored);
+        }
+    };
+    TraceCapture trace(live == nullptr ? std::function<void(const std::string&)>()
+                                       : [live](const std::string& bytes) {
+                                             live->write(bytes.data(), (std::streamsize)bytes.size());
+                                             if (bytes.find('\n') != std::string::npos)
+                                                 live->flush();
+                                         });
+    std::ostringstream runSummary;
+    RunOutcome record;
+    try {
+        ScenarioRunner runner(scenario, request.module, runSummary, trace,
+                      request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
+        record = runner.Run();
+    } catch (const std::bad_alloc&) {
+        // The run's memory is let go as the runner unwinds; what it wrote so
+        // far is dropped, as for a bad scenario.
+        dropLiveFile();
+        return ReportOutOfMemory(summary, request.scenario, "running the scenario");
+    } catch (const BadModule& error) {
+        dropLiveFile();
+        summary << error.what() << "\n";
+        return ExitBadInput;
+    } catch (const ScenarioError& error) {
+        dropLiveFile();
+        summary << request.scenario << ": " << error.where << ": " << error.what() << "\n";
+        return ExitBadInput;
+    } catch (const std::exception& error) {
+        dropLiveFile();
+        summary << "zarik-host: " << error.what() << "\n";
+        return ExitBadInput;
+    }
+    if (live != nullptr) {
+        live->flush();
+        if (live == &liveFile)
+            liveFile.close();
+    } else if (!toFile) {
+        traceOut << record.trace << std::flush;
+    }
+    if (scenario.drawing)
+        for (const std::string& note : scenario.drawing->notes)
+            summary << note << "\n";
+    summary << runSummary.str();
+    runSummary = std::ostringstream();
+    // The calls straight to the summary: at a whole floor they are many
+    // times the rest of it, never held back as a second copy.
+    if (record.hostCalls)
+        calls::WriteCallsSummary(summary, *record.hostCalls, &record.hostCallLines);
+
+    const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
+                                                             std::filesystem::u8path(scenario.name)).u8string();
+    // A drawing's plan goes back into the drawing, beside the results.
+    const std::shared_ptr<const dxf::PlanDrawing> drawing = scenario.drawing;
+    scenario = Scenario();  // what the run left is all in the record now
+    try {
+        std::string drawingAfter;
+        if (drawing)
+            drawingAfter = dxf::WrittenBack(*drawing, record.planBefore, record.planAfter);
+        if (toFile && live == nullptr)
+            WriteFileAtomically(*request.trace, record.trace);
+        WriteResults(record, folder);
+        if (drawing)
+            WriteFileAtomically((std::filesystem::u8path(folder) / "plan-after.dxf").u8string(), drawingAfter);
+    } catch (const std::bad_alloc&) {
+        return ReportOutOfMemory(summary, folder, "writing the results");
+    } catch (const std::exception& error) {
+        summary << "zarik-host: " << error.what() << "\n";
+        return ExitBadInput;
+    }
+    summary << "results in " << folder << "\n";
+    return record.FailedCount() == 0 ? ExitHeld : ExitFailed;
+}
+
+}  // namespace host

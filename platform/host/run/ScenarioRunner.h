@@ -1,0 +1,48 @@
+// Runs a scenario against a module file: loads the module, takes it through
+// its lifecycle, works the steps, checks the expectations, unloads it and
+// checks what it left behind. Everything the report needs ends up in a
+// RunOutcome (report/RunOutcome.h); a line per step goes to the summary stream
+// as the run goes. A module that cannot be used throws BadModule
+// (module/ModuleLifecycle.h).
+#ifndef ZARIK_HOST_SCENARIO_RUNNER_H
+#define ZARIK_HOST_SCENARIO_RUNNER_H
+
+#include "module/ModuleLifecycle.h"
+#include "report/RunOutcome.h"
+#include "scenario/Scenario.h"
+#include "session/ShellOpen.h"
+#include "util/Trace.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+class StepFeed;
+
+class ScenarioRunner {
+public:
+    // launcher starts the web addresses the module opens; empty: nothing is
+    // started (every ShellExecuteA call is only recorded).
+    // feed gives the user's steps; null: the scenario's own.
+    // recordCalls: every host call is recorded into the record's hostCalls.
+    ScenarioRunner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
+           UrlLauncher launcher = {}, StepFeed* feed = nullptr, bool recordCalls = false);
+    ~ScenarioRunner();
+
+    // Runs the whole scenario. Throws BadModule when the module cannot be used.
+    RunOutcome Run();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,124 @@
+// The checks an "expect" step (and expectAtEnd) may make. Each check is a
+// reader for its key's value and a handler that checks it against a view of
+// the run, in the file of its area here, registered by one line of the table
+// in CheckTable.cpp. A check sees the run read-only: the session now, the
+// record so far, and what happened since the previous expect (the window,
+// taken once per expect for all of them). Event checks look at the window;
+// state checks at the state now.
+#ifndef ZARIK_HOST_CHECKS_H
+#define ZARIK_HOST_CHECKS_H
+
+#include "report/RunOutcome.h"
+#include "run/Journal.h"
+#include "scenario/StrictJson.h"
+#include "session/HostSession.h"
+
+#include <any>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// What a check may look at, read-only: the session now, the run's record so
+// far, and what happened since the previous expect.
+struct CheckView {
+    const HostSession&  session;
+    const RunOutcome&    record;
+    const ExpectWindow& window;
+};
+
+// One check being made: what it may look at, and every way it failed.
+class CheckRun {
+public:
+    CheckRun(const CheckView& view, std::string where, int step, bool atEnd)
+        : session(view.session), record(view.record), window(view.window), where(std::move(where)), step(step),
+          atEnd(atEnd) {}
+
+    const HostSession&  session;
+    const RunOutcome&    record;
+    const ExpectWindow& window;
+    const std::string   where;  // "/steps/4/expect/texts"
+    const int           step;   // 0 at the end
+    const bool          atEnd;
+
+    void Fail(const std::string& failure) { failures.push_back(failure); }
+    void Expect(bool held, const std::string& failure)
+    {
+        if (!held)
+            Fail(failure);
+    }
+    const std::vector<std::string>& Failures() const { return failures; }
+
+private:
+    std::vector<std::string> failures;
+};
+
+struct CheckKind {
+    enum class Scope { Everywhere, Steps, End };
+    std::string key;
+    Scope       scope = Scope::Everywhere;
+    // Reads the key's value at where; throws ScenarioError.
+    std::function<std::any(const Json& value, const ReadContext& context, const std::string& where)> read;
+    std::function<void(const std::any& value, CheckRun& check)> check;
+    // Checked with this value where the key is left out (no problems, no leaks).
+    std::optional<std::any> always;
+};
+
+template <typename Value>
+CheckKind MakeCheckKind(std::string key, CheckKind::Scope scope,
+                        Value (*read)(const Json&, const ReadContext&, const std::string&),
+                        void (*check)(const Value&, CheckRun&), std::optional<Value> always = std::nullopt)
+{
+    CheckKind kind;
+    kind.key = std::move(key);
+    kind.scope = scope;
+    kind.read = [read](const Json& value, const ReadContext& context, const std::string& where) {
+        return std::any(read(value, context, where));
+    };
+    kind.check = [check](const std::any& value, CheckRun& run) { check(std::any_cast<const Value&>(value), run); };
+    if (always)
+        kind.always = std::any(*always);
+    return kind;
+}
+
+// Every check, in the order the host makes them.
+const std::vector<CheckKind>& CheckKinds();
+
+// Reads an "expect" object (or expectAtEnd, with context.atEnd).
+Expectations ReadExpectations(const Json& object, const ReadContext& context, const std::string& where);
+// Makes every check of expect that stands where it does (atEnd: in
+// expectAtEnd) against view, and the checks made where left out; answers
+// each one's result, in the order made.
+std::vector<ExpectationResult> MakeChecks(const Expectations& expect, const CheckView& view, int step, bool atEnd);
+
+// Shared by the checks' messages.
+std::string QuotedList(const std::vector<std::string>& items);
+std::string StepName(int step);  // "step 3", "start-up", "shut-down"
+
+// The checks, by the files they are in.
+CheckKind TraceCheck();
+CheckKind CallsCheck();
+CheckKind ProblemsCheck();
+CheckKind TextsCheck();
+CheckKind UndoCheck();
+CheckKind RedoCheck();
+CheckKind OpenedCheck();
+CheckKind MenuCheck();
+CheckKind AddOnCheck();
+CheckKind LifecycleCheck();
+CheckKind LiveHandlesCheck();
+CheckKind LeaksCheck();
+CheckKind AlertsCheck();
+CheckKind InputsCheck();
+CheckKind DialogsCheck();
+CheckKind ItemsCheck();
+CheckKind PalettesCheck();
+CheckKind BoxesCheck();
+CheckKind MovesCheck();
+
+}  // namespace host
+
+#endif

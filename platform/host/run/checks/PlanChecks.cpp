@@ -1,0 +1,312 @@
+// The plan and its history:
+//   texts  element texts now
+//   undo   the closed named changes applied now, in order
+//   redo   the named changes undone that a redo can apply again, in order
+//   boxes  element boxes now
+//   moves  the moves since the previous expect, all and only, per element in
+//          order (from the undo history: the change of a box's lower left corner)
+#include "run/checks/Checks.h"
+
+#include "util/NumberText.h"
+#include "util/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace host {
+
+namespace {
+
+constexpr double Tolerance = 1e-9;
+
+// Bitwise when exact, else within Tolerance.
+bool Same(double actual, double expected, bool exact)
+{
+    return exact ? std::memcmp(&actual, &expected, sizeof actual) == 0 : std::fabs(actual - expected) <= Tolerance;
+}
+
+// An element's text and the one expected, for a message: "no text" for
+// none, long ones shown where they differ.
+std::pair<std::string, std::string> TextsOrNone(const std::optional<std::string>& actual,
+                                                const std::optional<std::string>& expected)
+{
+    if (actual && expected)
+        return QuotedDifference(*actual, *expected);
+    return {actual ? QuotedExcerpt(*actual) : "no text", expected ? QuotedExcerpt(*expected) : "no text"};
+}
+
+// ---- texts ---------------------------------------------------------------------
+
+TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const std::string& where)
+{
+    RequireType(object, where, object.is_object(), "an object of element ids and texts");
+    TextsExpectation texts;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string at = At(where, it.key());
+        const std::string id = KnownId(context, it.key(), at);
+        const Element& element = *PlanElement(context, id);
+        if (!TypeHasText(element.typeID))
+            Fail(at, QuotedExcerpt(id) + " is a " + ElementTypeName(element.typeID) +
+                         "; only texts and labels have a text");
+        if (it.value().is_null())
+            texts.emplace_back(id, std::nullopt);
+        else
+            texts.emplace_back(id, String(it.value(), at));
+    }
+    return texts;
+}
+
+void CheckTexts(const TextsExpectation& expected, CheckRun& check)
+{
+    for (const auto& [id, text] : expected) {
+        const Element* element = check.session.plan().FindById(id);
+        const std::optional<std::string> actual = element != nullptr ? element->text : std::nullopt;
+        if (actual == text)
+            continue;
+        const auto [has, wanted] = TextsOrNone(actual, text);
+        check.Fail(NameText(id) + " has " + has + ", expected " + wanted);
+    }
+}
+
+// ---- undo -------------------------------------------------------------------------
+
+std::vector<UndoExpectation> ReadUndo(const Json& list, const ReadContext& context, const std::string& where)
+{
+    Array(list, where);
+    std::vector<UndoExpectation> undo;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string at = At(where, i);
+        if (list[i].is_string()) {
+            undo.push_back({list[i].get<std::string>(), std::nullopt});
+        } else if (list[i].is_object()) {
+            CheckObject(list[i], at, {"title", "changes"});
+            UndoExpectation change{String(Required(list[i], at, "title"), At(at, "title")), std::nullopt};
+            if (list[i].contains("changes"))
+                change.changes = ElementIds(context, list[i]["changes"], At(at, "changes"), false);
+            undo.push_back(change);
+        } else {
+            Fail(at, "must be a named change's title or {\"title\": ..., \"changes\": [...]}, not " +
+                         TypeName(list[i]));
+        }
+    }
+    return undo;
+}
+
+// The named changes of a list against those expected; what names the list
+// in the message ("the undo history").
+void CheckNamedChanges(const NamedChanges& actualChanges, const std::vector<UndoExpectation>& expected,
+                       const std::string& what, CheckRun& check)
+{
+    auto idsOf = [](const NamedChange& change) {
+        std::vector<std::string> ids;
+        for (const ElementChange& element : change.changes)
+            ids.push_back(element.elementId);
+        return ids;
+    };
+    bool held = actualChanges.size() == expected.size();
+    for (size_t i = 0; held && i < actualChanges.size(); ++i)
+        held = actualChanges[i].title == expected[i].title &&
+               (!expected[i].changes || idsOf(actualChanges[i]) == *expected[i].changes);
+    if (held)
+        return;
+    std::string actual, wanted;
+    for (const NamedChange& change : actualChanges)
+        actual += "\n      " + QuotedExcerpt(change.title) + " changing " + QuotedList(idsOf(change));
+    for (const UndoExpectation& change : expected)
+        wanted += "\n      " + QuotedExcerpt(change.title) +
+                  (change.changes ? " changing " + QuotedList(*change.changes) : std::string());
+    check.Fail(what + " is" + (actual.empty() ? std::string(" empty") : actual) + "\n    expected" +
+               (wanted.empty() ? std::string(" none") : wanted));
+}
+
+void CheckUndo(const std::vector<UndoExpectation>& expected, CheckRun& check)
+{
+    CheckNamedChanges(check.session.undo().Closed(), expected, "the undo history", check);
+}
+
+// ---- redo -------------------------------------------------------------------------
+
+void CheckRedo(const std::vector<UndoExpectation>& expected, CheckRun& check)
+{
+    CheckNamedChanges(check.session.undo().Undone(), expected, "what can be redone", check);
+}
+
+// ---- boxes ---------------------------------------------------------------------------
+
+std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& context, const std::string& where)
+{
+    RequireType(object, where, object.is_object(), "an object of element ids and boxes");
+    std::vector<BoxExpectation> boxes;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string at = At(where, it.key());
+        BoxExpectation box;
+        box.id = KnownId(context, it.key(), at);
+        if (it.value().is_object()) {
+            CheckObject(it.value(), at, {"box", "exact"});
+            box.box = ReadBox(Required(it.value(), at, "box"), At(at, "box"));
+            if (it.value().contains("exact"))
+                box.exact = Bool(it.value()["exact"], At(at, "exact"));
+        } else {
+            RequireType(it.value(), at, it.value().is_array(),
+                        "[xMin, yMin, xMax, yMax] or {\"box\": [...], \"exact\": true}");
+            box.box = ReadBox(it.value(), at);
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+void CheckBoxes(const std::vector<BoxExpectation>& expected, CheckRun& check)
+{
+    for (const BoxExpectation& box : expected) {
+        const Element* element = check.session.plan().FindById(box.id);
+        if (element == nullptr) {
+            check.Fail(NameText(box.id) + " is not in the plan");
+            continue;
+        }
+        const Box& actual = element->box;
+        const bool held = Same(actual.xMin, box.box.xMin, box.exact) && Same(actual.yMin, box.box.yMin, box.exact) &&
+                          Same(actual.xMax, box.box.xMax, box.exact) && Same(actual.yMax, box.box.yMax, box.exact);
+        check.Expect(held, NameText(box.id) + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
+                               (box.exact ? " exactly" : ""));
+    }
+}
+
+// ---- moves ------------------------------------------------------------------------------
+
+MoveExpectation ReadMove(const Json& value, const std::string& where)
+{
+    MoveExpectation move;
+    const Json* by = &value;
+    std::string at = where;
+    if (value.is_object()) {
+        CheckObject(value, where, {"by", "exact"});
+        at = At(where, "by");
+        by = &Required(value, where, "by");
+        if (value.contains("exact"))
+            move.exact = Bool(value["exact"], At(where, "exact"));
+    }
+    RequireType(*by, at, by->is_array(), "[dx, dy] or {\"by\": [dx, dy], \"exact\": true}");
+    if (by->size() != 2)
+        Fail(at, "must be [dx, dy], not " + std::to_string(by->size()) + " numbers");
+    move.dx = Number((*by)[0], At(at, 0));
+    move.dy = Number((*by)[1], At(at, 1));
+    return move;
+}
+
+std::vector<ElementMovesExpectation> ReadMoves(const Json& object, const ReadContext& context,
+                                               const std::string& where)
+{
+    RequireType(object, where, object.is_object(), "an object of element ids and moves");
+    std::vector<ElementMovesExpectation> moves;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::string at = At(where, it.key());
+        ElementMovesExpectation element;
+        element.id = KnownId(context, it.key(), at);
+        const Json& value = it.value();
+        // [dx, dy] and {"by": ...} are one move; a list of them, several in order.
+        const bool several = value.is_array() && (value.empty() || value[0].is_array() || value[0].is_object());
+        if (several)
+            for (size_t i = 0; i < value.size(); ++i)
+                element.moves.push_back(ReadMove(value[i], At(at, i)));
+        else
+            element.moves.push_back(ReadMove(value, at));
+        moves.push_back(element);
+    }
+    return moves;
+}
+
+std::string MoveText(double dx, double dy)
+{
+    return "(" + NumberText(dx) + ", " + NumberText(dy) + ")";
+}
+
+// "(1, 0)", "(1, 0) then (0, 2)"; "no move" for none.
+std::string MovesText(const std::vector<std::pair<double, double>>& moves)
+{
+    if (moves.empty())
+        return "no move";
+    std::string text;
+    for (const auto& [dx, dy] : moves)
+        text += (text.empty() ? "" : " then ") + MoveText(dx, dy);
+    return text;
+}
+
+// "l1 did not move", "l1 moved by (1, 0) then (0, 2)".
+std::string MovedText(const std::string& id, const std::vector<std::pair<double, double>>& moves)
+{
+    return NameText(id) + (moves.empty() ? " did not move" : " moved by " + MovesText(moves));
+}
+
+void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& check)
+{
+    // The element's moves in the window, in order, by element in the order they first moved.
+    std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> actual;
+    std::unordered_map<std::string, size_t> actualAt;  // element id -> its place in actual
+    for (const ElementChange* change : check.window.moves) {
+        auto [found, added] = actualAt.emplace(change->elementId, actual.size());
+        if (added)
+            actual.push_back({change->elementId, {}});
+        actual[found->second].second.emplace_back(change->boxAfter->xMin - change->boxBefore->xMin,
+                                                  change->boxAfter->yMin - change->boxBefore->yMin);
+    }
+    const std::vector<std::pair<double, double>> none;
+    auto movesOf = [&](const std::string& id) -> const std::vector<std::pair<double, double>>& {
+        auto found = actualAt.find(id);
+        return found != actualAt.end() ? actual[found->second].second : none;
+    };
+    std::unordered_set<std::string> listed;
+    for (const ElementMovesExpectation& element : expected) {
+        listed.insert(element.id);
+        const std::vector<std::pair<double, double>>& moves = movesOf(element.id);
+        bool held = moves.size() == element.moves.size();
+        for (size_t i = 0; held && i < moves.size(); ++i)
+            held = Same(moves[i].first, element.moves[i].dx, element.moves[i].exact) &&
+                   Same(moves[i].second, element.moves[i].dy, element.moves[i].exact);
+        if (held)
+            continue;
+        std::vector<std::pair<double, double>> wanted;
+        bool exact = false;
+        for (const MoveExpectation& move : element.moves) {
+            wanted.emplace_back(move.dx, move.dy);
+            exact = exact || move.exact;
+        }
+        check.Fail(MovedText(element.id, moves) + ", expected " + MovesText(wanted) + (exact ? " exactly" : ""));
+    }
+    for (const auto& [id, moves] : actual)
+        if (listed.count(id) == 0)
+            check.Fail(MovedText(id, moves) + ", expected no move");
+}
+
+}  // namespace
+
+CheckKind TextsCheck()
+{
+    return MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts, CheckTexts);
+}
+
+CheckKind UndoCheck()
+{
+    return MakeCheckKind<std::vector<UndoExpectation>>("undo", CheckKind::Scope::Everywhere, ReadUndo, CheckUndo);
+}
+
+CheckKind RedoCheck()
+{
+    return MakeCheckKind<std::vector<UndoExpectation>>("redo", CheckKind::Scope::Everywhere, ReadUndo, CheckRedo);
+}
+
+CheckKind BoxesCheck()
+{
+    return MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere, ReadBoxes, CheckBoxes);
+}
+
+CheckKind MovesCheck()
+{
+    return MakeCheckKind<std::vector<ElementMovesExpectation>>("moves", CheckKind::Scope::Everywhere, ReadMoves,
+                                                               CheckMoves);
+}
+
+}  // namespace host

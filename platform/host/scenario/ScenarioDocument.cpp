@@ -1,0 +1,228 @@
+#include "scenario/ScenarioDocument.h"
+
+#include "scenario/StrictJson.h"
+#include "util/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+using json = Json;
+
+// No scenario needs more than a handful of levels; a file nested deeper is
+// refused before the parser builds it, so that its depth cannot run the
+// host out of memory.
+constexpr size_t MaxNesting = 64;
+
+// Builds the document from the parser's events, as nlohmann/json's own DOM
+// parser does, and follows it so that a duplicate key can be named by its
+// pointer (nlohmann/json keeps the last of them silently), and so that
+// nesting beyond MaxNesting stops the parse where it starts. (The library's
+// parse with a callback would do the same checks, but it walks every value's
+// siblings again as each object ends, which makes a long array of objects
+// cost the square of its length.)
+class ScenarioDocument : public json::json_sax_t {
+public:
+    json root;
+
+    bool null() override { return Scalar(nullptr); }
+    bool boolean(bool value) override { return Scalar(value); }
+    bool number_integer(number_integer_t value) override { return Scalar(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Scalar(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Scalar(value); }
+    bool string(string_t& value) override { return Scalar(std::move(value)); }
+    bool binary(binary_t& value) override { return Scalar(json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) override { return Open(json::object(), false); }
+    bool start_array(std::size_t) override { return Open(json::array(), true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& key) override
+    {
+        Frame& frame = frames.back();
+        frame.key = key;
+        if (!frame.keys.insert(key).second)
+            throw ScenarioError(Pointer(), "duplicate key " + QuotedExcerpt(key));
+        member = &(*stack.back())[key];
+        return true;
+    }
+
+    // The library's own error, thrown again as the type its parse throws.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
+    {
+        if (const auto* parse = dynamic_cast<const json::parse_error*>(&error))
+            throw *parse;
+        if (const auto* range = dynamic_cast<const json::out_of_range*>(&error))
+            throw *range;
+        throw std::runtime_error(error.what());
+    }
+
+private:
+    struct Frame {
+        bool                            array;
+        size_t                          index;
+        std::string                     key;
+        std::unordered_set<std::string> keys;
+    };
+
+    // Where the next value goes: the root, the end of the array being read,
+    // or the member whose key came last.
+    json* Place(json&& value)
+    {
+        if (stack.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        if (stack.back()->is_array()) {
+            stack.back()->get_ref<json::array_t&>().push_back(std::move(value));
+            return &stack.back()->get_ref<json::array_t&>().back();
+        }
+        *member = std::move(value);
+        return member;
+    }
+
+    bool Scalar(json&& value)
+    {
+        Place(std::move(value));
+        NextInArray();
+        return true;
+    }
+
+    bool Open(json&& value, bool array)
+    {
+        CheckNesting();
+        stack.push_back(Place(std::move(value)));
+        frames.push_back({array, 0, "", {}});
+        return true;
+    }
+
+    bool Close()
+    {
+        stack.pop_back();
+        frames.pop_back();
+        NextInArray();
+        return true;
+    }
+
+    void CheckNesting() const
+    {
+        if (frames.size() >= MaxNesting)
+            throw ScenarioError(Pointer(), "nested more than " + std::to_string(MaxNesting) +
+                                               " levels deep (objects and arrays)");
+    }
+
+    void NextInArray()
+    {
+        if (!frames.empty() && frames.back().array)
+            ++frames.back().index;
+    }
+
+    std::string Pointer() const
+    {
+        std::string pointer;
+        for (const Frame& frame : frames)
+            pointer = frame.array ? At(pointer, frame.index) : At(pointer, frame.key);
+        return pointer;
+    }
+
+    std::vector<json*> stack;  // the objects and arrays being read, innermost last
+    std::vector<Frame> frames;
+    json*              member = nullptr;
+};
+
+// "line:column" of the byte at offset (from 0).
+std::string LineColumn(const std::string& text, size_t offset)
+{
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The offset of the first number outside strings that is too large for a
+// 64-bit float (the parser says which text, not where); npos when none is.
+size_t FirstOverflowingNumber(const std::string& text)
+{
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) != nullptr)
+                ++end;
+            if (!std::isfinite(std::strtod(text.substr(i, end - i).c_str(), nullptr)))
+                return i;
+            i = end - 1;
+        }
+    }
+    return std::string::npos;
+}
+
+// The parser's message with the token it stopped in ("...; last read:
+// '<token>'; expected ...") cut to its start when long: an unterminated
+// string runs to the end of the file.
+std::string ShortLastRead(const std::string& what)
+{
+    const std::string lead = "last read: '";
+    const size_t start = what.find(lead);
+    if (start == std::string::npos)
+        return what;
+    const size_t from = start + lead.size();
+    size_t end = what.find("'; expected ", from);
+    if (end == std::string::npos)
+        end = what.size() > from && what.back() == '\'' ? what.size() - 1 : what.size();
+    const size_t length = end - from;
+    if (length <= NameSize.whole)
+        return what;
+    return what.substr(0, from) + Escaped(what.substr(from, NameSize.shown)) + "...' (" + std::to_string(length) +
+           " bytes)" + what.substr(std::min(what.size(), end + 1));
+}
+
+}  // namespace
+
+Json ParseScenarioJson(const std::string& text)
+{
+    try {
+        ScenarioDocument document;
+        json::sax_parse(text, &document);
+        return std::move(document.root);
+    } catch (const json::parse_error& error) {
+        // error.byte is the position (from 1) of the byte the parser stopped at.
+        size_t stop = error.byte > 0 ? std::min<size_t>(error.byte - 1, text.size()) : 0;
+        std::string what = error.what();
+        size_t after = what.find("column ");
+        after = after == std::string::npos ? std::string::npos : what.find(": ", after);
+        what = after == std::string::npos ? what : what.substr(after + 2);
+        throw ScenarioError(LineColumn(text, stop), "invalid JSON: " + ShortLastRead(what));
+    } catch (const json::out_of_range&) {
+        // A number too large for a 64-bit float: the parser names the text of
+        // the number, not its place.
+        const size_t at = FirstOverflowingNumber(text);
+        throw ScenarioError(LineColumn(text, at == std::string::npos ? 0 : at),
+                            "invalid JSON: a number too large for a 64-bit float");
+    }
+}
+
+}  // namespace host

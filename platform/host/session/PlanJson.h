@@ -1,0 +1,75 @@
+// How the plan's values look in JSON, the same in the result file and in the
+// page's state: boxes, elements and four-character codes (a number's JSON is
+// NumberJson, util/JsonValue.h). An element is written by one function for
+// both, through any writer with the calls of JsonWriter (util/JsonWriter.h
+// streams the result file; ElementJson builds a value for the page).
+#ifndef ZARIK_HOST_PLAN_JSON_H
+#define ZARIK_HOST_PLAN_JSON_H
+
+#include "HostRecords.h"
+#include "session/Plan.h"
+#include "util/JsonValue.h"
+
+#include <string>
+
+namespace host {
+
+// "TEXT": a four-character code as its characters.
+std::string FourCCText(Int32 code);
+
+// [xMin, yMin, xMax, yMax].
+template <typename Writer>
+void WriteBox(Writer& out, const Box& box)
+{
+    out.BeginArray();
+    for (double value : {box.xMin, box.yMin, box.xMax, box.yMax})
+        out.Double(value);
+    out.EndArray();
+}
+
+template <typename Writer>
+void WriteElement(Writer& out, const Element& element)
+{
+    const bool hasText = TypeHasText(element.typeID);
+    const bool isLabel = element.typeID == API_LabelID;
+    out.BeginObject();
+    out.Key("box");
+    WriteBox(out, element.box);
+    out.Key("editable");
+    out.Bool(element.editable);
+    out.Key("id");
+    out.String(element.id);
+    out.Key("index");
+    out.Int(element.index);
+    if (isLabel) {
+        out.Key("labelKind");
+        out.String(FourCCText(element.labelKind));
+    }
+    out.Key("refusedWrites");
+    out.Int(element.refusedWrites);
+    if (isLabel) {
+        out.Key("testField");
+        out.Int(element.testField);
+    }
+    if (hasText) {
+        out.Key("text");
+        out.OptionalString(element.text);
+    }
+    out.Key("type");
+    out.String(ElementTypeName(element.typeID));
+    if (hasText && element.unterminated) {
+        out.Key("unterminated");
+        out.Bool(true);
+    }
+    out.Key("writeBacks");
+    out.Int(element.writeBacks);
+    out.EndObject();
+}
+
+
+// The element as WriteElement writes it, as a value.
+Json ElementJson(const Element& element);
+
+}  // namespace host
+
+#endif

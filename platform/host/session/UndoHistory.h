@@ -1,0 +1,92 @@
+// Named changes: the host's undo history. The closed changes applied to the
+// plan, one entry per change with the element changes made inside it; the
+// changes taken back by an undo, which a redo applies again until a new
+// change is closed; and the change open now.
+#ifndef ZARIK_HOST_UNDO_HISTORY_H
+#define ZARIK_HOST_UNDO_HISTORY_H
+
+#include "session/Plan.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// What one host call changed of one element: its text (entry 152) or its
+// place (entry 156, boxBefore and boxAfter set).
+struct ElementChange {
+    std::string                elementId;
+    std::optional<std::string> before;
+    std::optional<std::string> after;
+    std::optional<Box>         boxBefore;
+    std::optional<Box>         boxAfter;
+};
+
+// The changes of one named change; a deque, so that a change of a whole
+// floor grows without ever being copied. serial numbers the changes in the
+// order they were opened, from 1, so that one is known again after it has
+// been undone and redone.
+struct NamedChange {
+    std::string               title;
+    std::deque<ElementChange> changes;
+    size_t                    serial = 0;
+};
+
+// Named changes in order; a deque, so that closing one never copies those
+// before it.
+using NamedChanges = std::deque<NamedChange>;
+
+class UndoHistory {
+public:
+    bool IsOpen() const { return open.has_value(); }
+    const NamedChange* Open() const { return open ? &*open : nullptr; }
+    // Both answer false, changing nothing, when a change is already open / none is open.
+    // Closing one discards the changes that could be redone.
+    bool OpenChange(const std::string& title);
+    bool CloseChange();
+    // Records an element change in the open named change; false when none is open.
+    bool Record(ElementChange change);
+
+    // The closed changes applied to the plan, oldest first.
+    const NamedChanges& Closed() const { return closed; }
+    // The changes an undo took back, in the order they were made: the next
+    // redo applies the first.
+    const NamedChanges& Undone() const { return undone; }
+    // The serial the next change opened gets.
+    size_t NextSerial() const { return serials + 1; }
+
+    // Takes back the last count applied changes, the latest first, each
+    // element change of it in reverse order: every text and box as it was
+    // before. Redo applies the first count undone ones again, in the order
+    // they were made: every text and box as it was after. Both change the
+    // elements through plan and answer false, changing nothing, when a change
+    // is open or fewer than count changes can be undone / redone.
+    bool Undo(Plan& plan, size_t count);
+    bool Redo(Plan& plan, size_t count);
+
+    // The closed changes, handed over; the history keeps none of them.
+    NamedChanges TakeClosed()
+    {
+        NamedChanges taken;
+        taken.swap(closed);
+        return taken;
+    }
+    NamedChanges TakeUndone()
+    {
+        NamedChanges taken;
+        taken.swap(undone);
+        return taken;
+    }
+
+private:
+    std::optional<NamedChange> open;
+    NamedChanges               closed;
+    NamedChanges               undone;
+    size_t                     serials = 0;
+};
+
+}  // namespace host
+
+#endif

@@ -1,0 +1,178 @@
+// The result file's JSON, written as it goes in the layout of
+// nlohmann::json's dump(2), invalid UTF-8 replaced.
+#ifndef ZARIK_HOST_JSON_WRITER_H
+#define ZARIK_HOST_JSON_WRITER_H
+
+#include "util/JsonValue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Writes JSON as it goes, in the layout of nlohmann::json's dump(2) with
+// invalid UTF-8 replaced: the result file of a run over a whole floor holds
+// millions of values, and is never built in memory as a whole. The caller
+// gives each object's keys in sorted order, as nlohmann::json keeps them;
+// a key out of order is a mistake of this file and throws.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::ostream& stream) : stream(stream) {}
+    ~JsonWriter() { Flush(); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    // Hands what is buffered to the stream.
+    void Flush()
+    {
+        stream.write(out.data(), (std::streamsize)out.size());
+        out.clear();
+    }
+
+    void BeginObject() { Open('{', true); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('[', false); }
+    void EndArray() { Close(']'); }
+
+    void Key(const char* key)
+    {
+        Frame& frame = frames.back();
+        if (!frame.object || (frame.lastKey != nullptr && std::strcmp(frame.lastKey, key) >= 0))
+            throw std::logic_error(std::string("result file: key \"") + key + "\" out of order");
+        frame.lastKey = key;
+        Separate();
+        out += '"';
+        out += key;
+        out += "\": ";
+        afterKey = true;
+    }
+
+    void Int(long long value)
+    {
+        BeforeValue();
+        out += std::to_string(value);
+    }
+    void Bool(bool value)
+    {
+        BeforeValue();
+        out += value ? "true" : "false";
+    }
+    void Null()
+    {
+        BeforeValue();
+        out += "null";
+    }
+    void Double(double value)
+    {
+        BeforeValue();
+        out += NumberJson(value).dump();
+    }
+    void String(const std::string& text)
+    {
+        BeforeValue();
+        // Printable ASCII stands as it is, quotes and backslashes escaped as
+        // the library escapes them; anything else goes through the library's
+        // own escaping. Texts are the module's bytes: anything not UTF-8 is
+        // shown replaced.
+        size_t escapes = 0;
+        const bool plain = std::all_of(text.begin(), text.end(), [&escapes](char c) {
+            escapes += c == '"' || c == '\\' ? 1 : 0;
+            return c >= 0x20 && c < 0x7F;
+        });
+        if (plain && escapes == 0) {
+            out += '"';
+            out += text;
+            out += '"';
+        } else if (plain) {
+            out += '"';
+            for (char c : text) {
+                if (c == '"' || c == '\\')
+                    out += '\\';
+                out += c;
+            }
+            out += '"';
+        } else {
+            out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+    }
+    void OptionalString(const std::optional<std::string>& text)
+    {
+        if (text)
+            String(*text);
+        else
+            Null();
+    }
+    // A value made whole: small ones, laid out by the library and indented
+    // to where they stand.
+    void Value(const Json& value)
+    {
+        BeforeValue();
+        const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+        const std::string indent(2 * frames.size(), ' ');
+        size_t from = 0;
+        for (size_t newline = text.find('\n'); newline != std::string::npos; newline = text.find('\n', from)) {
+            out.append(text, from, newline + 1 - from);
+            out += indent;
+            from = newline + 1;
+        }
+        out.append(text, from, std::string::npos);
+    }
+
+private:
+    struct Frame {
+        bool        object = false;
+        bool        empty = true;
+        const char* lastKey = nullptr;
+    };
+
+    void Separate()
+    {
+        Frame& frame = frames.back();
+        if (!frame.empty)
+            out += ',';
+        frame.empty = false;
+        out += '\n';
+        out.append(2 * frames.size(), ' ');
+    }
+    void BeforeValue()
+    {
+        if (afterKey)
+            afterKey = false;
+        else if (!frames.empty())
+            Separate();
+        if (out.size() >= chunk)
+            Flush();
+    }
+    void Open(char bracket, bool object)
+    {
+        BeforeValue();
+        out += bracket;
+        frames.push_back({object, true, nullptr});
+    }
+    void Close(char bracket)
+    {
+        const bool empty = frames.back().empty;
+        frames.pop_back();
+        if (!empty) {
+            out += '\n';
+            out.append(2 * frames.size(), ' ');
+        }
+        out += bracket;
+    }
+
+    static constexpr size_t chunk = 1 << 16;
+
+    std::ostream&      stream;
+    std::string        out;  // what is not handed to the stream yet
+    std::vector<Frame> frames;
+    bool               afterKey = false;
+};
+
+}  // namespace host
+
+#endif

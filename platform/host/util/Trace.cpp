@@ -1,0 +1,137 @@
+#include "util/Trace.h"
+
+#include "util/Text.h"
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// The banner, with the two parts that depend on when the module was built.
+const std::regex& BannerPattern()
+{
+    static const std::regex pattern(
+        "zarik accessories Add-On, built on "
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ( [1-9]|[12][0-9]|3[01]) [0-9]{4}"
+        ", at ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\n");
+    return pattern;
+}
+
+// The line of text that starts at start, with its "\n" (the last one may
+// lack it); start moves on to the next line.
+std::string NextLine(const std::string& text, size_t& start)
+{
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(start, end - start);
+    start = end;
+    return line;
+}
+
+// Whether the lines at a and b (offsets into expected and actual) are the
+// same bytes, without copying either; both offsets move on to the next line.
+bool SameLine(const std::string& expected, size_t& a, const std::string& actual, size_t& b)
+{
+    size_t endA = expected.find('\n', a);
+    endA = endA == std::string::npos ? expected.size() : endA + 1;
+    size_t endB = actual.find('\n', b);
+    endB = endB == std::string::npos ? actual.size() : endB + 1;
+    const bool same = endA - a == endB - b && expected.compare(a, endA - a, actual, b, endB - b) == 0;
+    if (same) {
+        a = endA;
+        b = endB;
+    }
+    return same;
+}
+
+// The line's text around its banners: banners+1 pieces. Two lines match when
+// their pieces are equal, whatever dates and times their banners carry.
+std::vector<std::string> PiecesAroundBanners(const std::string& line)
+{
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (auto match = std::sregex_iterator(line.begin(), line.end(), BannerPattern()); match != std::sregex_iterator();
+         ++match) {
+        pieces.push_back(line.substr(from, (size_t)match->position() - from));
+        from = (size_t)(match->position() + match->length());
+    }
+    pieces.push_back(line.substr(from));
+    return pieces;
+}
+
+}  // namespace
+
+void TraceCapture::Append(const char* bytes, size_t count)
+{
+    if (echo)
+        echo(std::string(bytes, count));
+    total += count;
+    while (count > 0) {
+        if (pieces.empty() || pieces.back().size() == PieceSize) {
+            pieces.emplace_back();
+            // Small at first, so that a short trace stays small.
+            pieces.back().reserve(std::min(PieceSize, std::max<size_t>(4096, total)));
+        }
+        std::string& last = pieces.back();
+        const size_t taken = std::min(count, PieceSize - last.size());
+        last.append(bytes, taken);
+        bytes += taken;
+        count -= taken;
+    }
+}
+
+std::string TraceCapture::From(size_t offset) const
+{
+    std::string text;
+    text.reserve(total - std::min(offset, total));
+    size_t start = 0;
+    for (const std::string& piece : pieces) {
+        if (offset < start + piece.size())
+            text.append(piece, offset > start ? offset - start : 0, std::string::npos);
+        start += piece.size();
+    }
+    return text;
+}
+
+std::string TraceCapture::TakeAll()
+{
+    std::string all = From(0);
+    pieces.clear();
+    total = 0;
+    return all;
+}
+
+bool TraceMatches(const std::string& expected, const std::string& actual)
+{
+    return TraceDifference(expected, actual).empty();
+}
+
+std::string TraceDifference(const std::string& expected, const std::string& actual)
+{
+    // Lines that are the same bytes match whatever they hold; only lines that
+    // differ are looked at for banners. No line is copied until then.
+    size_t a = 0, b = 0;
+    for (size_t number = 1; a < expected.size() || b < actual.size(); ++number) {
+        const bool haveExpected = a < expected.size();
+        const bool haveActual = b < actual.size();
+        if (haveExpected && haveActual && SameLine(expected, a, actual, b))
+            continue;
+        const std::string expectedLine = haveExpected ? NextLine(expected, a) : std::string();
+        const std::string actualLine = haveActual ? NextLine(actual, b) : std::string();
+        if (haveExpected && haveActual && PiecesAroundBanners(expectedLine) == PiecesAroundBanners(actualLine))
+            continue;
+        // Long lines are shown from a little before the first byte where they differ.
+        const auto [shownExpected, shownActual] = QuotedDifference(expectedLine, actualLine, SentenceSize);
+        std::string difference = "trace differs at line " + std::to_string(number) + "\n";
+        difference += "      expected: " + (haveExpected ? shownExpected : "(end of trace)") + "\n";
+        difference += "      actual:   " + (haveActual ? shownActual : "(end of trace)");
+        return difference;
+    }
+    return "";
+}
+
+}  // namespace host
