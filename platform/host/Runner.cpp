@@ -229,6 +229,7 @@ struct Runner::Impl {
     {
         record.scenarioName = scenario.name;
         record.description = scenario.description;
+        record.codePage = scenario.codePage;
         record.modulePath = modulePath;
 
         Plan plan(scenario.plan);

@@ -61,6 +61,7 @@ struct RunRecord {
     std::string                    scenarioName;
     std::string                    description;
     std::string                    modulePath;
+    CodePage                       codePage;  // the plan's texts' (Scenario::codePage)
     std::vector<Element>           planBefore;
     std::vector<Element>           planAfter;
     std::vector<std::string>       selectionBefore;

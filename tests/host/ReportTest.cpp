@@ -114,7 +114,7 @@ std::vector<std::array<double, 4>> Matches(const std::string& svg, const std::st
 TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
 {
     const host::RunRecord record = AlignRun();
-    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo)};
+    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo), {}};
     ASSERT_EQ(view.moves.size(), 1u) << "text changes are no moves";
     const std::string svg = host::PlanSvg(view);
 
@@ -145,7 +145,7 @@ TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
     EXPECT_GT(arrows[0][2], arrows[0][0]) << "moved right";
     EXPECT_DOUBLE_EQ(arrows[0][1], arrows[0][3]) << "and not up or down";
 
-    const std::string before = host::PlanSvg({"before", record.planBefore, {}, {}, {}});
+    const std::string before = host::PlanSvg({"before", record.planBefore, {}, {}, {}, {}});
     EXPECT_EQ(before.find("selected"), std::string::npos);
     EXPECT_EQ(before.find("<line"), std::string::npos);
 }

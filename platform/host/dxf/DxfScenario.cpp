@@ -33,6 +33,7 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
         scenario.plan[i].index = (Int32)i + 1;
         planIds.emplace(scenario.plan[i].id, i);
     }
+    scenario.codePage = drawing->coding.page;
     scenario.drawing = std::move(drawing);
 }
 

@@ -99,8 +99,7 @@ void PatchText(Patch& patch, const PlanDrawing& plan, const ElementSource& sourc
 {
     const Drawing& drawing = plan.drawing;
     const Entity& entity = drawing.entities[*source.textEntity];
-    const bool mtext = entity.type != "TEXT" && entity.type != "DIMENSION";
-    const std::string value = EncodeText(source.text, changed, mtext, drawing.Utf8());
+    const std::string value = EncodeText(source.text, changed);
     if (entity.type == "MTEXT") {
         PatchMText(patch, drawing, entity, value);
         return;
