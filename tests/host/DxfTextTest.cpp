@@ -187,7 +187,7 @@ TEST(DxfText, CodePagesOfDrawings)
         DrawingCoding(false, "ANSI_932", &note);
         ADD_FAILURE() << "a double-byte page read";
     } catch (const DxfError& error) {
-        EXPECT_NE(std::string(error.what()).find("\"ANSI_932\" is a double-byte code page"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("$DWGCODEPAGE \"ANSI_932\" is a double-byte code page"), std::string::npos)
             << error.what();
     }
     EXPECT_THROW(DrawingCoding(false, "KLINGON_1", &note), DxfError);

@@ -356,11 +356,12 @@ TextCoding DrawingCoding(bool utf8, const std::string& codePage, std::string* no
         coding.page = *page;
         return coding;
     }
-    const std::string why = IsDoubleByteCodePage(codePage) ? " is a double-byte code page, which the host does not hold texts in"
-                                                            : " names no code page the host knows";
+    const std::string why = IsDoubleByteCodePage(codePage) ? " is a double-byte code page, which the host does not read"
+                                                            : " is no code page the host knows";
     if (!utf8)
         throw DxfError("header: $DWGCODEPAGE " + QuotedExcerpt(codePage) + why +
-                       " (it reads ANSI_874, ANSI_1250 to ANSI_1258, DOS, ISO8859 and MACINTOSH pages, and UTF-8 from R2007)");
+                       " (it reads the single-byte ANSI_874, ANSI_1250 to ANSI_1258, DOS, ISO8859 and MACINTOSH pages, "
+                       "and UTF-8 from R2007 on)");
     if (note != nullptr)
         *note = "texts held in code page " + coding.page.Name() + ": $DWGCODEPAGE " + QuotedExcerpt(codePage) + why;
     return coding;
