@@ -19,7 +19,7 @@ seconds=$2
 jobs=$3
 shift 3
 targets="$*"
-[ -n "$targets" ] || targets="case_change align_command res_file string_list dialog_layout tooltips icon_image scenario module_file"
+[ -n "$targets" ] || targets="case_change align_command res_file string_list dialog_layout tooltips icon_image scenario module_file dxf_text"
 
 root="$build/fuzz"
 mkdir -p "$root/logs"

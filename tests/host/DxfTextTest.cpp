@@ -92,6 +92,8 @@ TEST(DxfText, DecodesToTheHostsCodePage)
         {"50%%d \\%%p %%%d", MText, "ANSI_1252", true, "50\xB0 \\%%p %\xB0", 0},
         {"\\Zx\\", MText, "ANSI_1252", true, "\\Zx", 0},                      // no code: both characters
         {"\\U+0041\\U+00B0", MText, "DOS437", false, "A\xF8", 0},
+        {"\\\\U+0041", MText, "ANSI_1252", false, "\\U+0041", 0},         // an escaped backslash begins no \U+
+        {"\\\\U+0041", Text, "ANSI_1252", false, "\\A", 0},               // in a TEXT it escapes nothing
     };
     for (const DecodeCase& c : cases) {
         const TextValue value = DecodeText(c.raw, c.mtext, Coding(c.page, c.utf8));
@@ -142,6 +144,10 @@ TEST(DxfText, WritesBackKeepingWhatDidNotChange)
         {"\\Zoom", MText, "ANSI_1252", true, "\\ZOOM", "\\ZOOM"},
         {"\\aligned", MText, "ANSI_1252", true, "\\ALIGNED", "\\\\ALIGNED"},  // never "\A", a code
         {"top^", Text, "ANSI_1252", false, "top^x", "top^ x"},
+        // Nor may a letter made capital begin a "\U+XXXX" of what follows it.
+        {"\\u+00c9 x", Text, "ANSI_1252", false, "\\U+00C9 X", "\\\\U+0055+00C9 X"},
+        {"\\m+18140", Text, "ANSI_1252", false, "\\M+18140", "\\\\U+004D+18140"},
+        {"\\u+00c9", MText, "ANSI_1252", false, "\\U+00C9", "\\\\U+00C9"},
     };
     for (const EncodeCase& c : cases) {
         const TextValue value = DecodeText(c.raw, c.mtext, Coding(c.page, c.utf8));

@@ -70,8 +70,9 @@ public:
         return c;
     }
 
-    // Every character of the value, in order.
-    std::vector<Char> Characters() const
+    // Every character of the value, in order. In an MTEXT "\\\\" is an
+    // escaped backslash, which begins no "\\U+XXXX".
+    std::vector<Char> Characters(bool mtext) const
     {
         std::vector<Char> chars;
         chars.reserve(raw.size());
@@ -79,7 +80,10 @@ public:
         while (at < raw.size()) {
             Char c;
             c.begin = (uint32_t)at;
-            if (raw.compare(at, 3, "\\U+") == 0 && at + 7 <= raw.size() && IsHex(raw.substr(at + 3, 4))) {
+            if (mtext && raw[at] == '\\' && at + 1 < raw.size() && raw[at + 1] == '\\') {
+                chars.push_back(Plain(at));
+                c = Plain(at + 1);
+            } else if (raw.compare(at, 3, "\\U+") == 0 && at + 7 <= raw.size() && IsHex(raw.substr(at + 3, 4))) {
                 c.end = (uint32_t)at + 7;
                 c.codePoint = HexValue(raw.substr(at + 3, 4));
                 c.host = c.codePoint >= 0xD800 && c.codePoint <= 0xDFFF ? -1 : HostByte(c.codePoint);
@@ -373,7 +377,7 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
     value.mtext = mtext;
     value.coding = coding;
     const Reader reader(raw, coding);
-    const std::vector<Char> chars = reader.Characters();
+    const std::vector<Char> chars = reader.Characters(mtext);
     Pieces pieces(chars, reader);
     if (mtext)
         pieces.MText();
@@ -401,6 +405,15 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
         value.pieces = std::move(pieces.pieces);
     }
     return value;
+}
+
+std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, bool mtext, const TextCoding& coding)
+{
+    std::vector<std::pair<size_t, size_t>> escapes;
+    for (const Char& c : Reader(raw, coding).Characters(mtext))
+        if (raw[c.begin] == '\\' && c.end - c.begin > 1)
+            escapes.emplace_back(c.begin, c.end);
+    return escapes;
 }
 
 }  // namespace host::dxf

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host::dxf {
@@ -82,6 +83,10 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
 // control character, a '^'), or escaped in an MTEXT ('\', '{', '}', a line
 // end as "\P").
 std::string EncodeText(const TextValue& old, const std::string& changed);
+
+// Where a value's "\U+XXXX" and "\M+NXXXX" stand, as the reading finds
+// them: [begin, end) in its bytes, in order.
+std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, bool mtext, const TextCoding& coding);
 
 }  // namespace host::dxf
 

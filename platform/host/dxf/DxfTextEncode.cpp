@@ -6,7 +6,9 @@
 
 #include "Text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace host::dxf {
 
@@ -85,6 +87,63 @@ TextValue WithPieces(const TextValue& plain)
     return value;
 }
 
+// What is written for a piece of the value: an old piece kept (its index)
+// or a character written anew (-1), and the host's byte of its character
+// (-1: formatting, or a character held as '?').
+struct Segment {
+    std::string text;
+    long        old = -1;
+    int         host = -1;
+};
+
+// The segments written one after the other. An escape in them ("\\U+XXXX",
+// "\\M+NXXXX") must be one the drawing wrote, whole in one kept piece: a
+// character written anew may complete one with the characters beside it
+// ("\\u+00c9" made capitals, a caret's character made a hexadecimal digit
+// after a kept "\\M+18E"), and the first such character is then written as
+// its own "\\U+XXXX" (a kept one only when no new one takes part).
+std::string WithoutNewEscapes(std::vector<std::string>& written, const std::vector<Segment>& segments,
+                              const TextValue& old)
+{
+    std::string out;
+    for (size_t round = 0; round <= written.size(); ++round) {
+        out.clear();
+        std::vector<size_t> starts;
+        for (const std::string& text : written) {
+            starts.push_back(out.size());
+            out += text;
+        }
+        starts.push_back(out.size());
+        auto segmentAt = [&](size_t byte) {
+            return (size_t)(std::upper_bound(starts.begin(), starts.end() - 1, byte) - starts.begin()) - 1;
+        };
+        bool rewritten = false;
+        for (const auto& [begin, end] : EscapesOf(out, old.mtext, old.coding)) {
+            const size_t first = segmentAt(begin), last = segmentAt(end - 1);
+            if (first == last)
+                continue;  // as the drawing wrote it, or as written here
+            long chosen = -1;
+            for (size_t i = first; i <= last && chosen < 0; ++i)
+                if (segments[i].old < 0 && segments[i].host >= 0 && old.coding.page.CodePoint((unsigned char)segments[i].host) > 0)
+                    chosen = (long)i;
+            for (size_t i = last + 1; i-- > first && chosen < 0;)
+                if (segments[i].host >= 0 && old.coding.page.CodePoint((unsigned char)segments[i].host) > 0)
+                    chosen = (long)i;
+            if (chosen < 0)
+                continue;
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\U+%04X",
+                          (unsigned)old.coding.page.CodePoint((unsigned char)segments[(size_t)chosen].host));
+            written[(size_t)chosen] = escape;
+            rewritten = true;
+            break;
+        }
+        if (!rewritten)
+            break;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string EncodeText(const TextValue& given, const std::string& changed)
@@ -93,19 +152,16 @@ std::string EncodeText(const TextValue& given, const std::string& changed)
         return EncodeText(WithPieces(given), changed);
     const TextValue& old = given;
     const std::string& before = old.host;
-    // The pieces written, each an old piece kept (its index) or a character
-    // written anew (-1).
-    struct Segment {
-        std::string text;
-        long        old = -1;
-    };
     std::vector<Segment> segments;
     segments.reserve(old.pieces.size() + 4);
     auto rawOf = [&](size_t k) {
         return std::string_view(old.raw).substr(old.pieces[k].begin, old.pieces[k].length);
     };
-    auto keep = [&](size_t k) { segments.push_back({std::string(rawOf(k)), (long)k}); };
-    auto anew = [&](char c) { segments.push_back({Encoded((unsigned char)c, old), -1}); };
+    auto keep = [&](size_t k) {
+        const TextPiece& piece = old.pieces[k];
+        segments.push_back({std::string(rawOf(k)), (long)k, piece.lacking ? -1 : piece.host});
+    };
+    auto anew = [&](char c) { segments.push_back({Encoded((unsigned char)c, old), -1, (unsigned char)c}); };
     auto isCharacter = [&](size_t k) { return old.pieces[k].host >= 0 || old.pieces[k].lacking; };
 
     if (before.size() == changed.size()) {
@@ -188,7 +244,7 @@ std::string EncodeText(const TextValue& given, const std::string& changed)
         const long k = segments[i].old;
         bool successor = i + 1 < segments.size() && k >= 0 && segments[i + 1].old == k + 1 &&
                          written[i + 1] == rawOf((size_t)k + 1);
-        // "\A" at the end is no code only while nothing follows its letter.
+        // "\\A" at the end is no code only while nothing follows its letter.
         if (successor && old.pieces[(size_t)k].kind == Kind::EndBackslash)
             successor = from[i + 2].empty();
         if (k >= 0 && !successor && Joins(old.pieces[(size_t)k], from[i + 1]))
@@ -197,11 +253,7 @@ std::string EncodeText(const TextValue& given, const std::string& changed)
             written[i] = std::move(segments[i].text);
         from[i] = written[i].empty() ? from[i + 1] : written[i].substr(0, 1);
     }
-    std::string out;
-    out.reserve(old.raw.size() + 16);
-    for (const std::string& text : written)
-        out += text;
-    return out;
+    return WithoutNewEscapes(written, segments, old);
 }
 
 }  // namespace host::dxf
