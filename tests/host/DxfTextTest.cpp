@@ -235,7 +235,7 @@ TEST(DxfText, EveryByteInEveryCodePage)
 {
     for (size_t t = 0; t < codepages::tableCount; ++t) {
         const char* page = codepages::tables[t].name;
-        for (int byte = 1; byte < 256; ++byte) {
+        for (int byte = 0; byte < 256; ++byte) {
             const std::string one(1, (char)byte);
             for (const std::string& raw : {one, "^" + one, "\\" + one, "%%" + one, "x" + one + "y"})
                 for (bool utf8 : {false, true})

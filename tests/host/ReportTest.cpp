@@ -150,6 +150,36 @@ TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
     EXPECT_EQ(before.find("<line"), std::string::npos);
 }
 
+// A drawing's texts are held in its code page and shown as UTF-8, a byte
+// the page has no character for as \xNN, never U+FFFD; a scenario's own
+// texts as they are.
+TEST(Report, TextsAreShownAsUtf8FromThePlansCodePage)
+{
+    host::RunRecord record;
+    host::Element text = Element("t1", API_TextID, {0, 0, 1, 1});
+    text.text = std::string("OBLIQUE 15\xB0 \x81");
+    record.planBefore = record.planAfter = {text};
+    record.undo = {{"To Uppercase", {{"t1", std::string("caf\xE9"), std::string("CAF\xC9"), std::nullopt, std::nullopt}}}};
+    record.codePage = *host::CodePage::Named("ANSI_1252");
+    json result = json::parse(host::ResultJson(record));
+    EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "OBLIQUE 15\u00b0 \\x81");
+    EXPECT_EQ(result["undo"][0]["changes"][0]["before"], "caf\u00e9");
+    EXPECT_EQ(result["undo"][0]["changes"][0]["after"], "CAF\u00c9");
+    const std::string svg = host::PlanSvg({"after", record.planAfter, {}, {}, {}, record.codePage});
+    EXPECT_NE(svg.find("OBLIQUE 15\u00b0 \\x81"), std::string::npos) << svg;
+
+    // The same bytes in code page 866 are other characters.
+    record.codePage = *host::CodePage::Named("DOS866");
+    result = json::parse(host::ResultJson(record));
+    EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "OBLIQUE 15\u2591 \u0411");
+
+    // A scenario's own plan: UTF-8 as given.
+    record.codePage = host::CodePage();
+    record.planAfter[0].text = "15\u00b0";
+    result = json::parse(host::ResultJson(record));
+    EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "15\u00b0");
+}
+
 TEST(Report, PicturesAreWrittenUnderPlainNamesOnly)
 {
     namespace fs = std::filesystem;
