@@ -32,6 +32,13 @@ std::string Upper(std::string text)
             c = (char)(c - 'a' + 'A');
     return text;
 }
+std::string Repeated(const std::string& text, size_t times)
+{
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
 std::string Lower(std::string text)
 {
     for (char& c : text)
@@ -213,7 +220,8 @@ TEST(DxfText, HostileValues)
         "\\H1.5x", "\\C", "\\C;", "\\A", "\\A;", "\\S", "\\S^", "\\S\\", "\\Sa\\;", "\\fArial", "\\p", "%", "%%",
         "%%%", "%%1", "%%12", "%%999", "%%000", "\\P\\", "^\\U+0041", "^\\", "\\^", "{\\C1\\", "\\U+005C" "P",
         std::string("a\0b", 3), std::string("^\0", 2), "\xFF\xFE\xC3", "\xC3", "\xE2\x82", "\xF4\x90\x80\x80",
-        std::string(2000, '^'), std::string(2000, '\\') + "x", std::string(1000, '{') + "a",
+        std::string(2000, '^'), std::string(2000, '\\') + "x", std::string(1000, '{') + "a", Repeated("\\u+00c9", 5000),
+        Repeated("\\M+18E^%", 3000), Repeated("\\C1", 3000) + "x",
     };
     for (const char* page : {"ANSI_1252", "DOS866", "ANSI_874", "ASCII"})
         for (bool utf8 : {false, true})

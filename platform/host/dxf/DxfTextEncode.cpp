@@ -105,8 +105,13 @@ struct Segment {
 std::string WithoutNewEscapes(std::vector<std::string>& written, const std::vector<Segment>& segments,
                               const TextValue& old)
 {
+    auto codePoint = [&](size_t i) {
+        return segments[i].host < 0 ? -1 : old.coding.page.CodePoint((unsigned char)segments[i].host);
+    };
     std::string out;
-    for (size_t round = 0; round <= written.size(); ++round) {
+    // Each round rewrites every escape found; what it writes is one escape
+    // in one segment, so a second round finds none but in contrived values.
+    for (int round = 0; round < 4; ++round) {
         out.clear();
         std::vector<size_t> starts;
         for (const std::string& text : written) {
@@ -124,23 +129,24 @@ std::string WithoutNewEscapes(std::vector<std::string>& written, const std::vect
                 continue;  // as the drawing wrote it, or as written here
             long chosen = -1;
             for (size_t i = first; i <= last && chosen < 0; ++i)
-                if (segments[i].old < 0 && segments[i].host >= 0 && old.coding.page.CodePoint((unsigned char)segments[i].host) > 0)
+                if (segments[i].old < 0 && codePoint(i) > 0)
                     chosen = (long)i;
             for (size_t i = last + 1; i-- > first && chosen < 0;)
-                if (segments[i].host >= 0 && old.coding.page.CodePoint((unsigned char)segments[i].host) > 0)
+                if (codePoint(i) > 0)
                     chosen = (long)i;
             if (chosen < 0)
                 continue;
             char escape[16];
-            std::snprintf(escape, sizeof escape, "\\U+%04X",
-                          (unsigned)old.coding.page.CodePoint((unsigned char)segments[(size_t)chosen].host));
+            std::snprintf(escape, sizeof escape, "\\U+%04X", (unsigned)codePoint((size_t)chosen));
             written[(size_t)chosen] = escape;
             rewritten = true;
-            break;
         }
         if (!rewritten)
-            break;
+            return out;
     }
+    out.clear();
+    for (const std::string& text : written)
+        out += text;
     return out;
 }
 
