@@ -3,6 +3,7 @@
 #include "Text.h"
 #include "dxf/DxfDrawing.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace host::dxf {
@@ -376,6 +377,16 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
     TextValue value;
     value.mtext = mtext;
     value.coding = coding;
+    // Most of a large drawing's texts hold nothing any syntax reads: each
+    // byte is its character, the host's own.
+    const bool plainBytes = std::none_of(raw.begin(), raw.end(), [&](char c) {
+        return c == '^' || c == '\\' || c == '%' || c == '{' || c == '}' || c == '\0' ||
+               ((unsigned char)c >= 0x80 && coding.utf8);
+    });
+    if (plainBytes) {
+        value.host = std::string(raw);
+        return value;
+    }
     const Reader reader(raw, coding);
     const std::vector<Char> chars = reader.Characters(mtext);
     Pieces pieces(chars, reader);
