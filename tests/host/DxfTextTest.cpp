@@ -187,6 +187,21 @@ TEST(DxfText, PlainValuesKeepNoPieces)
     EXPECT_FALSE(DecodeText("caf\xC3\xA9", Text, Coding("ANSI_1252", true)).Plain());
 }
 
+TEST(DxfText, ChunksEndBetweenCharacters)
+{
+    const TextCoding dos866 = Coding("DOS866", false), utf8 = Coding("ANSI_1252", true);
+    // Bytes 0x80 to 0xBF are letters in DOS866, continuation bytes only in UTF-8.
+    EXPECT_EQ(ChunkEnd(std::string(300, '\xA0'), 0, 250, dos866), 250u);
+    EXPECT_EQ(ChunkEnd(std::string(300, '\xA0'), 250, 250, dos866), 300u);
+    std::string accents = "x";
+    for (int i = 0; i < 200; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(ChunkEnd(accents, 0, 250, utf8), 249u);
+    EXPECT_EQ(ChunkEnd(std::string(249, 'a') + "^Ib", 0, 250, dos866), 249u);  // never between '^' and 'I'
+    EXPECT_EQ(ChunkEnd("abc", 0, 250, utf8), 3u);
+    EXPECT_EQ(ChunkEnd("^Iab", 0, 1, utf8), 2u);  // one character at least
+}
+
 TEST(DxfText, CodePagesOfDrawings)
 {
     std::string note;

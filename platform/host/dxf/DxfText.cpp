@@ -418,6 +418,22 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
     return value;
 }
 
+size_t ChunkEnd(std::string_view value, size_t at, size_t most, const TextCoding& coding)
+{
+    const size_t limit = std::min(value.size(), at + most);
+    auto length = [&](size_t i) {
+        const size_t sequence = coding.utf8 ? Utf8SequenceLength(value, i) : 1;
+        return sequence == 0 ? 1 : sequence;
+    };
+    auto after = [&](size_t i) { return value[i] == '^' && i + 1 < value.size() ? i + 1 + length(i + 1) : i + length(i); };
+    if (at >= value.size())
+        return value.size();
+    size_t end = after(at);  // a chunk holds one character at least
+    while (end < value.size() && after(end) <= limit)
+        end = after(end);
+    return end;
+}
+
 std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, bool mtext, const TextCoding& coding)
 {
     std::vector<std::pair<size_t, size_t>> escapes;

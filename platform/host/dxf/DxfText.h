@@ -84,6 +84,12 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
 // end as "\P").
 std::string EncodeText(const TextValue& old, const std::string& changed);
 
+// Where a chunk of a value written from byte at on may end, at most most
+// bytes on (an MTEXT's 250-byte chunks): never inside a UTF-8 character of
+// a UTF-8 drawing, nor between a caret and its character (ezdxf never ends
+// a chunk with a caret); one character on at least.
+size_t ChunkEnd(std::string_view value, size_t at, size_t most, const TextCoding& coding);
+
 // Where a value's "\U+XXXX" and "\M+NXXXX" stand, as the reading finds
 // them: [begin, end) in its bytes, in order.
 std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, bool mtext, const TextCoding& coding);
