@@ -6,7 +6,9 @@
 //     each character its page lacks;
 //   - written back unchanged, the value is its own bytes;
 //   - written back upper-cased or lower-cased (the 26 letters, as the
-//     module changes them), it reads back as that text.
+//     module changes them), it reads back as that text;
+//   - cut into an MTEXT's chunks of 250 bytes, each chunk ends between two
+//     characters, past its start, and the chunks are the value.
 #include "Finding.h"
 #include "dxf/DxfText.h"
 
@@ -51,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (host::dxf::DecodeText(written, mtext, coding).host != changed)
             fuzz::Fatal(std::string("the value ") + (upper ? "upper" : "lower") + "-cased reads back otherwise: " +
                         written);
+    }
+    for (size_t at = 0, end; at < raw.size(); at = end) {
+        end = host::dxf::ChunkEnd(raw, at, 250, coding);
+        if (end <= at || end > raw.size() || (end - at > 250 && end - at > 5))
+            fuzz::Fatal("a chunk from byte " + std::to_string(at) + " ends at " + std::to_string(end));
     }
     return 0;
 }

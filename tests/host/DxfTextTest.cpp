@@ -99,8 +99,8 @@ TEST(DxfText, DecodesToTheHostsCodePage)
         {"50%%d \\%%p %%%d", MText, "ANSI_1252", true, "50\xB0 \\%%p %\xB0", 0},
         {"\\Zx\\", MText, "ANSI_1252", true, "\\Zx", 0},                      // no code: both characters
         {"\\U+0041\\U+00B0", MText, "DOS437", false, "A\xF8", 0},
-        {"\\\\U+0041", MText, "ANSI_1252", false, "\\U+0041", 0},         // an escaped backslash begins no \U+
-        {"\\\\U+0041", Text, "ANSI_1252", false, "\\A", 0},               // in a TEXT it escapes nothing
+        {"\\\\U+0041", MText, "ANSI_1252", false, "\\A", 0},              // \U+ first: '\' and 'A', no code
+        {"\\\\U+0041", Text, "ANSI_1252", false, "\\A", 0},
     };
     for (const DecodeCase& c : cases) {
         const TextValue value = DecodeText(c.raw, c.mtext, Coding(c.page, c.utf8));
@@ -154,7 +154,8 @@ TEST(DxfText, WritesBackKeepingWhatDidNotChange)
         // Nor may a letter made capital begin a "\U+XXXX" of what follows it.
         {"\\u+00c9 x", Text, "ANSI_1252", false, "\\U+00C9 X", "\\\\U+0055+00C9 X"},
         {"\\m+18140", Text, "ANSI_1252", false, "\\M+18140", "\\\\U+004D+18140"},
-        {"\\u+00c9", MText, "ANSI_1252", false, "\\U+00C9", "\\\\U+00C9"},
+        {"\\u+00c9", MText, "ANSI_1252", false, "\\U+00C9", "\\\\\\U+0055+00C9"},
+        {"\\A\\u+000e", MText, "ASCII", false, "U+000E", "\\A\\\\U+0055+000E"},
     };
     for (const EncodeCase& c : cases) {
         const TextValue value = DecodeText(c.raw, c.mtext, Coding(c.page, c.utf8));

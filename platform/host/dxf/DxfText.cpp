@@ -71,9 +71,10 @@ public:
         return c;
     }
 
-    // Every character of the value, in order. In an MTEXT "\\\\" is an
-    // escaped backslash, which begins no "\\U+XXXX".
-    std::vector<Char> Characters(bool mtext) const
+    // Every character of the value, in order, before any code is read (as
+    // ezdxf's recover reads "\\U+XXXX" at load): so "\\\\U+0041" in an
+    // MTEXT is a backslash and an 'A', which its codes then read.
+    std::vector<Char> Characters() const
     {
         std::vector<Char> chars;
         chars.reserve(raw.size());
@@ -81,10 +82,7 @@ public:
         while (at < raw.size()) {
             Char c;
             c.begin = (uint32_t)at;
-            if (mtext && raw[at] == '\\' && at + 1 < raw.size() && raw[at + 1] == '\\') {
-                chars.push_back(Plain(at));
-                c = Plain(at + 1);
-            } else if (raw.compare(at, 3, "\\U+") == 0 && at + 7 <= raw.size() && IsHex(raw.substr(at + 3, 4))) {
+            if (raw.compare(at, 3, "\\U+") == 0 && at + 7 <= raw.size() && IsHex(raw.substr(at + 3, 4))) {
                 c.end = (uint32_t)at + 7;
                 c.codePoint = HexValue(raw.substr(at + 3, 4));
                 c.host = c.codePoint >= 0xD800 && c.codePoint <= 0xDFFF ? -1 : HostByte(c.codePoint);
@@ -388,7 +386,7 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
         return value;
     }
     const Reader reader(raw, coding);
-    const std::vector<Char> chars = reader.Characters(mtext);
+    const std::vector<Char> chars = reader.Characters();
     Pieces pieces(chars, reader);
     if (mtext)
         pieces.MText();
@@ -434,10 +432,10 @@ size_t ChunkEnd(std::string_view value, size_t at, size_t most, const TextCoding
     return end;
 }
 
-std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, bool mtext, const TextCoding& coding)
+std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, const TextCoding& coding)
 {
     std::vector<std::pair<size_t, size_t>> escapes;
-    for (const Char& c : Reader(raw, coding).Characters(mtext))
+    for (const Char& c : Reader(raw, coding).Characters())
         if (raw[c.begin] == '\\' && c.end - c.begin > 1)
             escapes.emplace_back(c.begin, c.end);
     return escapes;

@@ -92,7 +92,7 @@ size_t ChunkEnd(std::string_view value, size_t at, size_t most, const TextCoding
 
 // Where a value's "\U+XXXX" and "\M+NXXXX" stand, as the reading finds
 // them: [begin, end) in its bytes, in order.
-std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, bool mtext, const TextCoding& coding);
+std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, const TextCoding& coding);
 
 }  // namespace host::dxf
 

@@ -123,7 +123,7 @@ std::string WithoutNewEscapes(std::vector<std::string>& written, const std::vect
             return (size_t)(std::upper_bound(starts.begin(), starts.end() - 1, byte) - starts.begin()) - 1;
         };
         bool rewritten = false;
-        for (const auto& [begin, end] : EscapesOf(out, old.mtext, old.coding)) {
+        for (const auto& [begin, end] : EscapesOf(out, old.coding)) {
             const size_t first = segmentAt(begin), last = segmentAt(end - 1);
             if (first == last)
                 continue;  // as the drawing wrote it, or as written here
