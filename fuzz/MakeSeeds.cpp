@@ -1,5 +1,5 @@
 // Makes the fuzz targets' seed corpora from what the tests use:
-//   fuzz_seeds OUT [--res FILE...] [--scenario FILE...] [--elf FILE...] [--pe FILE...]
+//   fuzz_seeds OUT [--res FILE...] [--scenario FILE...] [--elf FILE...] [--pe FILE...] [--dxf-text FILE...]
 // writes into OUT/<target>/ one file per seed, named by its content:
 //   res_file       each compiled resource file (.res) given
 //   string_list, dialog_layout, tooltips, icon_image
@@ -11,18 +11,23 @@
 //   case_change, align_command
 //                  the module's commands on the plans of their unit tests,
 //                  encoded as the fake host of each target reads its input
+//   dxf_text       each text value of each drawing given, and values no
+//                  writer means; OUT/dxf_text.dict holds the codes
 #include "FuzzInput.h"
 
+#include "util/CodePage.h"
 #include "GSRootControl.h"
 #include "HostRecords.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -219,12 +224,106 @@ void CommandSeeds(const fs::path& out)
     WriteSeed(out / "align_command", AlignSeed(3, 2, 0, 0, 3, 4, {}, 1));
 }
 
+// ---- a drawing's texts ------------------------------------------------------------
+
+// One dictionary entry: the bytes themselves, escaped as libFuzzer reads them.
+std::string ByteEntry(const std::string& bytes)
+{
+    std::string entry = "\"";
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            entry += escaped;
+        } else {
+            entry += (char)c;
+        }
+    }
+    return entry + "\"";
+}
+
+// The first byte fuzz_dxf_text reads: bit 0 MTEXT, bit 1 UTF-8, the rest the
+// index of the code page in the host's tables.
+uint8_t TextCodingByte(bool mtext, bool utf8, const std::string& codePage)
+{
+    size_t index = 0;
+    const std::optional<host::CodePage> page = host::CodePage::Named(codePage.empty() ? "ANSI_1252" : codePage);
+    for (size_t i = 0; page && i < host::codepages::tableCount; ++i)
+        if (page->Name() == host::codepages::tables[i].name)
+            index = i;
+    return (uint8_t)((index << 2) | (utf8 ? 2 : 0) | (mtext ? 1 : 0));
+}
+
+std::vector<uint8_t> TextSeed(uint8_t coding, const std::string& value)
+{
+    std::vector<uint8_t> seed{coding};
+    seed.insert(seed.end(), value.begin(), value.end());
+    return seed;
+}
+
+// Every value of codes 1, 3 and 304 of the drawing (lines in pairs, a code
+// and its value), its coding from the header's $ACADVER and $DWGCODEPAGE.
+void DxfTextSeeds(const fs::path& out, const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    std::vector<std::string> lines;
+    std::string line;
+    for (uint8_t byte : bytes) {
+        if (byte == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += (char)byte;
+        }
+    }
+    std::string version, codePage, variable, type;
+    std::vector<std::pair<bool, std::string>> values;  // MTEXT's or not, the value
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = std::atoi(lines[i].c_str());
+        const std::string& value = lines[i + 1];
+        if (code == 0)
+            type = value;
+        else if (code == 9)
+            variable = value;
+        else if (variable == "$ACADVER" && code == 1)
+            version = value;
+        else if (variable == "$DWGCODEPAGE" && code == 3)
+            codePage = value;
+        if ((code == 1 || code == 3 || code == 304) && type != "SECTION")
+            values.emplace_back(type != "TEXT", value);
+    }
+    const bool utf8 = version >= "AC1021";
+    for (const auto& [mtext, value] : values)
+        WriteSeed(out / "dxf_text", TextSeed(TextCodingByte(mtext, utf8, codePage), value));
+}
+
+// Values no writer means, and the dictionary of the codes the fuzzer may
+// put into values.
+void HostileTextSeeds(const fs::path& out)
+{
+    for (const char* value : {"^", "a^", "\\U+", "\\U+00E", "\\M+1", "{{\\H", "\\H1e+", "\\A", "\\S^", "\\S\\",
+                              "%%", "%%%", "%%12", "^\\U+0041", "{\\C1\\", "abc {\\C1def ghi} jkl", "{\\H2Xtra}",
+                              "\\aligned", "abc^adef"})
+        for (bool mtext : {false, true})
+            WriteSeed(out / "dxf_text", TextSeed(TextCodingByte(mtext, false, "ANSI_1252"), value));
+    std::ofstream dict(out / "dxf_text.dict");
+    for (const char* code : {"^", "^ ", "^J", "^I", "^@", "\\U+00E9", "\\U+", "\\M+18140", "\\P", "\\N", "\\~",
+                             "\\S", "\\C", "\\c", "\\H", "\\W", "\\T", "\\Q", "\\A", "\\f", "\\p", "\\L",
+                             "\\X", "\\\\", "{", "}", ";", "%%", "%%d", "%%u", "%%%"})
+        dict << ByteEntry(code) << "\n";
+    if (!dict)
+        throw std::runtime_error((out / "dxf_text.dict").string() + ": cannot be written");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::cerr << "usage: fuzz_seeds OUT [--res FILE...] [--scenario FILE...] [--elf FILE...] [--pe FILE...]\n";
+        std::cerr << "usage: fuzz_seeds OUT [--res FILE...] [--scenario FILE...] [--elf FILE...] [--pe FILE...] "
+                     "[--dxf-text FILE...]\n";
         return 2;
     }
     try {
@@ -245,11 +344,14 @@ int main(int argc, char** argv)
                     CollectWords(parsed, words);
             } else if (kind == "--elf" || kind == "--pe") {
                 WriteSeed(out / "module_file", ModuleFileSeed(kind == "--pe" ? 1 : 0, arg));
+            } else if (kind == "--dxf-text") {
+                DxfTextSeeds(out, arg);
             } else {
                 throw std::runtime_error("unknown argument " + arg);
             }
         }
         CommandSeeds(out);
+        HostileTextSeeds(out);
         std::ofstream dict(out / "scenario.dict");
         for (const std::string& word : words)
             if (!word.empty())

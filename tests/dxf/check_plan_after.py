@@ -5,10 +5,12 @@ it against the drawing the run started from and the run's result.json.
 Usage: check_plan_after.py SOURCE.dxf OUT_FOLDER
 
 - plan-after.dxf reads, and holds every entity of the source, by handle;
-- each element whose text the run changed (the run made it capitals): its
-  entity's plain text is the old one with its ASCII letters capitals, every
-  other character (those code page 1252 lacks too) as it was; an MTEXT
-  keeps its formatting codes;
+- each element whose text the run changed (the run made it capitals, or
+  small letters when its last case change was To Lowercase): its entity's
+  text as ezdxf reads it (caret notation, TEXT's and MTEXT's codes) is the
+  old one with its ASCII letters changed, every other character (those the
+  drawing's code page lacks too) as it was; an MTEXT keeps its formatting:
+  ezdxf's MTextParser gives the same pieces with the same properties;
 - each element the run moved: every point of its entities moved by the
   element's move;
 - every other line of the file is as it was, byte for byte.
@@ -22,24 +24,49 @@ import sys
 import ezdxf
 
 UNICODE = re.compile(r"\\U\+([0-9A-Fa-f]{4})")
-CODES = re.compile(r"\\[fFHWQTACcp][^;]*;|\\[LlOoKkX]|[{}]")
 
 
-def ascii_upper(text):
-    """What To Uppercase makes of a text: its ASCII letters capitals."""
-    return "".join(c.upper() if c.isascii() else c for c in text)
+def ascii_case(text, lower=False):
+    """What To Uppercase (To Lowercase) makes of a text: its ASCII letters
+    capitals (small letters)."""
+    return "".join((c.lower() if lower else c.upper()) if c.isascii() else c for c in text)
+
+
+def unicode_decoded(text):
+    # ezdxf 0.18 leaves "\U+03a9" (as it writes it) as it stands.
+    return UNICODE.sub(lambda m: chr(int(m.group(1), 16)), text)
+
+
+def content(entity):
+    """The entity's text value; None for a TEXT, whose codes are TEXT's."""
+    kind = entity.dxftype()
+    if kind == "MTEXT":
+        return entity.text
+    if kind == "MULTILEADER":
+        return entity.context.mtext.default_content
+    return None
 
 
 def plain(entity):
-    kind = entity.dxftype()
-    if kind == "TEXT":
-        # ezdxf 0.18 leaves a TEXT's "\U+03a9" (as it writes it) as it stands.
-        return UNICODE.sub(lambda m: chr(int(m.group(1), 16)), entity.dxf.text)
-    if kind == "MTEXT":
-        return entity.plain_text(split=False, fast=True)
-    if kind == "MULTILEADER":
-        return ezdxf.tools.text.plain_mtext(entity.context.mtext.default_content)
-    raise AssertionError("no text in %s" % kind)
+    if entity.dxftype() == "TEXT":
+        return unicode_decoded(ezdxf.tools.text.plain_text(entity.dxf.text))
+    if entity.dxftype() in ("MTEXT", "MULTILEADER"):
+        return ezdxf.tools.text.plain_mtext(unicode_decoded(content(entity)))
+    raise AssertionError("no text in %s" % entity.dxftype())
+
+
+def formatting(entity, case=lambda text: text):
+    """An MTEXT's pieces as ezdxf's MTextParser reads them, each with its
+    properties, a word's or a stack's characters as case makes them."""
+    pieces = []
+    for token in ezdxf.tools.text.MTextParser(unicode_decoded(content(entity))):
+        data = token.data
+        if isinstance(data, str):
+            data = case(data)
+        elif isinstance(data, tuple):
+            data = tuple(case(part) for part in data)
+        pieces.append((token.type, token.ctx, data))
+    return pieces
 
 
 def points(entity):
@@ -67,6 +94,9 @@ def main():
     before = ezdxf.readfile(source)
     after = ezdxf.readfile(after_path)
     result = json.load(open(os.path.join(out, "result.json"), encoding="utf-8", errors="surrogateescape"))
+    # The last case change decides what the texts are now.
+    titles = [change["title"] for change in result["undo"] if change["title"] in ("To Uppercase", "To Lowercase")]
+    lower = bool(titles) and titles[-1] == "To Lowercase"
     was = {e["id"]: e for e in result["planBefore"]["elements"]}
     now = {e["id"]: e for e in result["planAfter"]["elements"]}
     failures = []
@@ -87,11 +117,11 @@ def main():
                 changed.add(target.dxf.handle)
             target_after = after.entitydb[target.dxf.handle]
             got, had = plain(target_after), plain(target)
-            if got != ascii_upper(had):
+            if got != ascii_case(had, lower):
                 failures.append("%s: reads %r after, %r before" % (handle, got, had))
-            if target.dxftype() == "MTEXT" and CODES.findall(target_after.text) != CODES.findall(target.text):
-                failures.append("%s: formatting codes %r became %r" % (handle, CODES.findall(target.text),
-                                                                       CODES.findall(target_after.text)))
+            if content(target) is not None and \
+                    formatting(target_after) != formatting(target, lambda text: ascii_case(text, lower)):
+                failures.append("%s: formatting %r became %r" % (handle, content(target), content(target_after)))
         dx, dy = element["box"][0] - old["box"][0], element["box"][1] - old["box"][1]
         if dx or dy:
             changed.add(handle)

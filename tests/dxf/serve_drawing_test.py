@@ -1,7 +1,9 @@
 """zarik-host serve on a drawing: the summary names what was read, a case
 change of its texts through the page's API, and Save as scenario gives a file
-that replays green, though some of the drawing's texts are not UTF-8 once held
-in code page 1252 (the saved checks leave those out and say so).
+that replays green. The drawing's texts are held in code page 1252; the page
+shows them as UTF-8 (a superscript two as itself, never U+FFFD), and the
+saved file checks every one of them as UTF-8. The module's trace of them is
+in code page 1252, so the saved checks leave the trace out and say so.
 
 The saved file names its drawing relative to itself, as a scenario file does,
 so that it replays where it belongs whatever folder it was downloaded to:
@@ -20,7 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "serve"))
 
-from serve_session import Server, arguments, check, replay  # noqa: E402
+from serve_session import Server, arguments, check, elements, replay  # noqa: E402
 
 
 def session(args, label, served):
@@ -30,12 +32,19 @@ def session(args, label, served):
         server.step({"select": {"type": "text"}})
         state = server.step({"menu": "To Uppercase"})
         check(not state["problems"], f"problems: {state['problems']}")
+        shown = [e["text"] for e in elements(state).values() if e.get("text")]
+        check(any("M\u00b2" in text for text in shown), "the page shows no area in square metres (M\u00b2)")
+        check(not any("\ufffd" in text for text in shown), "the page shows a text with U+FFFD")
         name, saved = server.save()
         server.quit_and_check()
     with open(os.path.join(args.out, label + ".stderr"), encoding="utf-8", errors="replace") as log:
         check("plan from " in log.read(), "serve's summary does not say what was read from the drawing")
-    check("Not checked, as they are not UTF-8" in saved["description"],
+    check(saved["description"].endswith("Not checked, as they are not UTF-8: the trace."),
           f"the saved description is {saved['description']!r}")
+    texts = saved["steps"][-1]["expect"]["texts"]
+    check(len(texts) == sum(1 for e in elements(state).values() if e["type"] in ("text", "label")),
+          f"the saved session checks {len(texts)} texts, not every one")
+    check(any("M\u00b2" in text for text in texts.values() if text), "the saved texts hold no M\u00b2")
     return name, saved
 
 

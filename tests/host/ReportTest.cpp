@@ -114,7 +114,7 @@ std::vector<std::array<double, 4>> Matches(const std::string& svg, const std::st
 TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
 {
     const host::RunOutcome record = AlignRun();
-    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo)};
+    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo), {}};
     ASSERT_EQ(view.moves.size(), 1u) << "text changes are no moves";
     const std::string svg = host::PlanSvg(view);
 
@@ -145,9 +145,39 @@ TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
     EXPECT_GT(arrows[0][2], arrows[0][0]) << "moved right";
     EXPECT_DOUBLE_EQ(arrows[0][1], arrows[0][3]) << "and not up or down";
 
-    const std::string before = host::PlanSvg({"before", record.planBefore, {}, {}, {}});
+    const std::string before = host::PlanSvg({"before", record.planBefore, {}, {}, {}, {}});
     EXPECT_EQ(before.find("selected"), std::string::npos);
     EXPECT_EQ(before.find("<line"), std::string::npos);
+}
+
+// A drawing's texts are held in its code page and shown as UTF-8, a byte
+// the page has no character for as \xNN, never U+FFFD; a scenario's own
+// texts as they are.
+TEST(Report, TextsAreShownAsUtf8FromThePlansCodePage)
+{
+    host::RunOutcome record;
+    host::Element text = Element("t1", API_TextID, {0, 0, 1, 1});
+    text.text = std::string("OBLIQUE 15\xB0 \x81");
+    record.planBefore = record.planAfter = {text};
+    record.undo = {{"To Uppercase", {{"t1", std::string("caf\xE9"), std::string("CAF\xC9"), std::nullopt, std::nullopt}}}};
+    record.codePage = *host::CodePage::Named("ANSI_1252");
+    json result = json::parse(host::ResultJson(record));
+    EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "OBLIQUE 15\u00b0 \\x81");
+    EXPECT_EQ(result["undo"][0]["changes"][0]["before"], "caf\u00e9");
+    EXPECT_EQ(result["undo"][0]["changes"][0]["after"], "CAF\u00c9");
+    const std::string svg = host::PlanSvg({"after", record.planAfter, {}, {}, {}, record.codePage});
+    EXPECT_NE(svg.find("OBLIQUE 15\u00b0 \\x81"), std::string::npos) << svg;
+
+    // The same bytes in code page 866 are other characters.
+    record.codePage = *host::CodePage::Named("DOS866");
+    result = json::parse(host::ResultJson(record));
+    EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "OBLIQUE 15\u2591 \u0411");
+
+    // A scenario's own plan: UTF-8 as given.
+    record.codePage = host::CodePage();
+    record.planAfter[0].text = "15\u00b0";
+    result = json::parse(host::ResultJson(record));
+    EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "15\u00b0");
 }
 
 TEST(Report, PicturesAreWrittenUnderPlainNamesOnly)

@@ -193,7 +193,8 @@ void WritePlanSvg(std::ostream& stream, const PlanViewRef& view)
         if (hasText && element.text)
             svg << "    <text x=\"" << Number(frame.X(element.box.xMin) + 2) << "\" y=\""
                 << Number(frame.Y((element.box.yMin + element.box.yMax) / 2))
-                << "\" font-size=\"12\" dominant-baseline=\"middle\">" << XmlEscaped(*element.text) << "</text>\n";
+                << "\" font-size=\"12\" dominant-baseline=\"middle\">" << XmlEscaped(ShownText(*element.text, view.codePage))
+                << "</text>\n";
         if (element.typeID == API_LabelID) {
             // The leader: from the label's lower left corner down and left to what it labels.
             const double x0 = frame.X(element.box.xMin), y0 = frame.Y(element.box.yMin);
@@ -237,13 +238,13 @@ void WritePlanSvg(std::ostream& stream, const PlanViewRef& view)
 
 PlanFrame PlanFrameOf(const PlanView& view)
 {
-    return FrameOf({view.title, view.elements, view.selection, view.lines, view.moves});
+    return FrameOf({view.title, view.elements, view.selection, view.lines, view.moves, view.codePage});
 }
 
 std::string PlanSvg(const PlanView& view)
 {
     std::ostringstream svg;
-    WritePlanSvg(svg, {view.title, view.elements, view.selection, view.lines, view.moves});
+    WritePlanSvg(svg, {view.title, view.elements, view.selection, view.lines, view.moves, view.codePage});
     return svg.str();
 }
 

@@ -7,6 +7,7 @@
 
 #include "session/HostSession.h"
 #include "session/UndoHistory.h"
+#include "util/CodePage.h"
 
 #include <ostream>
 #include <string>
@@ -28,6 +29,7 @@ struct PlanView {
     std::vector<std::string> selection;  // drawn highlighted
     std::vector<DrawnLine>   lines;      // align lines drawn
     std::vector<ElementMove> moves;      // an arrow for each
+    CodePage                 codePage;   // the elements' texts'
 };
 
 // The same by reference: the result's pictures are drawn from the run's
@@ -38,6 +40,7 @@ struct PlanViewRef {
     const std::vector<std::string>& selection;
     const std::vector<DrawnLine>&   lines;
     const std::vector<ElementMove>& moves;
+    CodePage                        codePage;
 };
 
 // Where plan coordinates land in the picture of a view: the plan's extent

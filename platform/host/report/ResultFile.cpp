@@ -27,13 +27,14 @@ json PointJson(const API_Coord3D& point)
     return {NumberJson(point.x), NumberJson(point.y), NumberJson(point.z)};
 }
 
-void WritePlan(JsonWriter& out, const std::vector<Element>& elements, const std::vector<std::string>& selection)
+void WritePlan(JsonWriter& out, const std::vector<Element>& elements, const std::vector<std::string>& selection,
+               CodePage page)
 {
     out.BeginObject();
     out.Key("elements");
     out.BeginArray();
     for (const Element& element : elements)
-        WriteElement(out, element);
+        WriteElement(out, element, page);
     out.EndArray();
     out.Key("selection");
     out.BeginArray();
@@ -43,7 +44,7 @@ void WritePlan(JsonWriter& out, const std::vector<Element>& elements, const std:
     out.EndObject();
 }
 
-void WriteUndo(JsonWriter& out, const NamedChanges& undo)
+void WriteUndo(JsonWriter& out, const NamedChanges& undo, CodePage page)
 {
     out.BeginArray();
     for (const NamedChange& change : undo) {
@@ -61,9 +62,9 @@ void WriteUndo(JsonWriter& out, const NamedChanges& undo)
                 out.String(element.elementId);
             } else {
                 out.Key("after");
-                out.OptionalString(element.after);
+                WriteText(out, element.after, page);
                 out.Key("before");
-                out.OptionalString(element.before);
+                WriteText(out, element.before, page);
                 out.Key("id");
                 out.String(element.elementId);
             }
@@ -190,9 +191,9 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
     out.Key("passed");
     out.Bool(record.FailedCount() == 0);
     out.Key("planAfter");
-    WritePlan(out, record.planAfter, record.selectionAfter);
+    WritePlan(out, record.planAfter, record.selectionAfter, record.codePage);
     out.Key("planBefore");
-    WritePlan(out, record.planBefore, record.selectionBefore);
+    WritePlan(out, record.planBefore, record.selectionBefore, record.codePage);
     out.Key("problems");
     WriteList(out, record.problems,
               [](const Problem& problem) { return json{{"step", problem.step}, {"text", problem.text}}; });
@@ -201,12 +202,12 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
     const bool undoSteps = !record.undoSteps.empty();
     if (undoSteps) {
         out.Key("redo");
-        WriteUndo(out, record.redo);
+        WriteUndo(out, record.redo, record.codePage);
     }
     out.Key("scenario");
     out.String(record.scenarioName);
     out.Key("undo");
-    WriteUndo(out, record.undo);
+    WriteUndo(out, record.undo, record.codePage);
     if (undoSteps) {
         out.Key("undoSteps");
         WriteList(out, record.undoSteps, [](const UndoRedoTaken& taken) {

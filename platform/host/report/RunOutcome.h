@@ -11,6 +11,7 @@
 #include "calls/CallTape.h"
 #include "session/HostSession.h"
 #include "session/ShellOpen.h"
+#include "util/CodePage.h"
 
 #include <deque>
 #include <map>
@@ -53,6 +54,7 @@ struct RunOutcome {
     std::string                    scenarioName;
     std::string                    description;
     std::string                    modulePath;
+    CodePage                       codePage;  // the plan's texts' (Scenario::codePage)
     std::vector<Element>           planBefore;
     std::vector<Element>           planAfter;
     std::vector<std::string>       selectionBefore;

@@ -222,6 +222,7 @@ struct ScenarioRunner::Impl {
     {
         record.scenarioName = scenario.name;
         record.description = scenario.description;
+        record.codePage = scenario.codePage;
         record.modulePath = modulePath;
 
         Plan plan(scenario.plan);

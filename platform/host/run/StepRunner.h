@@ -73,6 +73,7 @@ public:
 
     HostSession&       Session() override { return *session; }
     const std::string& ScenarioName() const override { return scenario.name; }
+    CodePage           PlanCodePage() const override { return scenario.codePage; }
 
     // ---- calls into the module -----------------------------------------------
 

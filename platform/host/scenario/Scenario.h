@@ -9,6 +9,7 @@
 #ifndef ZARIK_HOST_SCENARIO_H
 #define ZARIK_HOST_SCENARIO_H
 
+#include "util/CodePage.h"
 #include "HostRecords.h"
 #include "session/Plan.h"
 
@@ -238,6 +239,7 @@ struct Scenario {
     std::vector<HostFault>      faults;
     std::vector<Element>        plan;   // indexes from 1 in plan order
     std::shared_ptr<const dxf::PlanDrawing> drawing;  // the drawing the plan was read from, if any
+    CodePage                    codePage;  // the plan's texts': a drawing's page; else UTF-8, as the file gives them
     std::vector<std::string>    selection;
     std::vector<Step>           steps;
     std::optional<Expectations> expectAtEnd;

@@ -12,7 +12,7 @@ void PageData::Part(PagePublication& publication, const std::string& key, const 
     publication.whole.emplace_back(key, std::move(text));
 }
 
-void PageData::Elements(PagePublication& publication, const Plan& plan)
+void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage page)
 {
     const std::vector<Element>& elements = plan.Elements();
     publication.elementCount = elements.size();
@@ -24,7 +24,7 @@ void PageData::Elements(PagePublication& publication, const Plan& plan)
         if (print == prints[i] && print != 0)
             continue;
         prints[i] = print;
-        publication.elements.emplace_back(i, ElementText(elements[i]));
+        publication.elements.emplace_back(i, ElementText(elements[i], page));
     }
     if (!selectionShown || plan.Selection() != selection) {
         selection = plan.Selection();
@@ -57,7 +57,7 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Part(publication, "scenario", run.scenario.name);
     Part(publication, "addOn", {{"name", run.record.addOnName}, {"description", run.record.addOnDescription}});
     Part(publication, "menus", MenusJson(session));
-    Elements(publication, session.plan());
+    Elements(publication, session.plan(), run.scenario.codePage);
     Part(publication, "lines", LinesJson(session, view.linesMark));
     // The moves' first boxes change only with the named changes.
     const NamedChange* open = session.undo().Open();
@@ -71,7 +71,7 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     }
     Part(publication, "wait", WaitJson(run));
     Part(publication, "dialogs", dialogs.Dialogs());
-    Part(publication, "undo", UndoJson(session));
+    Part(publication, "undo", UndoJson(session, run.scenario.codePage));
     Part(publication, "alert", view.alert);
     Part(publication, "canSave", view.saveBlocked.is_null());
     Part(publication, "saveBlocked", view.saveBlocked);
@@ -86,8 +86,11 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Appended(publication, "refused", view.refused);
     Appended(publication, "taken", view.taken);
 
-    publication.traceGained = run.trace.From(traceShown);
-    traceShown += publication.traceGained.size();
+    // The module writes its trace in the plan's code page, as it gets the
+    // plan's texts; the page shows it as UTF-8, a byte at a time.
+    const std::string gained = run.trace.From(traceShown);
+    traceShown += gained.size();
+    publication.traceGained = ShownText(gained, run.scenario.codePage);
     publication.logGained.swap(log);
     log.clear();
     return publication;

@@ -50,9 +50,9 @@ Json PointJson(const API_Coord3D& point)
     return Json::array({NumberJson(point.x), NumberJson(point.y)});
 }
 
-Json TextJson(const std::optional<std::string>& text)
+Json TextJson(const std::optional<std::string>& text, CodePage page)
 {
-    return text ? Json(*text) : Json(nullptr);
+    return text ? Json(ShownText(*text, page)) : Json(nullptr);
 }
 
 void AddNumber(std::string& text, double value)
@@ -97,7 +97,7 @@ Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
 
 }  // namespace
 
-std::string ElementText(const Element& element)
+std::string ElementText(const Element& element, CodePage page)
 {
     std::string text = "{\"id\":";
     text.reserve(160);
@@ -107,8 +107,10 @@ std::string ElementText(const Element& element)
     text += ",\"index\":";
     text += std::to_string(element.index);
     text += ",\"text\":";
-    if (element.text)
+    if (element.text && ShownAsItIs(*element.text, page))
         AppendJsonString(text, *element.text);
+    else if (element.text)
+        AppendJsonString(text, ShownText(*element.text, page));
     else
         text += "null";
     text += ",\"box\":";
@@ -197,7 +199,7 @@ Json WaitJson(StepRunner& run)
     return {{"kind", "point"}, {"prompt", wait->input->prompt}};
 }
 
-Json UndoJson(HostSession& session)
+Json UndoJson(HostSession& session, CodePage page)
 {
     Json entries = Json::array();
     auto add = [&](const NamedChange& change) {
@@ -209,7 +211,7 @@ Json UndoJson(HostSession& session)
                 each["moved"] = {NumberJson(element.boxAfter->xMin - element.boxBefore->xMin),
                                  NumberJson(element.boxAfter->yMin - element.boxBefore->yMin)};
             else
-                each["before"] = TextJson(element.before), each["after"] = TextJson(element.after);
+                each["before"] = TextJson(element.before, page), each["after"] = TextJson(element.after, page);
             changes.push_back(std::move(each));
         }
         entries.push_back({{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}});

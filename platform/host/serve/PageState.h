@@ -19,8 +19,9 @@ namespace host {
 constexpr size_t UndoChangesShown = 50;
 
 // An element as the page has it: {"id", "type", "index", "text", "box",
-// "editable"} and "labelKind" for labels, as one line of JSON.
-std::string ElementText(const Element& element);
+// "editable"} and "labelKind" for labels, as one line of JSON; its text as
+// UTF-8, from the code page the plan's texts are held in.
+std::string ElementText(const Element& element, CodePage page);
 // A cheap fingerprint of everything ElementText shows: equal prints, the
 // same text (but for a collision of 64-bit hashes).
 uint64_t ElementPrint(const Element& element);
@@ -34,8 +35,8 @@ std::string MarkedText(HostSession& session, size_t mark);
 Json WaitJson(StepRunner& run);
 // {"done": k, "entries": [...]}: every closed named change, with its count
 // and at most UndoChangesShown of its changes; the first k are applied, the
-// rest were undone and can be redone.
-Json UndoJson(HostSession& session);
+// rest were undone and can be redone. Texts as UTF-8, from page.
+Json UndoJson(HostSession& session, CodePage page);
 Json OpenedJson(const ShellOpen& open);
 
 // The open dialogs; their pictures are made again only when DG draws them

@@ -73,10 +73,13 @@ Ordered ExpectationsNow(StepRunner& run, std::vector<std::string>* left)
     HostSession& session = *run.session;
     Ordered expect = Ordered::object();
     size_t unwritable = 0;
-    // A scenario file is UTF-8 and its checks compare bytes, so a text that
-    // is not UTF-8 (a drawing's code page 1252 characters the module got)
-    // cannot be written as a check: it is left out, and the description
-    // says so, rather than saved as something else that fails the replay.
+    // A scenario file is UTF-8. A drawing's texts are checked as UTF-8
+    // (converted from the drawing's code page), so each is saved so; the
+    // trace and a scenario plan's texts are checked byte for byte, so one
+    // that is not UTF-8 (the module's trace of a drawing's texts) cannot be
+    // written as a check: it is left out, and the description says so,
+    // rather than saved as something else that fails the replay.
+    const CodePage page = run.scenario.codePage;
     const std::string trace = run.trace.From(0);
     if (IsUtf8(trace))
         expect["trace"] = TraceJson(trace);
@@ -95,6 +98,8 @@ Ordered ExpectationsNow(StepRunner& run, std::vector<std::string>* left)
         if (TypeHasText(element.typeID)) {
             if (!element.text)
                 texts[element.id] = nullptr;
+            else if (!page.Utf8())
+                texts[element.id] = ShownText(*element.text, page);
             else if (IsUtf8(*element.text))
                 texts[element.id] = *element.text;
             else

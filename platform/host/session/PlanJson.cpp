@@ -59,10 +59,10 @@ std::string FourCCText(Int32 code)
     return text;
 }
 
-Json ElementJson(const Element& element)
+Json ElementJson(const Element& element, CodePage page)
 {
     JsonBuilder out;
-    WriteElement(out, element);
+    WriteElement(out, element, page);
     return out.Take();
 }
 

@@ -8,6 +8,7 @@
 
 #include "HostRecords.h"
 #include "session/Plan.h"
+#include "util/CodePage.h"
 #include "util/JsonValue.h"
 
 #include <string>
@@ -27,8 +28,22 @@ void WriteBox(Writer& out, const Box& box)
     out.EndArray();
 }
 
+// A plan's text (none: null), as UTF-8: a drawing's text converted from
+// its code page (ShownText, CodePage.h), a scenario's as it is.
 template <typename Writer>
-void WriteElement(Writer& out, const Element& element)
+void WriteText(Writer& out, const std::optional<std::string>& text, CodePage page)
+{
+    if (!text)
+        out.Null();
+    else if (ShownAsItIs(*text, page))
+        out.String(*text);
+    else
+        out.String(ShownText(*text, page));
+}
+
+// page: the code page the plan's texts are held in.
+template <typename Writer>
+void WriteElement(Writer& out, const Element& element, CodePage page)
 {
     const bool hasText = TypeHasText(element.typeID);
     const bool isLabel = element.typeID == API_LabelID;
@@ -53,7 +68,7 @@ void WriteElement(Writer& out, const Element& element)
     }
     if (hasText) {
         out.Key("text");
-        out.OptionalString(element.text);
+        WriteText(out, element.text, page);
     }
     out.Key("type");
     out.String(ElementTypeName(element.typeID));
@@ -68,7 +83,7 @@ void WriteElement(Writer& out, const Element& element)
 
 
 // The element as WriteElement writes it, as a value.
-Json ElementJson(const Element& element);
+Json ElementJson(const Element& element, CodePage page);
 
 }  // namespace host
 

@@ -35,6 +35,34 @@ size_t Utf8SequenceLength(std::string_view text, size_t at)
     return length;
 }
 
+char32_t Utf8CodePoint(std::string_view text, size_t at, size_t length)
+{
+    static const unsigned char leadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t value = (unsigned char)text[at] & leadBits[length];
+    for (size_t i = 1; i < length; ++i)
+        value = (value << 6) | ((unsigned char)text[at + i] & 0x3F);
+    return value;
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += (char)cp;
+    } else if (cp < 0x800) {
+        out += (char)(0xC0 | (cp >> 6));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += (char)(0xE0 | (cp >> 12));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else {
+        out += (char)(0xF0 | (cp >> 18));
+        out += (char)(0x80 | ((cp >> 12) & 0x3F));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    }
+}
+
 namespace {
 
 const char replacementCharacter[] = "\xEF\xBF\xBD";

@@ -56,6 +56,11 @@ std::string ValidUtf8(const std::string& bytes);
 // none starts there: overlong forms, surrogates and code points past U+10FFFF
 // are none.
 size_t Utf8SequenceLength(std::string_view text, size_t at);
+// The code point of the valid UTF-8 sequence of this length at text[at]
+// (as Utf8SequenceLength measured it).
+char32_t Utf8CodePoint(std::string_view text, size_t at, size_t length);
+// Appends a code point (at most U+10FFFF, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
 // Whether bytes are valid UTF-8 throughout.
 bool IsUtf8(const std::string& bytes);
 // Text for an XML document: valid UTF-8, markup characters escaped, control

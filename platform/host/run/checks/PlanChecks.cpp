@@ -59,11 +59,17 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
     return texts;
 }
 
+// A scenario plan's texts are compared byte for byte; a drawing's as UTF-8,
+// the host's text converted from the drawing's code page, as the file
+// gives the expected one.
 void CheckTexts(const TextsExpectation& expected, CheckRun& check)
 {
+    const CodePage page = check.record.codePage;
     for (const auto& [id, text] : expected) {
         const Element* element = check.session.plan().FindById(id);
-        const std::optional<std::string> actual = element != nullptr ? element->text : std::nullopt;
+        std::optional<std::string> actual = element != nullptr ? element->text : std::nullopt;
+        if (actual && !ShownAsItIs(*actual, page))
+            actual = ShownText(*actual, page);
         if (actual == text)
             continue;
         const auto [has, wanted] = TextsOrNone(actual, text);

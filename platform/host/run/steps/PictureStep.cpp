@@ -57,6 +57,7 @@ void Run(const PictureName& name, const Step& step, StepContext& run)
     view.selection = session.plan().Selection();
     view.lines = session.Lines();
     view.moves = MovesOf(changes);
+    view.codePage = run.PlanCodePage();
     std::vector<Picture> pictures = {{prefix + "plan.svg", PlanSvg(view)}};
 
     std::set<std::string> used;

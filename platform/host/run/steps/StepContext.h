@@ -9,6 +9,7 @@
 #include "report/RunOutcome.h"
 #include "scenario/Scenario.h"
 #include "session/HostSession.h"
+#include "util/CodePage.h"
 
 #include <functional>
 #include <optional>
@@ -51,6 +52,8 @@ public:
     virtual HostSession&       Session() = 0;
     Problems&                  problems() { return Session().problems(); }
     virtual const std::string& ScenarioName() const = 0;
+    // The code page the plan's texts are held in (a drawing's; else UTF-8 as given), for what shows them.
+    virtual CodePage PlanCodePage() const = 0;
 
     // ---- calls into the module -------------------------------------------------
 

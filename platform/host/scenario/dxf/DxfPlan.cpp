@@ -31,13 +31,6 @@ const std::map<std::string, Int32>& TypesOfEntities()
 
 constexpr Int32 DimensionLabelKind = FourCC("DIMS");
 
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = (char)std::toupper((unsigned char)c);
-    return text;
-}
-
 // An MTEXT's value: its 3 groups and then its 1, in order.
 std::string MTextValue(const Drawing& drawing, const Entity& entity)
 {
@@ -70,9 +63,9 @@ std::shared_ptr<PlanDrawing> LoadPlanDrawing(const std::string& path, const std:
     plan->drawing = ReadDrawing(path, shown);
     const Drawing& drawing = plan->drawing;
     const bool utf8 = drawing.Utf8();
-    if (!utf8 && !drawing.codePage.empty() && Upper(drawing.codePage) != "ANSI_1252")
-        throw DxfError("header: $DWGCODEPAGE " + drawing.codePage +
-                       ": the host reads drawings in code page ANSI_1252, or R2007 and later (UTF-8)");
+    std::string codePageNote;
+    plan->coding = DrawingCoding(utf8, drawing.codePage, &codePageNote);
+    const TextCoding& coding = plan->coding;
 
     std::unordered_map<std::string, size_t> byHandle;
     for (size_t i = 0; i < drawing.entities.size(); ++i)
@@ -116,7 +109,8 @@ std::shared_ptr<PlanDrawing> LoadPlanDrawing(const std::string& path, const std:
         if (!ids.insert(element.id).second)
             throw DxfError(EntityName(entity) + ": line " + std::to_string(drawing.groups[entity.firstGroup].line + 1) +
                            ": its handle is another entity's too");
-        element.layer = entity.layer;
+        // Scenarios name layers in UTF-8.
+        element.layer = coding.utf8 ? entity.layer : ShownText(entity.layer, coding.page);
         ElementSource source;
         source.entity = i;
         source.moved.push_back(i);
@@ -161,7 +155,7 @@ std::shared_ptr<PlanDrawing> LoadPlanDrawing(const std::string& path, const std:
         if (element.typeID == API_LabelID && element.labelKind == 0)
             element.labelKind = API_LabelKind_Text;
         if (raw) {
-            source.text = DecodeText(*raw, mtext, utf8);
+            source.text = DecodeText(*raw, mtext, coding);
             element.text = source.text.host;
             unmapped += (size_t)source.text.unmapped;
         }
@@ -202,7 +196,7 @@ std::shared_ptr<PlanDrawing> LoadPlanDrawing(const std::string& path, const std:
         kinds += (kinds.empty() ? "" : ", ") + std::to_string(count) + " " +
                  (typeID == API_ZombieElemID ? std::string("unknown") : ElementTypeName(typeID));
     std::string line = "plan from " + shown + " (" + (drawing.version.empty() ? "no version" : drawing.version) +
-                       (utf8 ? ", UTF-8" : ", code page 1252") + "): " +
+                       (utf8 ? ", UTF-8" : "") + ", code page " + coding.page.Name() + "): " +
                        Counted(plan->elements.size(), "element", "elements") + (kinds.empty() ? "" : " (" + kinds + ")");
     if (locked != 0)
         line += ", " + std::to_string(locked) + " on locked layers, not editable";
@@ -211,9 +205,11 @@ std::shared_ptr<PlanDrawing> LoadPlanDrawing(const std::string& path, const std:
     if (paper != 0)
         line += "; " + Counted(paper, "entity", "entities") + " of the paper space left out";
     plan->notes.push_back(line);
+    if (!codePageNote.empty())
+        plan->notes.push_back("  " + codePageNote);
     if (unmapped != 0)
-        plan->notes.push_back("  " + Counted(unmapped, "character", "characters") +
-                              " outside code page 1252, held as '?' and written back as they were");
+        plan->notes.push_back("  " + Counted(unmapped, "character", "characters") + " outside code page " +
+                              coding.page.Name() + ", held as '?' and written back as they were");
     for (const auto& [type, list] : unknown) {
         std::string some;
         for (size_t k = 0; k < list.size() && k < 5; ++k)

@@ -27,6 +27,7 @@ struct ElementSource {
 
 struct PlanDrawing {
     Drawing                                        drawing;
+    TextCoding                                     coding;    // how its texts are written and held
     std::vector<Element>                           elements;  // in the drawing's order
     std::unordered_map<std::string, ElementSource> sources;   // by element id
     std::vector<std::string>                       notes;     // for the summary

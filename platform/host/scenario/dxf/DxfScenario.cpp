@@ -48,6 +48,7 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
         PlanIds().swap(planIds);
         throw OutOfMemory(path.u8string(), "reading the drawing");
     }
+    scenario.codePage = drawing->coding.page;
     scenario.drawing = std::move(drawing);
 }
 

@@ -66,8 +66,9 @@ private:
 };
 
 // An MTEXT's new value, in chunks (3 groups) and the last (the 1 group), in
-// place of its old chunks; no chunk splits a UTF-8 character.
-void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, const std::string& value)
+// place of its old chunks; no chunk splits a character (ChunkEnd).
+void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, const std::string& value,
+                const TextCoding& coding)
 {
     std::vector<size_t> groups;
     for (size_t g = entity.firstGroup + 1; g < entity.endGroup; ++g)
@@ -84,9 +85,7 @@ void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, cons
     std::string text;
     size_t at = 0;
     while (value.size() - at > ChunkBytes) {
-        size_t end = at + ChunkBytes;
-        while (end > at && ((unsigned char)value[end] & 0xC0) == 0x80)
-            --end;
+        const size_t end = ChunkEnd(value, at, ChunkBytes, coding);
         text += chunkCode + value.substr(at, end - at) + ending;
         at = end;
     }
@@ -99,10 +98,9 @@ void PatchText(Patch& patch, const PlanDrawing& plan, const ElementSource& sourc
 {
     const Drawing& drawing = plan.drawing;
     const Entity& entity = drawing.entities[*source.textEntity];
-    const bool mtext = entity.type != "TEXT" && entity.type != "DIMENSION";
-    const std::string value = EncodeText(source.text, changed, mtext, drawing.Utf8());
+    const std::string value = EncodeText(source.text, changed);
     if (entity.type == "MTEXT") {
-        PatchMText(patch, drawing, entity, value);
+        PatchMText(patch, drawing, entity, value, plan.coding);
         return;
     }
     const int code = entity.type == "MULTILEADER" ? 304 : 1;
