@@ -3,8 +3,10 @@
 #include "NumberText.h"
 #include "dxf/DxfGeometry.h"
 
+#include <cmath>
 #include <map>
 #include <unordered_map>
+#include <utility>
 
 namespace host::dxf {
 
@@ -20,30 +22,22 @@ public:
     // The value of the group replaced.
     void Value(size_t group, const std::string& value)
     {
-        const size_t line = drawing.groups[group].line + 1;
-        replaced[line] = value + Ending(line);
+        const size_t line = 2 * group + 1;
+        replaced[line] = value + std::string(drawing.LineEnding(line));
     }
 
     // Both lines of the group replaced by text (nothing: the group removed).
     void Group(size_t group, const std::string& text)
     {
-        const size_t line = drawing.groups[group].line;
-        replaced[line] = text;
-        replaced[line + 1] = "";
+        replaced[2 * group] = text;
+        replaced[2 * group + 1] = "";
     }
 
     // The group's code line as written, with its line end, for a new group
     // of the same code.
     std::string CodeLine(size_t group) const
     {
-        const size_t line = drawing.groups[group].line;
-        return std::string(drawing.Line(line)) + Ending(line);
-    }
-    std::string Ending(size_t line) const
-    {
-        const size_t end = drawing.lineStarts[line + 1];
-        const size_t content = drawing.lineStarts[line] + drawing.Line(line).size();
-        return drawing.bytes.substr(content, end - content);
+        return std::string(drawing.Line(2 * group)) + std::string(drawing.LineEnding(2 * group));
     }
 
     std::string Apply() const
@@ -52,9 +46,9 @@ public:
         out.reserve(drawing.bytes.size() + 1024);
         size_t from = 0;
         for (const auto& [line, text] : replaced) {
-            out.append(drawing.bytes, from, drawing.lineStarts[line] - from);
+            out.append(drawing.bytes, from, drawing.LineStart(line) - from);
             out += text;
-            from = drawing.lineStarts[line + 1];
+            from = drawing.LineStart(line + 1);
         }
         out.append(drawing.bytes, from, std::string::npos);
         return out;
@@ -71,22 +65,27 @@ void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, cons
 {
     std::vector<size_t> groups;
     for (size_t g = entity.firstGroup + 1; g < entity.endGroup; ++g)
-        if (drawing.groups[g].code == 3 || drawing.groups[g].code == 1)
+        if (drawing.Code(g) == 3 || drawing.Code(g) == 1)
             groups.push_back(g);
     if (groups.empty())
         return;
     size_t last = groups.back();
     for (size_t g : groups)
-        if (drawing.groups[g].code == 1)
+        if (drawing.Code(g) == 1)
             last = g;
-    const std::string chunkCode = drawing.groups[groups.front()].code == 3 ? patch.CodeLine(groups.front()) : "  3\n";
-    const std::string ending = patch.Ending(drawing.groups[last].line + 1);
+    const std::string chunkCode = drawing.Code(groups.front()) == 3
+                                      ? patch.CodeLine(groups.front())
+                                      : "  3" + std::string(drawing.LineEnding(2 * last));
+    const std::string ending(drawing.LineEnding(2 * last + 1));
+    const bool utf8 = drawing.Utf8();
     std::string text;
     size_t at = 0;
     while (value.size() - at > ChunkBytes) {
         size_t end = at + ChunkBytes;
-        while (end > at && ((unsigned char)value[end] & 0xC0) == 0x80)
+        while (utf8 && end > at && ((unsigned char)value[end] & 0xC0) == 0x80)
             --end;
+        if (end == at)
+            end = at + ChunkBytes;  // no character starts in the chunk: cut where it ends
         text += chunkCode + value.substr(at, end - at) + ending;
         at = end;
     }
@@ -95,57 +94,106 @@ void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, cons
         patch.Group(g, g == groups.front() ? text : "");
 }
 
-void PatchText(Patch& patch, const PlanDrawing& plan, const ElementSource& source, const std::string& changed)
+void PatchText(Patch& patch, const Drawing& drawing, size_t textEntity, const std::string& changed)
 {
-    const Drawing& drawing = plan.drawing;
-    const Entity& entity = drawing.entities[*source.textEntity];
-    const bool mtext = entity.type != "TEXT" && entity.type != "DIMENSION";
-    const std::string value = EncodeText(source.text, changed, mtext, drawing.Utf8());
-    if (entity.type == "MTEXT") {
+    const Entity& entity = drawing.entities[textEntity];
+    const std::string_view type = drawing.Type(entity);
+    const std::string value = EncodeText(EntityText(drawing, textEntity), changed, HoldsMText(type), drawing.Utf8());
+    if (type == "MTEXT") {
         PatchMText(patch, drawing, entity, value);
         return;
     }
-    const int code = entity.type == "MULTILEADER" ? 304 : 1;
-    for (size_t g = entity.firstGroup + 1; g < entity.endGroup; ++g)
-        if (drawing.groups[g].code == code) {
-            patch.Value(g, value);
-            return;
-        }
+    if (std::optional<size_t> group = drawing.FirstGroup(entity, type == "MULTILEADER" ? 304 : 1))
+        patch.Value(*group, value);
 }
 
-void PatchMove(Patch& patch, const PlanDrawing& plan, const ElementSource& source, double dx, double dy)
+void PatchMove(Patch& patch, const Drawing& drawing, size_t index, double dx, double dy)
 {
-    const Drawing& drawing = plan.drawing;
-    for (size_t index : source.moved) {
-        const Entity& entity = drawing.entities[index];
-        for (const PointGroups& point : PlacePoints(drawing, entity)) {
-            if (dx != 0)
-                patch.Value(point.x, NumberText(Number(drawing, point.x, entity) + dx));
-            if (dy != 0)
-                patch.Value(point.y, NumberText(Number(drawing, point.y, entity) + dy));
-        }
+    const Entity& entity = drawing.entities[index];
+    const GroupSpan span{drawing.bytes, &drawing.groups, entity.firstGroup, entity.endGroup};
+    for (const PointGroups& point : PlacePoints(drawing, entity)) {
+        if (dx != 0)
+            patch.Value(point.x, NumberText(Coordinate(span, point.x) + dx));
+        if (dy != 0)
+            patch.Value(point.y, NumberText(Coordinate(span, point.y) + dy));
     }
 }
+
+// Finds an element's source and its state before the run: by its place in
+// the plan, which the host keeps, checked by id; by id when that fails.
+class Sources {
+public:
+    Sources(const PlanDrawing& plan, const std::vector<Element>& before) : plan(plan), before(before) {}
+
+    const Element* Before(const Element& now, size_t k)
+    {
+        if (k < before.size() && before[k].id == now.id)
+            return &before[k];
+        if (beforeById.empty())
+            for (const Element& element : before)
+                beforeById.emplace(element.id, &element);
+        const auto found = beforeById.find(now.id);
+        return found == beforeById.end() ? nullptr : found->second;
+    }
+
+    const ElementSource* Of(const Element& now)
+    {
+        const size_t k = (size_t)now.index - 1;
+        if (now.index >= 1 && k < plan.sources.size() && ElementId(plan.drawing, plan.sources[k].entity) == now.id)
+            return &plan.sources[k];
+        if (sourceById.empty())
+            for (const ElementSource& source : plan.sources)
+                sourceById.emplace(ElementId(plan.drawing, source.entity), &source);
+        const auto found = sourceById.find(now.id);
+        return found == sourceById.end() ? nullptr : found->second;
+    }
+
+private:
+    const PlanDrawing&                                         plan;
+    const std::vector<Element>&                                before;
+    std::unordered_map<std::string, const Element*>            beforeById;
+    std::unordered_map<std::string, const ElementSource*>      sourceById;
+};
 
 }  // namespace
 
 std::string WrittenBack(const PlanDrawing& plan, const std::vector<Element>& before, const std::vector<Element>& after)
 {
-    std::unordered_map<std::string, const Element*> was;
-    for (const Element& element : before)
-        was.emplace(element.id, &element);
-    Patch patch(plan.drawing);
-    for (const Element& now : after) {
-        const auto old = was.find(now.id);
-        const auto source = plan.sources.find(now.id);
-        if (old == was.end() || source == plan.sources.end())
+    const Drawing& drawing = plan.drawing;
+    Sources sources(plan, before);
+    Patch patch(drawing);
+    // Each entity's move, the sum of the moves of the elements that carry it
+    // (an attribute moved on its own and with its insert moves by both).
+    std::map<size_t, std::pair<double, double>> moves;
+    for (size_t k = 0; k < after.size(); ++k) {
+        const Element& now = after[k];
+        const Element* old = sources.Before(now, k);
+        if (old == nullptr)
             continue;
-        if (source->second.textEntity && now.text && now.text != old->second->text)
-            PatchText(patch, plan, source->second, *now.text);
-        const double dx = now.box.xMin - old->second->box.xMin, dy = now.box.yMin - old->second->box.yMin;
-        if (dx != 0 || dy != 0)
-            PatchMove(patch, plan, source->second, dx, dy);
+        const bool textChanged = now.text && now.text != old->text;
+        const double dx = now.box.xMin - old->box.xMin, dy = now.box.yMin - old->box.yMin;
+        const bool moved = std::isfinite(dx) && std::isfinite(dy) && (dx != 0 || dy != 0);
+        if (!textChanged && !moved)
+            continue;
+        const ElementSource* source = sources.Of(now);
+        if (source == nullptr)
+            continue;
+        if (textChanged && source->textEntity != NoEntity)
+            PatchText(patch, drawing, source->textEntity, *now.text);
+        if (!moved)
+            continue;
+        std::vector<size_t> carried = OwnedEntities(drawing, source->entity);
+        carried.push_back(source->entity);
+        if (source->textEntity != NoEntity && source->textEntity != source->entity)
+            carried.push_back(source->textEntity);
+        for (size_t entity : carried) {
+            auto& [x, y] = moves[entity];
+            x += dx;
+            y += dy;
+        }
     }
+    for (const auto& [entity, move] : moves)
+        PatchMove(patch, drawing, entity, move.first, move.second);
     return patch.Apply();
 }
 
