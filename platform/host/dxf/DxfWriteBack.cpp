@@ -73,11 +73,35 @@ void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, cons
     for (size_t g : groups)
         if (drawing.Code(g) == 1)
             last = g;
+    const bool utf8 = drawing.Utf8();
+    // A value of the old length (a case change) goes back into the groups
+    // as they were cut, whatever size the writer gave them, so that only
+    // their values change; unless a cut would split a UTF-8 character. The
+    // value is its 3 groups in order, then its last 1 (as it was read).
+    std::vector<size_t> parts;
+    for (size_t g : groups)
+        if (drawing.Code(g) == 3)
+            parts.push_back(g);
+    parts.push_back(last);
+    size_t length = 0;
+    bool whole = true;
+    for (size_t g : parts) {
+        length += drawing.Value(g).size();
+        whole = whole && !(utf8 && length < value.size() && ((unsigned char)value[length] & 0xC0) == 0x80);
+    }
+    if (length == value.size() && whole) {
+        size_t at = 0;
+        for (size_t g : parts) {
+            const size_t size = drawing.Value(g).size();
+            patch.Value(g, value.substr(at, size));
+            at += size;
+        }
+        return;
+    }
     const std::string chunkCode = drawing.Code(groups.front()) == 3
                                       ? patch.CodeLine(groups.front())
                                       : "  3" + std::string(drawing.LineEnding(2 * last));
     const std::string ending(drawing.LineEnding(2 * last + 1));
-    const bool utf8 = drawing.Utf8();
     std::string text;
     size_t at = 0;
     while (value.size() - at > ChunkBytes) {
