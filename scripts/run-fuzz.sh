@@ -19,16 +19,16 @@ seconds=$2
 jobs=$3
 shift 3
 targets="$*"
-[ -n "$targets" ] || targets="case_change align_command res_file string_list dialog_layout tooltips icon_image scenario module_file"
+[ -n "$targets" ] || targets="case_change align_command res_file string_list dialog_layout tooltips icon_image scenario module_file dxf_drawing"
 
 root="$build/fuzz"
 mkdir -p "$root/logs"
 
-# The longest input each target gets: resource files and scenarios are larger
-# than the records of one command.
+# The longest input each target gets: resource files, drawings and scenarios
+# are larger than the records of one command.
 max_len() {
     case $1 in
-        res_file) echo 65536 ;;
+        res_file|dxf_drawing) echo 65536 ;;
         scenario) echo 16384 ;;
         module_file) echo 8192 ;;
         *) echo 4096 ;;

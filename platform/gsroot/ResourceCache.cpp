@@ -17,7 +17,7 @@ struct Cache {
     // The loaded images' generation when images was last known to be current.
     uint64_t generation = 0;
     // The answer for an address without resources.
-    const std::vector<Resource> none;
+    const std::vector<Resource> none{};
 };
 
 // Made on first use and never destroyed, as GSRoot's State is: modules look

@@ -16,9 +16,14 @@ constexpr double Pi = 3.14159265358979323846;
 // or sizes (MTEXT's 11, ELLIPSE's 11, XLINE's 11, SPLINE's 12 and 13,
 // IMAGE's 11 to 13, MULTILEADER's 11 and 13). A MULTILEADER's places are in
 // its context data (from group 300 to 301); its 10 after that is a scale.
-const std::vector<int>& PlaceCodes(std::string_view type)
+// A TEXT's or ATTRIB's 11 is a place only when it is justified (72 or its
+// vertical justification not 0): CAD programs ignore it otherwise.
+const std::vector<int>& PlaceCodes(std::string_view type, const Fields& fields)
 {
     static const std::vector<int> all = {10, 11, 12, 13, 14, 15, 16, 17, 18};
+    static const std::vector<int> first = {10}, both = {10, 11};
+    if (type == "TEXT" || type == "ATTRIB")
+        return fields.hJustify != 0 || fields.vJustify != 0 ? both : first;
     static const std::map<std::string_view, std::vector<int>> special = {
         {"MTEXT", {10}},     {"ELLIPSE", {10}}, {"XLINE", {10}},   {"RAY", {10}},
         {"SPLINE", {10, 11}}, {"IMAGE", {10}},   {"WIPEOUT", {10}}, {"INSERT", {10}},
@@ -130,7 +135,7 @@ TextPlacement PlacementOf(std::string_view type, const Fields& fields)
 std::vector<PointGroups> PlacePoints(const Drawing& drawing, const Entity& entity)
 {
     const std::string_view type = drawing.Type(entity);
-    const std::vector<int>& codes = PlaceCodes(type);
+    const std::vector<int>& codes = PlaceCodes(type, ReadFields(SpanOf(drawing, entity)));
     std::vector<PointGroups> points;
     // A HATCH's first 10 is its elevation point, no place.
     bool skipFirst = type == "HATCH";
@@ -283,10 +288,11 @@ std::optional<Box> Extents::LocalBox(size_t index, const std::string& text, bool
     const std::string_view type = span.Type();
     const Fields fields = ReadFields(span);
     BoxBuilder box;
-    if (!pointsOnly && IsText(type)) {
+    // Every point a move of the element translates stands in its box (a
+    // text's points besides its estimated rectangle, what it owns), so
+    // that a move the box takes keeps them finite too.
+    if (!pointsOnly && IsText(type))
         box.Add(TextBox(PlacementOf(type, fields), text));
-        return box.Result();
-    }
     if (type == "INSERT") {
         const Block* block = drawing.BlockNamed(fields.name);
         std::optional<Box> extent;

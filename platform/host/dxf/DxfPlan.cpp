@@ -242,6 +242,12 @@ std::shared_ptr<PlanDrawing> PlanOfDrawing(Drawing read)
         if (element.typeID == API_LabelID && element.labelKind == 0)
             element.labelKind = API_LabelKind_Text;
         if (text) {
+            // A text that decodes to a NUL (\U+0000, %%000, an overlong
+            // UTF-8 form) would reach the add-on cut there, and come back cut.
+            if (text->host.find('\0') != std::string::npos)
+                throw DxfError(drawing.Name(drawing.entities[source.textEntity]) + ": " +
+                               LineText(LineOf(drawing.entities[source.textEntity])) +
+                               ": its text decodes to a NUL character, which no text handed to the add-on holds");
             element.text = text->host;
             unmapped += (size_t)text->unmapped;
         }

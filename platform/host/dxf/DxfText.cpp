@@ -256,15 +256,32 @@ std::string EncodeText(const TextValue& old, const std::string& changed, bool mt
     // the '?'s the module left there.
     std::vector<const TextPiece*> lacking;
     std::string out;
+    // A character written anew after a backslash the value holds as a
+    // character of its own ("\t" is a backslash and a t) must not make an
+    // MTEXT code of the two ("\T"): that backslash is doubled first. In a
+    // stack ("\S...;") every character stands for itself.
+    bool looseBackslash = false, inStack = false;
+    auto raw = [&](const TextPiece& piece) {
+        out += piece.raw;
+        if (piece.codePoint < 0 && (piece.raw == "\\S" || piece.raw == ";"))
+            inStack = piece.raw == "\\S";
+        looseBackslash = mtext && !inStack && piece.raw == "\\";
+    };
+    auto plain = [&](unsigned char byte) {
+        if (looseBackslash)
+            out += '\\';
+        out += Encoded(byte, mtext, utf8);
+        looseBackslash = false;
+    };
     size_t character = 0;
     bool middleWritten = false;
     auto writeMiddle = [&] {
         size_t next = 0;
         for (size_t i = keepStart; i < changed.size() - keepEnd; ++i) {
             if (changed[i] == '?' && next < lacking.size())
-                out += lacking[next++]->raw;
+                raw(*lacking[next++]);
             else
-                out += Encoded((unsigned char)changed[i], mtext, utf8);
+                plain((unsigned char)changed[i]);
         }
         middleWritten = true;
     };
@@ -281,21 +298,24 @@ std::string EncodeText(const TextValue& old, const std::string& changed, bool mt
     for (const TextPiece& piece : old.pieces) {
         if (piece.codePoint < 0) {
             if (inPlace || character <= keepStart) {
-                out += piece.raw;
+                raw(piece);
             } else if (character >= before.size() - keepEnd) {
                 if (!middleWritten)
                     writeMiddle();
-                out += piece.raw;
+                raw(piece);
             }
             continue;
         }
         const size_t k = character++;
         if (inPlace) {
-            out += before[k] == changed[k] ? piece.raw : Encoded((unsigned char)changed[k], mtext, utf8);
+            if (before[k] == changed[k])
+                raw(piece);
+            else
+                plain((unsigned char)changed[k]);
         } else if (k < keepStart || k >= before.size() - keepEnd) {
             if (k >= before.size() - keepEnd && !middleWritten)
                 writeMiddle();
-            out += piece.raw;
+            raw(piece);
         }
     }
     if (!inPlace && !middleWritten)

@@ -15,6 +15,15 @@ namespace {
 // An MTEXT's chunks are at most this many bytes, as the format writes them.
 constexpr size_t ChunkBytes = 250;
 
+// A value's line end: the drawing's, but a value that ends in a CR is given
+// one more, since a CR before the line end is read as part of it.
+std::string EndOf(const std::string& value, std::string_view ending)
+{
+    if (!value.empty() && value.back() == '\r' && (ending.empty() || ending.front() != '\r'))
+        return "\r" + std::string(ending);
+    return std::string(ending);
+}
+
 class Patch {
 public:
     explicit Patch(const Drawing& drawing) : drawing(drawing) {}
@@ -23,7 +32,7 @@ public:
     void Value(size_t group, const std::string& value)
     {
         const size_t line = 2 * group + 1;
-        replaced[line] = value + std::string(drawing.LineEnding(line));
+        replaced[line] = value + EndOf(value, drawing.LineEnding(line));
     }
 
     // Both lines of the group replaced by text (nothing: the group removed).
@@ -110,10 +119,11 @@ void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, cons
             --end;
         if (end == at)
             end = at + ChunkBytes;  // no character starts in the chunk: cut where it ends
-        text += chunkCode + value.substr(at, end - at) + ending;
+        const std::string chunk = value.substr(at, end - at);
+        text += chunkCode + chunk + EndOf(chunk, ending);
         at = end;
     }
-    text += patch.CodeLine(last) + value.substr(at) + ending;
+    text += patch.CodeLine(last) + value.substr(at) + EndOf(value, ending);
     for (size_t g : groups)
         patch.Group(g, g == groups.front() ? text : "");
 }
