@@ -14,6 +14,7 @@ namespace host {
 
 struct BenchOptions {
     std::vector<int>           sizes = {1000, 10000, 100000};  // ascending, each once
+    std::vector<int>           drawingSizes = {100000, 1000000};  // TEXTs of the drawings, likewise
     int                        warmups = 1;
     int                        repetitions = 7;
     std::string                module;
@@ -21,8 +22,8 @@ struct BenchOptions {
     std::optional<std::string> json;  // the figures as JSON too
 };
 
-// --sizes, --repetitions, --warmups, --module, --keep and --json on app, into
-// options.
+// --sizes, --drawing-sizes, --repetitions, --warmups, --module, --keep and
+// --json on app, into options.
 void AddBenchOptions(CLI::App& app, BenchOptions& options);
 
 }  // namespace host

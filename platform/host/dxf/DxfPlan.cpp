@@ -182,6 +182,12 @@ std::shared_ptr<PlanDrawing> PlanOfDrawing(Drawing read)
             annotationFor.emplace(leader, text);
     }
 
+    // The plan holds at most the ENTITIES section's entities: reserved once,
+    // so that a million of them are never copied as the vectors grow.
+    const size_t most = (size_t)std::count_if(drawing.entities.begin(), drawing.entities.end(),
+                                              [](const Entity& entity) { return entity.block < 0; });
+    plan->elements.reserve(most);
+    plan->sources.reserve(most);
     Extents extents(drawing);
     size_t hidden = 0, locked = 0, paper = 0, unmapped = 0;
     std::map<std::string, std::vector<std::string>> unknown;  // type -> ids

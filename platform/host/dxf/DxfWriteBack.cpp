@@ -3,8 +3,9 @@
 #include "NumberText.h"
 #include "dxf/DxfGeometry.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <sstream>
 #include <unordered_map>
 #include <utility>
 
@@ -32,14 +33,14 @@ public:
     void Value(size_t group, const std::string& value)
     {
         const size_t line = 2 * group + 1;
-        replaced[line] = value + EndOf(value, drawing.LineEnding(line));
+        lines.emplace_back(line, value + EndOf(value, drawing.LineEnding(line)));
     }
 
     // Both lines of the group replaced by text (nothing: the group removed).
     void Group(size_t group, const std::string& text)
     {
-        replaced[2 * group] = text;
-        replaced[2 * group + 1] = "";
+        lines.emplace_back(2 * group, text);
+        lines.emplace_back(2 * group + 1, "");
     }
 
     // The group's code line as written, with its line end, for a new group
@@ -49,23 +50,21 @@ public:
         return std::string(drawing.Line(2 * group)) + std::string(drawing.LineEnding(2 * group));
     }
 
-    std::string Apply() const
+    // The lines in the file's order, the last replacement of each.
+    DrawingChanges Changes()
     {
-        std::string out;
-        out.reserve(drawing.bytes.size() + 1024);
-        size_t from = 0;
-        for (const auto& [line, text] : replaced) {
-            out.append(drawing.bytes, from, drawing.LineStart(line) - from);
-            out += text;
-            from = drawing.LineStart(line + 1);
-        }
-        out.append(drawing.bytes, from, std::string::npos);
-        return out;
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::pair<size_t, std::string>> last;
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (k + 1 == lines.size() || lines[k + 1].first != lines[k].first)
+                last.push_back(std::move(lines[k]));
+        return DrawingChanges(drawing, std::move(last));
     }
 
 private:
-    const Drawing&                drawing;
-    std::map<size_t, std::string> replaced;  // line -> its bytes, line end included
+    const Drawing&                              drawing;
+    std::vector<std::pair<size_t, std::string>> lines;  // line -> its bytes, line end included, as replaced
 };
 
 // An MTEXT's new value, in chunks (3 groups) and the last (the 1 group), in
@@ -191,14 +190,44 @@ private:
 
 }  // namespace
 
+void DrawingChanges::Write(std::ostream& out) const
+{
+    const std::string& bytes = drawing->bytes;
+    size_t from = 0;
+    for (const auto& [line, text] : lines) {
+        const size_t start = drawing->LineStart(line);
+        out.write(bytes.data() + from, (std::streamsize)(start - from));
+        out.write(text.data(), (std::streamsize)text.size());
+        from = drawing->LineStart(line + 1);
+    }
+    out.write(bytes.data() + from, (std::streamsize)(bytes.size() - from));
+}
+
+std::string DrawingChanges::Text() const
+{
+    std::ostringstream out;
+    Write(out);
+    return std::move(out).str();
+}
+
 std::string WrittenBack(const PlanDrawing& plan, const std::vector<Element>& before, const std::vector<Element>& after)
+{
+    return ChangesOf(plan, before, after).Text();
+}
+
+DrawingChanges ChangesOf(const PlanDrawing& plan, const std::vector<Element>& before, const std::vector<Element>& after)
 {
     const Drawing& drawing = plan.drawing;
     Sources sources(plan, before);
     Patch patch(drawing);
     // Each entity's move, the sum of the moves of the elements that carry it
-    // (an attribute moved on its own and with its insert moves by both).
-    std::map<size_t, std::pair<double, double>> moves;
+    // (an attribute moved on its own and with its insert moves by both), in
+    // the order they were made.
+    struct Move {
+        size_t entity;
+        double dx, dy;
+    };
+    std::vector<Move> moves;
     for (size_t k = 0; k < after.size(); ++k) {
         const Element& now = after[k];
         const Element* old = sources.Before(now, k);
@@ -220,15 +249,18 @@ std::string WrittenBack(const PlanDrawing& plan, const std::vector<Element>& bef
         carried.push_back(source->entity);
         if (source->textEntity != NoEntity && source->textEntity != source->entity)
             carried.push_back(source->textEntity);
-        for (size_t entity : carried) {
-            auto& [x, y] = moves[entity];
-            x += dx;
-            y += dy;
-        }
+        for (size_t entity : carried)
+            moves.push_back({entity, dx, dy});
     }
-    for (const auto& [entity, move] : moves)
-        PatchMove(patch, drawing, entity, move.first, move.second);
-    return patch.Apply();
+    std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) { return a.entity < b.entity; });
+    for (size_t k = 0; k < moves.size();) {
+        double dx = 0, dy = 0;
+        const size_t entity = moves[k].entity;
+        for (; k < moves.size() && moves[k].entity == entity; ++k)
+            dx += moves[k].dx, dy += moves[k].dy;
+        PatchMove(patch, drawing, entity, dx, dy);
+    }
+    return patch.Changes();
 }
 
 }  // namespace host::dxf
