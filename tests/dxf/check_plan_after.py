@@ -17,9 +17,11 @@ Usage: check_plan_after.py SOURCE.dxf OUT_FOLDER
 
 Elements are found in ezdxf's reading by the id the host gives them: the
 entity's handle, or "line-N" (N the line of its 0 group) for an entity
-without one (R12): the source's ENTITIES section is walked for those ids in
-the order ezdxf keeps the model space (each insert followed by its
-attributes).
+without one (R12), whose ids the source's ENTITIES section gives in the
+order ezdxf keeps the model space (each insert followed by its
+attributes). A move must leave the directions among an entity's points (an
+ellipse's axis, a hatch's ellipse edges' axes and spline edges' tangents,
+an MTEXT's direction) as they were.
 """
 
 import json
@@ -63,16 +65,52 @@ def points(entity):
         return [tuple(entity.dxf.start)[:2], tuple(entity.dxf.end)[:2]]
     if kind in ("CIRCLE", "ARC"):
         return [tuple(entity.dxf.center)[:2]]
-    if kind in ("INSERT", "TEXT", "MTEXT", "ATTRIB"):
+    if kind in ("INSERT", "TEXT", "MTEXT", "ATTRIB", "TOLERANCE"):
         return [tuple(entity.dxf.insert)[:2]]
     if kind == "POINT":
         return [tuple(entity.dxf.location)[:2]]
     if kind == "HATCH":
-        return [(v[0], v[1]) for path in entity.paths for v in path.vertices]
+        places = []
+        for path in entity.paths:
+            if hasattr(path, "vertices"):
+                places += [(v[0], v[1]) for v in path.vertices]
+                continue
+            for edge in path.edges:
+                kind = type(edge).__name__
+                if kind == "LineEdge":
+                    places += [edge.start, edge.end]
+                elif kind in ("ArcEdge", "EllipseEdge"):
+                    places.append(edge.center)
+                elif kind == "SplineEdge":
+                    places += list(edge.control_points) + list(edge.fit_points)
+        return [(p[0], p[1]) for p in places]
     if kind == "XLINE":
         return [tuple(entity.dxf.start)[:2]]
     if kind == "LEADER":
         return [tuple(v)[:2] for v in entity.vertices]
+    return []
+
+
+def directions(entity):
+    """What a move leaves as it is: directions and axes among the points."""
+    kind = entity.dxftype()
+    if kind == "HATCH":
+        found = []
+        for path in entity.paths:
+            for edge in getattr(path, "edges", []):
+                if type(edge).__name__ == "EllipseEdge":
+                    found.append(edge.major_axis)
+                elif type(edge).__name__ == "SplineEdge":
+                    found += [edge.start_tangent, edge.end_tangent]
+        return [tuple(v)[:2] for v in found if v is not None]
+    if kind == "ELLIPSE":
+        return [tuple(entity.dxf.major_axis)[:2]]
+    if kind == "MTEXT" and entity.dxf.hasattr("text_direction"):
+        return [tuple(entity.dxf.text_direction)[:2]]
+    if kind in ("XLINE", "RAY"):
+        return [tuple(entity.dxf.unit_vector)[:2]]
+    if kind == "TOLERANCE":
+        return [tuple(entity.dxf.x_axis_vector)[:2]]
     return []
 
 
@@ -110,21 +148,34 @@ def records(lines):
 
 
 def by_id(doc, recs):
-    """The host's id of each model space entity and attribute -> ezdxf's entity."""
-    flat = []
-    for e in doc.modelspace():
-        flat.append(e)
-        if e.dxftype() == "INSERT":
-            flat.extend(e.attribs)
+    """The host's id of each model space entity and attribute -> ezdxf's
+    entity: by handle, and those without one (or whose handle ezdxf did not
+    keep) in the order ezdxf keeps them."""
     wanted = [r for r in recs if r["section"] == b"ENTITIES" and not r["paper"]
               and r["type"] not in (b"SECTION", b"VERTEX", b"SEQEND")]
-    if len(wanted) != len(flat):
-        raise AssertionError("the source has %d model space entities, ezdxf %d" % (len(wanted), len(flat)))
-    found = {}
-    for r, e in zip(wanted, flat):
-        if r["type"].decode("ascii", "replace") != e.dxftype():
-            raise AssertionError("%s: a %s in the source, a %s to ezdxf" % (r["id"], r["type"], e.dxftype()))
-        found[r["id"]] = e
+    found, loose = {}, []
+    for r in wanted:
+        # ezdxf gives an R12 drawing's entities handles of its own.
+        if not r["id"].startswith("line-") and doc.entitydb.get(r["id"]) is not None:
+            found[r["id"]] = doc.entitydb.get(r["id"])
+        else:
+            loose.append(r)
+    if loose:
+        known = set(id(e) for e in found.values())
+        flat = []
+        for e in doc.modelspace():
+            flat.append(e)
+            if e.dxftype() == "INSERT":
+                flat.extend(e.attribs)
+        flat = [e for e in flat if id(e) not in known]
+        if len(loose) != len(flat):
+            raise AssertionError("the source has %d model space entities without a handle, ezdxf %d" % (
+                len(loose), len(flat)))
+        found.update((r["id"], e) for r, e in zip(loose, flat))
+    for r in wanted:
+        if r["type"].decode("ascii", "replace") != found[r["id"]].dxftype():
+            raise AssertionError("%s: a %s in the source, a %s to ezdxf" % (r["id"], r["type"],
+                                                                           found[r["id"]].dxftype()))
     return found
 
 
@@ -181,6 +232,11 @@ def main():
             if abs(x0 + dx - x1) > 1e-6 or abs(y0 + dy - y1) > 1e-6:
                 failures.append("%s (%s): (%r, %r) moved to (%r, %r), not by (%r, %r)" % (
                     part, before[part].dxftype(), x0, y0, x1, y1, dx, dy))
+                break
+        for (x0, y0), (x1, y1) in zip(directions(before[part]), directions(after[part])):
+            if abs(x0 - x1) > 1e-9 or abs(y0 - y1) > 1e-9:
+                failures.append("%s (%s): the direction (%r, %r) became (%r, %r) in a move" % (
+                    part, before[part].dxftype(), x0, y0, x1, y1))
                 break
     # Every line outside the changed entities is as it was (a polyline's
     # vertices and its SEQEND are its own).

@@ -26,7 +26,8 @@ class Structure {
 public:
     explicit Structure(Drawing& drawing) : drawing(drawing) {}
 
-    void Read()
+    // Whether the groups hold a section (an empty drawing is one).
+    bool Read()
     {
         const size_t count = drawing.groups.size();
         size_t g = 0;
@@ -39,6 +40,7 @@ public:
             Record(GroupSpan{drawing.bytes, &drawing.groups, g, end});
             g = end;
         }
+        return sections;
     }
 
 private:
@@ -93,6 +95,7 @@ private:
     void OpenSection(const GroupSpan& span)
     {
         Leave();
+        sections = true;
         section = Section::Other;
         std::string_view name;
         for (size_t g = span.first + 1; g < span.end; ++g)
@@ -167,6 +170,7 @@ private:
     }
 
     Drawing& drawing;
+    bool     sections = false;  // a SECTION was read
     Section  section = Section::None;
     int      block_ = -1;  // the block being read
     int      owner = -1;   // the last entity that VERTEX, ATTRIB and SEQEND follow
@@ -264,9 +268,8 @@ Drawing ReadDrawingBytes(std::string bytes, const std::string& shown)
     drawing.shown = shown;
     drawing.bytes = std::move(bytes);
     drawing.groups = ReadGroups(drawing.bytes);
-    Structure(drawing).Read();
-    if (drawing.entities.empty() && drawing.layers.empty() && drawing.version.empty())
-        throw DxfError("line 1: no header, table or entity: not a DXF drawing");
+    if (!Structure(drawing).Read())
+        throw DxfError("line 1: no section (header, tables, entities): not a DXF drawing");
     return drawing;
 }
 

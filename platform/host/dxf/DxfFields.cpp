@@ -115,6 +115,8 @@ Fields ReadFields(const GroupSpan& span)
     uint32_t taken = 0;  // the rules whose group was read: the first of each code counts
     for (size_t g = span.first + 1; g < span.end; ++g) {
         const int code = span.Code(g);
+        if (code == 101)
+            break;  // an embedded object (R2018's MTEXT columns, an ATTRIB's MTEXT): its own groups follow
         for (size_t r = 0; r < table.size(); ++r) {
             const Rule& rule = table[r];
             if (rule.code != code || (taken & (1u << r)) != 0)

@@ -1,6 +1,7 @@
 // The fields the host reads from an entity or a table record: one table a
 // type, each line a group code and the field its value fills (a number, a
-// whole number or a name), taken from the first group of that code. Every
+// whole number or a name), taken from the first group of that code before
+// an embedded object (101: R2018's MTEXT columns, an ATTRIB's MTEXT). Every
 // value read is checked here, at load: one that is no number (DxfGroups.h)
 // is refused with the entity and the line. A field the entity lacks keeps
 // its default.

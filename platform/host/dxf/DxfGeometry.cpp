@@ -14,8 +14,11 @@ constexpr double Pi = 3.14159265358979323846;
 // The x codes of the points that are places, by entity type; the y code is
 // the x code plus 10. Other codes in 10..18 of these types are directions
 // or sizes (MTEXT's 11, ELLIPSE's 11, XLINE's 11, SPLINE's 12 and 13,
-// IMAGE's 11 to 13, MULTILEADER's 11 and 13). A MULTILEADER's places are in
-// its context data (from group 300 to 301); its 10 after that is a scale.
+// IMAGE's 11 to 13, MULTILEADER's 11 and 13, TOLERANCE's 11, a HATCH's
+// spline edges' tangents, 12 and 13, and its ellipse edges' axes, the 11 of
+// an edge of type 3). A MULTILEADER's places are in its context data (from
+// group 300 to 301); its 10 after that is a scale. After a 101 an embedded
+// object's groups follow (below).
 // A TEXT's or ATTRIB's 11 is a place only when it is justified (72 or its
 // vertical justification not 0): CAD programs ignore it otherwise.
 const std::vector<int>& PlaceCodes(std::string_view type, const Fields& fields)
@@ -28,6 +31,7 @@ const std::vector<int>& PlaceCodes(std::string_view type, const Fields& fields)
         {"MTEXT", {10}},     {"ELLIPSE", {10}}, {"XLINE", {10}},   {"RAY", {10}},
         {"SPLINE", {10, 11}}, {"IMAGE", {10}},   {"WIPEOUT", {10}}, {"INSERT", {10}},
         {"LEADER", {10}},    {"MULTILEADER", {10, 12}},             {"POLYLINE", {}},
+        {"TOLERANCE", {10}}, {"HATCH", {10, 11}},
         {"SEQEND", {}},      {"VIEWPORT", {}},
     };
     auto found = special.find(type);
@@ -138,17 +142,35 @@ std::vector<PointGroups> PlacePoints(const Drawing& drawing, const Entity& entit
     const std::vector<int>& codes = PlaceCodes(type, ReadFields(SpanOf(drawing, entity)));
     std::vector<PointGroups> points;
     // A HATCH's first 10 is its elevation point, no place.
-    bool skipFirst = type == "HATCH";
+    const bool hatch = type == "HATCH";
+    bool skipFirst = hatch;
     const bool contextOnly = type == "MULTILEADER";
     bool inContext = false;
+    std::string_view edge;  // a HATCH's edge type, its last 72
+    bool embedded = false;  // after a 101: an embedded object's groups
     for (size_t g = entity.firstGroup + 1; g + 1 < entity.endGroup; ++g) {
         const int code = drawing.Code(g);
         if (contextOnly && (code == 300 || code == 301))
             inContext = code == 300;
         if (contextOnly && !inContext)
             continue;
+        if (hatch && code == 72)
+            edge = Trimmed(drawing.Value(g));
+        if (code == 101)
+            embedded = true;
+        if (embedded) {
+            // An embedded object: an MTEXT's holds its direction (10) and its
+            // insertion point again (11); an ATTRIB's MTEXT its insertion
+            // point (10) and its direction (11).
+            if (code != (type == "MTEXT" ? 11 : 10) || drawing.Code(g + 1) != code + 10)
+                continue;
+            points.push_back({g, g + 1});
+            continue;
+        }
         if (std::find(codes.begin(), codes.end(), code) == codes.end())
             continue;
+        if (hatch && code == 11 && edge == "3")
+            continue;  // an ellipse edge's major axis, from its centre
         if (drawing.Code(g + 1) != code + 10)
             continue;  // a lone x is no point
         if (skipFirst && code == 10) {
