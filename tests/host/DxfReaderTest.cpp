@@ -137,6 +137,14 @@ TEST(DxfWriteBack, ChangedTextsReadBackAsTheyWereMade)
         EXPECT_EQ(TextAfter(Entities(mtext + "  1\n" + c.value + "\n"), c.changed), c.changed) << c.value;
 }
 
+TEST(DxfWriteBack, AnMTextWrittenAnewMovesNoGroupPastAnother)
+{
+    // A lone 10 between a chunk and the last group is no point; were the
+    // chunk and the last group taken out, it would stand before the 20.
+    const std::string bytes = Entities("  0\nMTEXT\n  5\n2A\n 10\n0\n 20\n0\n  3\nabc\n 10\nlone\n  1\ndef\n 20\n5\n");
+    EXPECT_EQ(TextAfter(bytes, "abcdefg " + std::string(300, 'x')), "abcdefg " + std::string(300, 'x'));
+}
+
 TEST(DxfWriteBack, ARunThatChangesNothingWritesTheBytesItRead)
 {
     const std::string bytes = "999\r\nmade by hand\r\n" +

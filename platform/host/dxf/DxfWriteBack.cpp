@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 #include <utility>
@@ -67,30 +68,27 @@ private:
     std::vector<std::pair<size_t, std::string>> lines;  // line -> its bytes, line end included, as replaced
 };
 
-// An MTEXT's new value, in chunks (3 groups) and the last (the 1 group), in
-// place of its old chunks; no chunk splits a UTF-8 character.
+// An MTEXT's new value, in chunks (3 groups) and the last (its last 1
+// group), as it was read: every chunk, then the last.
 void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, const std::string& value)
 {
-    std::vector<size_t> groups;
-    for (size_t g = entity.firstGroup + 1; g < entity.endGroup; ++g)
-        if (drawing.Code(g) == 3 || drawing.Code(g) == 1)
-            groups.push_back(g);
-    if (groups.empty())
+    std::vector<size_t> chunks;
+    std::optional<size_t> one;
+    for (size_t g = entity.firstGroup + 1; g < entity.endGroup; ++g) {
+        if (drawing.Code(g) == 3)
+            chunks.push_back(g);
+        else if (drawing.Code(g) == 1)
+            one = g;
+    }
+    std::vector<size_t> parts = chunks;
+    if (one)
+        parts.push_back(*one);
+    if (parts.empty())
         return;
-    size_t last = groups.back();
-    for (size_t g : groups)
-        if (drawing.Code(g) == 1)
-            last = g;
     const bool utf8 = drawing.Utf8();
     // A value of the old length (a case change) goes back into the groups
     // as they were cut, whatever size the writer gave them, so that only
-    // their values change; unless a cut would split a UTF-8 character. The
-    // value is its 3 groups in order, then its last 1 (as it was read).
-    std::vector<size_t> parts;
-    for (size_t g : groups)
-        if (drawing.Code(g) == 3)
-            parts.push_back(g);
-    parts.push_back(last);
+    // their values change; unless a cut would split a UTF-8 character.
     size_t length = 0;
     bool whole = true;
     for (size_t g : parts) {
@@ -106,9 +104,16 @@ void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, cons
         }
         return;
     }
-    const std::string chunkCode = drawing.Code(groups.front()) == 3
-                                      ? patch.CodeLine(groups.front())
-                                      : "  3" + std::string(drawing.LineEnding(2 * last));
+    // Otherwise written anew in chunks of 250 bytes (no chunk splitting a
+    // UTF-8 character), in place of the run of chunks that ends with the
+    // last group; any chunk elsewhere is left empty. No group moves past
+    // another, so no two groups become neighbours that were not.
+    const size_t last = parts.back();
+    size_t run = last;
+    while (run > entity.firstGroup + 1 && drawing.Code(run - 1) == 3)
+        --run;
+    const std::string chunkCode =
+        drawing.Code(run) == 3 ? patch.CodeLine(run) : "  3" + std::string(drawing.LineEnding(2 * last));
     const std::string ending(drawing.LineEnding(2 * last + 1));
     std::string text;
     size_t at = 0;
@@ -122,9 +127,13 @@ void PatchMText(Patch& patch, const Drawing& drawing, const Entity& entity, cons
         text += chunkCode + chunk + EndOf(chunk, ending);
         at = end;
     }
-    text += patch.CodeLine(last) + value.substr(at) + EndOf(value, ending);
-    for (size_t g : groups)
-        patch.Group(g, g == groups.front() ? text : "");
+    const std::string rest = value.substr(at);
+    text += patch.CodeLine(last) + rest + EndOf(rest, ending);
+    for (size_t g = run; g <= last; ++g)
+        patch.Group(g, g == run ? text : "");
+    for (size_t g : chunks)
+        if (g < run || g > last)
+            patch.Value(g, "");
 }
 
 void PatchText(Patch& patch, const Drawing& drawing, size_t textEntity, const std::string& changed)
