@@ -74,8 +74,7 @@ std::string Scenario(const std::string& drawing)
 double HeldBytes(const dxf::Drawing& drawing)
 {
     return (double)drawing.bytes.capacity() + (double)drawing.groups.capacity() * sizeof(dxf::Group) +
-           (double)drawing.entities.capacity() * sizeof(dxf::Entity) +
-           (double)drawing.records.capacity() * sizeof(dxf::Entity);
+           (double)drawing.entities.capacity() * sizeof(dxf::Entity);
 }
 
 }  // namespace

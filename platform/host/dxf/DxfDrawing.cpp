@@ -64,7 +64,6 @@ private:
             layer.frozen = (fields.flags & 1) != 0;
             layer.locked = (fields.flags & 4) != 0;
             layer.off = fields.color < 0;
-            drawing.records.push_back(Kept(span));
             return;
         }
         if (section == Section::Blocks) {
@@ -75,8 +74,6 @@ private:
                 block.name = std::string(fields.name);
                 block.baseX = fields.x;
                 block.baseY = fields.y;
-                block.record = drawing.records.size();
-                drawing.records.push_back(Kept(span));
                 block_ = (int)drawing.blocks.size();
                 if (!block.name.empty())
                     drawing.blockNamed.emplace(block.name, drawing.blocks.size());

@@ -37,7 +37,6 @@ struct Layer {
 struct Block {
     std::string         name;      // its BLOCK's 2, wherever it stands among the BLOCK's groups
     double              baseX = 0, baseY = 0;  // its base point: where an insert places it
-    size_t              record = 0;  // the BLOCK's own entity (in Drawing::records)
     std::vector<size_t> entities;  // its entities, in order
 };
 
@@ -53,7 +52,6 @@ struct Drawing {
     std::string              bytes;
     std::vector<Group>       groups;      // up to 0 EOF; group g stands on lines 2g and 2g + 1
     std::vector<Entity>      entities;    // in the file's order, blocks' entities too
-    std::vector<Entity>      records;     // the BLOCK and LAYER records, as entities are kept
     std::vector<Block>       blocks;
     std::map<std::string, size_t, NameLess> blockNamed;  // the first block of each name
     std::map<std::string, Layer, NameLess>  layers;
