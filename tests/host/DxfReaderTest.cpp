@@ -132,9 +132,17 @@ TEST(DxfWriteBack, ChangedTextsReadBackAsTheyWereMade)
         {"m\\text \\height", "M\\TEXT \\HEIGHT"},
         // In a stack every character stands for itself.
         {"\\Sa\\b^c;", "A\\B/C"},
+        // Nor does a backslash make a code of the characters a longer text
+        // writes after what followed it.
+        {"\\U+00", "\\U+0041"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextAfter(Entities(mtext + "  1\n" + c.value + "\n"), c.changed), c.changed) << c.value;
+    // A TEXT's percent signs that are no code stay none ("%%000" would be a NUL).
+    const std::string text = "  0\nTEXT\n  5\n2A\n 10\n0\n 20\n0\n  1\n";
+    const Case texts[] = {{"ab%%0", "ab%%000"}, {"50%", "50%%d"}, {"%%x", "%%X"}};
+    for (const Case& c : texts)
+        EXPECT_EQ(TextAfter(Entities(text + c.value + "\n"), c.changed), c.changed) << c.value;
 }
 
 TEST(DxfWriteBack, AnMTextWrittenAnewMovesNoGroupPastAnother)

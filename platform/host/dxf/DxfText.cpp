@@ -179,6 +179,28 @@ void DecodeSingleLine(TextValue& value, std::string_view raw, bool utf8)
     }
 }
 
+// Whether c after a backslash and what followed it (after) is an MTEXT code
+// or escape in the making: "\x" for a letter or "~\\{}", "\U+" and up to
+// four hex digits.
+bool ContinuesMTextCode(std::string_view after, unsigned char c)
+{
+    if (after.empty())
+        return std::isalpha(c) || c == '~' || c == '\\' || c == '{' || c == '}';
+    if (after == "U")
+        return c == '+';
+    return after.size() < 5 && after.compare(0, 2, "U+") == 0 && std::isxdigit(c);
+}
+
+// Whether c after two percent signs and the digits that followed them
+// (after) is a TEXT code in the making: "%%d", "%%p", "%%c", "%%u", "%%o",
+// "%%k", "%%%", or up to three digits.
+bool ContinuesTextCode(std::string_view after, unsigned char c)
+{
+    if (after.empty())
+        return std::isdigit(c) || std::string_view("dDpPcCuUoOkK%").find((char)c) != std::string_view::npos;
+    return after.size() < 3 && std::isdigit(c);
+}
+
 // One host character as the value writes it.
 std::string Encoded(unsigned char byte, bool mtext, bool utf8)
 {
@@ -256,22 +278,57 @@ std::string EncodeText(const TextValue& old, const std::string& changed, bool mt
     // the '?'s the module left there.
     std::vector<const TextPiece*> lacking;
     std::string out;
-    // A character written anew after a backslash the value holds as a
-    // character of its own ("\t" is a backslash and a t) must not make an
-    // MTEXT code of the two ("\T"): that backslash is doubled first. In a
-    // stack ("\S...;") every character stands for itself.
-    bool looseBackslash = false, inStack = false;
+    // A character written anew must not make a code of what stands before
+    // it: a backslash or percent signs the value holds as characters of
+    // their own ("\t", "\U+00", "%%1" would become "\T", "\U+0041",
+    // "%%100"). Such a start is escaped first ("\\", "%%%"), where it stands
+    // in out. In a stack ("\S...;") every character stands for itself.
+    size_t looseAt = std::string::npos;  // where that start is in out
+    size_t percents = 0;                 // TEXT: the percent signs there
+    std::string after;                   // the characters after it
+    bool inStack = false;
+    auto loosen = [&] {
+        looseAt = std::string::npos;
+        percents = 0;
+        after.clear();
+    };
     auto raw = [&](const TextPiece& piece) {
+        const size_t at = out.size();
         out += piece.raw;
         if (piece.codePoint < 0 && (piece.raw == "\\S" || piece.raw == ";"))
             inStack = piece.raw == "\\S";
-        looseBackslash = mtext && !inStack && piece.raw == "\\";
+        const bool single = piece.codePoint >= 0 && piece.raw.size() == 1;
+        const unsigned char c = single ? (unsigned char)piece.raw[0] : 0;
+        if (mtext && single && c == '\\' && !inStack) {
+            loosen();
+            looseAt = at;
+        } else if (mtext && looseAt != std::string::npos && single && ContinuesMTextCode(after, c)) {
+            after += (char)c;
+        } else if (!mtext && single && c == '%' && after.empty()) {
+            if (looseAt == std::string::npos)
+                looseAt = at;
+            ++percents;
+        } else if (!mtext && single && c == '%') {
+            loosen();
+            looseAt = at;
+            percents = 1;
+        } else if (!mtext && percents >= 2 && single && ContinuesTextCode(after, c)) {
+            after += (char)c;
+        } else {
+            loosen();
+        }
     };
     auto plain = [&](unsigned char byte) {
-        if (looseBackslash)
-            out += '\\';
-        out += Encoded(byte, mtext, utf8);
-        looseBackslash = false;
+        if (looseAt != std::string::npos && (mtext ? ContinuesMTextCode(after, byte)
+                                                   : percents >= 2 && ContinuesTextCode(after, byte))) {
+            if (mtext)
+                out.insert(looseAt, 1, '\\');
+            else
+                out.replace(looseAt, percents, percents * 3, '%');
+        }
+        loosen();
+        // A percent sign written anew is "%%%", so that it starts no code.
+        out += !mtext && byte == '%' ? std::string("%%%") : Encoded(byte, mtext, utf8);
     };
     size_t character = 0;
     bool middleWritten = false;
