@@ -2,6 +2,7 @@
 # Runs every fuzz target of a fuzz build (-DZARIK_FUZZ=ON) for a bounded
 # time, each as one process on a core of its own, JOBS at a time:
 #   run-fuzz.sh BUILD_DIR SECONDS JOBS [TARGET...]
+# (no TARGET: every one of BUILD_DIR/fuzz/targets.txt).
 # Each target starts from its seed corpus (BUILD_DIR/fuzz/seeds/<target>) and
 # keeps what it finds new in BUILD_DIR/fuzz/corpus/<target>, so that a later
 # run goes on from there. An input that crashes a target, leaks, hangs or
@@ -19,7 +20,14 @@ seconds=$2
 jobs=$3
 shift 3
 targets="$*"
-[ -n "$targets" ] || targets="case_change align_command res_file string_list dialog_layout tooltips icon_image scenario module_file dxf_drawing"
+if [ -z "$targets" ]; then
+    # Every target the build defines (fuzz/CMakeLists.txt writes their names).
+    if [ ! -f "$build/fuzz/targets.txt" ]; then
+        echo "run-fuzz: $build/fuzz/targets.txt is missing: configure $build with -DZARIK_FUZZ=ON" >&2
+        exit 1
+    fi
+    targets=$(cat "$build/fuzz/targets.txt")
+fi
 
 root="$build/fuzz"
 mkdir -p "$root/logs"

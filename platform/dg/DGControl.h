@@ -306,7 +306,7 @@ constexpr Rect RenderCloseBox(int innerWidth)
     return {RenderFrame + innerWidth - 16, RenderFrame + 2, 14, 14};
 }
 DG_API std::optional<Image> RenderDialog(Int16 dialogId);
-// Writes RenderDialog's picture as a PNG file at path (and nowhere else); false,
+// Writes RenderDialog's picture as a PNG file at path (UTF-8, and nowhere else); false,
 // with the file left as it was, when there is no such dialog or it cannot be written.
 DG_API bool RenderDialogPng(Int16 dialogId, const std::string& path);
 

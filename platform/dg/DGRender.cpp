@@ -371,7 +371,7 @@ bool RenderDialogPng(Int16 dialogId, const std::string& path)
     // Written beside the target and renamed over it, so that a failed write
     // leaves whatever was at path untouched.
     namespace fs = std::filesystem;
-    const fs::path target(path);
+    const fs::path target = fs::u8path(path);  // UTF-8, as every path the host hands over
     fs::path temp = target;
     temp += ".dg-partial";
     {

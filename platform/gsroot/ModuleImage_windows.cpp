@@ -138,8 +138,12 @@ std::vector<Resource> ReadModuleImage(GSResModule instance)
     Listing listing;
     EnumResourceTypesA(module, &ListType, reinterpret_cast<LONG_PTR>(&listing));
     if (!listing.error.empty()) {
-        char path[MAX_PATH] = "";
-        GetModuleFileNameA(module, path, sizeof path);
+        // The module's file by its wide name, in UTF-8 as every message is.
+        wchar_t wide[MAX_PATH] = L"";
+        const DWORD length = GetModuleFileNameW(module, wide, MAX_PATH);
+        char path[4 * MAX_PATH] = "";
+        if (length > 0 && length < MAX_PATH)
+            WideCharToMultiByte(CP_UTF8, 0, wide, (int)length + 1, path, (int)sizeof path, nullptr, nullptr);
         throw std::runtime_error(std::string("the resources of ") + path + ": " + listing.error);
     }
     SortResources(listing.resources);

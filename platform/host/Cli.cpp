@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace host {
@@ -18,7 +19,8 @@ const char* const footer = R"(Each command tells its arguments and options: zari
 
 Exit status: 0 when every expectation held; 1 when one failed, or there were
 problems or leaks; 2 for bad input (a bad command line, scenario file or
-module file).
+module file); 4 when memory ran out (a drawing or scenario larger than this
+32-bit program can hold).
 
 The scenario format is described in docs/scenarios.md.)";
 
@@ -60,8 +62,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         return ExitBadInput;
     }
     for (const auto& [sub, action] : commands)
-        if (sub->parsed())
-            return action(out, err);
+        if (sub->parsed()) {
+            // What a command does not report itself with the file it was
+            // working on is still one line, never a bare std::bad_alloc.
+            try {
+                return action(out, err);
+            } catch (const std::bad_alloc&) {
+                return ReportOutOfMemory(err, sub->get_name(), "running the command");
+            }
+        }
     err << "zarik-host: no command given (see zarik-host --help)\n";
     return ExitBadInput;
 }

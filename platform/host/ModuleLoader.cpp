@@ -10,6 +10,8 @@
 #endif
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 namespace host {
 
@@ -17,13 +19,25 @@ namespace host {
 
 namespace {
 
+// A system text in UTF-8, as the host's messages are, whatever the system's
+// language.
+std::string Utf8(const wchar_t* text)
+{
+    const int length = (int)wcslen(text);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8((size_t)(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
 std::string LastErrorText()
 {
     DWORD code = GetLastError();
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = text != nullptr ? text : "error " + std::to_string(code);
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = text != nullptr ? Utf8(text) : "error " + std::to_string(code);
     if (text != nullptr)
         LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -42,7 +56,8 @@ bool LoadedModule::Load(const std::string& path, std::string* error)
     // A file that is no usable DLL (or one whose dependencies are missing)
     // must fail the call, never put up a box for a user who is not there.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    HMODULE module = LoadLibraryA(path.c_str());
+    // By its wide name: the path is UTF-8, which the ANSI call would misread.
+    HMODULE module = LoadLibraryW(std::filesystem::u8path(path).c_str());
     if (module == nullptr) {
         *error = path + ": cannot be loaded: " + LastErrorText();
         return false;
@@ -131,9 +146,12 @@ bool LoadedModule::RebindImport(const char* dll, const char* function, void* rep
 
 std::string ExecutableFolder()
 {
-    char path[MAX_PATH + 1];
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string full(path, length);
+    // The folder may have any name, and a long one: the wide call, as UTF-8.
+    std::vector<wchar_t> path(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), (DWORD)path.size());
+    if (length == 0 || length >= path.size())
+        return ".\\";
+    std::string full = std::filesystem::path(std::wstring(path.data(), length)).u8string();
     size_t slash = full.find_last_of("\\/");
     return slash == std::string::npos ? std::string(".\\") : full.substr(0, slash + 1);
 }

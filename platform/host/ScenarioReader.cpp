@@ -9,6 +9,7 @@
 #include "Faults.h"
 #include "HostSession.h"
 #include "HostTable.h"
+#include "OutOfMemory.h"
 #include "ScenarioJson.h"
 #include "Text.h"
 #include "checks/Checks.h"
@@ -472,6 +473,7 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
     if (size > 0) {
+        CheckFitsInText((uintmax_t)size, path, "reading the scenario");
         text.resize((size_t)size);
         file.read(&text[0], size);
         text.resize((size_t)file.gcount());

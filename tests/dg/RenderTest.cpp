@@ -62,8 +62,9 @@ protected:
 TEST_F(Render, WritesAPngOfTheDialogsSize)
 {
     Int16 id = Open(kPalette);
-    std::filesystem::path path = folder / "palette.png";
-    ASSERT_TRUE(dg::RenderDialogPng(id, path.string()));
+    // The path is UTF-8 on both targets, a folder and file of any name.
+    std::filesystem::path path = folder / std::filesystem::u8path(u8"Grundriß façade é.png");
+    ASSERT_TRUE(dg::RenderDialogPng(id, path.u8string()));
     std::vector<uint8_t> png = ReadFile(path);
     ASSERT_GE(png.size(), 33u);
     const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -77,7 +78,7 @@ TEST_F(Render, WritesAPngOfTheDialogsSize)
 
     // A second picture replaces the first.
     dgFt.SetItemValue(id, 1, 1);
-    ASSERT_TRUE(dg::RenderDialogPng(id, path.string()));
+    ASSERT_TRUE(dg::RenderDialogPng(id, path.u8string()));
     EXPECT_NE(ReadFile(path), png);
 }
 
@@ -85,8 +86,8 @@ TEST_F(Render, RefusesWhatItCannotWriteAndLeavesNothingBehind)
 {
     Int16 id = Open(kPalette);
     std::filesystem::path missing = folder / "no-such-folder" / "x.png";
-    EXPECT_FALSE(dg::RenderDialogPng(id, missing.string()));
-    EXPECT_FALSE(dg::RenderDialogPng(999, (folder / "y.png").string()));
+    EXPECT_FALSE(dg::RenderDialogPng(id, missing.u8string()));
+    EXPECT_FALSE(dg::RenderDialogPng(999, (folder / "y.png").u8string()));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     Strings problems = TakeProblems();
     ASSERT_EQ(problems.size(), 2u);

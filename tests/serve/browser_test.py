@@ -20,6 +20,7 @@ from serve_session import Failure, Server, arguments, check, main, replay, wait_
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 PROMPT = "Enter First Point on the align line."
+LINE_PROMPT = "Complete align line."
 SELECTED = ["t1", "t2", "t3", "l1", "l2"]
 WAIT = 20  # seconds for anything the page shows
 
@@ -135,7 +136,9 @@ class Page:
                           f"refused {self.text('#zh-refused')!r})")
 
     def host(self, what, predicate, timeout=WAIT):
-        """Waits until the host's state answers predicate; answers that state."""
+        """Waits until the host's state answers predicate, and then until the page has been sent that state (its
+        version), so that what the test does next acts on a page that knows it: the page builds a shift-click's
+        selection, a typed point's kind and an undo's turn from its own copy of the state. Answers the state."""
         found = []
 
         def holds():
@@ -145,6 +148,9 @@ class Page:
                 return True
             return False
         wait_for(what, holds, timeout, interval=0.1)
+        version = found[0]["version"]
+        self.wait(f"the page at the host's state of {what}",
+                  lambda: (self.model("page.s && page.s.version") or 0) >= version, timeout)
         return found[0]
 
     def click(self, css, what):
@@ -433,6 +439,9 @@ def alert(page):
     command = page.find("#zh-command")[0]
     command.send_keys("100, 100", Keys.ENTER)
     page.host("the line asked", lambda s: s["wait"] and s["wait"]["kind"] == "line")
+    # The command line sends a line's end only once the page itself knows the module waits for one: before that
+    # the same typed point would go as a first point again.
+    page.wait("the line's prompt in the page", lambda: page.text("#zh-prompt") == LINE_PROMPT)
     command.send_keys("100, 100", Keys.ENTER)
     page.wait("the alert shown", lambda: page.find("#zh-alert")[0].is_displayed()
               and page.text("#zh-alert .alert-message") == "Points are too close together")

@@ -205,11 +205,12 @@ def check_save_names(args):
     os.makedirs(folder)
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "session-plan.json")) as file:
         plan = file.read()
-    names = ["x" * 240, "semi;colon%25 & more"]
-    # Names a Windows file cannot have, or (non-ASCII) that the Windows host
-    # under Wine cannot open from its command line.
+    # Names beyond ASCII on both targets: the Windows host takes its command
+    # line in UTF-16, as the system gives it.
+    names = ["x" * 240, "semi;colon%25 & more", "Küche & Bad", "Ω" * 120]
+    # Names a Windows file cannot have.
     if not args.serve_windows:
-        names += ["Küche & Bad", "Ω" * 120, 'say "hi"', "back\\slash", "two\r\nlines"]
+        names += ['say "hi"', "back\\slash", "two\r\nlines"]
     for stem in names:
         path = os.path.join(folder, stem + ".json")
         with open(path, "w") as file:

@@ -151,6 +151,9 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err)
         err << "zarik-host bench: " << error.what() << "\n";
         dropFolder();
         return ExitBadInput;
+    } catch (const std::bad_alloc&) {
+        dropFolder();
+        return ReportOutOfMemory(err, "bench", "measuring the plans of --sizes");
     } catch (const std::exception& error) {
         err << "zarik-host bench: " << error.what() << "\n";
         dropFolder();

@@ -7,6 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <ostream>
+
 namespace host {
 
 namespace {
@@ -16,6 +18,13 @@ const CLI::Validator notEmpty(
     [](const std::string& value) { return value.empty() ? std::string("the value is empty") : std::string(); }, "");
 
 }  // namespace
+
+int ReportOutOfMemory(std::ostream& err, const std::string& file, const std::string& doing)
+{
+    err << "zarik-host: " << file << ": out of memory while " << doing << "\n";
+    err.flush();
+    return ExitOutOfMemory;
+}
 
 std::string DefaultModulePath()
 {

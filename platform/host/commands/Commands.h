@@ -21,6 +21,14 @@ namespace host {
 constexpr int ExitHeld = 0;      // every expectation held
 constexpr int ExitFailed = 1;    // an expectation failed, or problems or leaks
 constexpr int ExitBadInput = 2;  // bad command line, scenario or module
+// Memory ran out: a drawing or scenario larger than the 32-bit process can
+// hold. Not 3, which is what a Windows program's abort() ends with.
+constexpr int ExitOutOfMemory = 4;
+
+// The one line for memory run out while doing something on file (a drawing,
+// a scenario), "zarik-host: FILE: out of memory while DOING", on err; answers
+// ExitOutOfMemory.
+int ReportOutOfMemory(std::ostream& err, const std::string& file, const std::string& doing);
 
 // The module file used unless --module names another: "Zarik Accessories
 // 8.0.apx" in the folder of this program.

@@ -4,12 +4,14 @@
 #include "commands/Commands.h"
 
 #include "AtomicFile.h"
+#include "OutOfMemory.h"
 #include "Report.h"
 #include "Runner.h"
 #include "Scenario.h"
 #include "ShellOpen.h"
 #include "Trace.h"
 #include "dxf/DxfPlan.h"
+#include "dxf/DxfScenario.h"
 #include "dxf/DxfWriteBack.h"
 #include "calls/CallText.h"
 
@@ -25,6 +27,11 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
     Scenario scenario;
     try {
         scenario = LoadScenarioFile(request.scenario);
+    } catch (const OutOfMemory& error) {
+        return ReportOutOfMemory(summary, error.file, error.doing);
+    } catch (const std::bad_alloc&) {
+        return ReportOutOfMemory(summary, request.scenario,
+                                 IsDrawingFile(request.scenario) ? "reading the drawing" : "reading the scenario");
     } catch (const std::exception& error) {
         summary << error.what() << "\n";
         return ExitBadInput;
@@ -67,6 +74,11 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
         Runner runner(scenario, request.module, runSummary, trace,
                       request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
         record = runner.Run();
+    } catch (const std::bad_alloc&) {
+        // The run's memory is let go as the runner unwinds; what it wrote so
+        // far is dropped, as for a bad scenario.
+        dropLiveFile();
+        return ReportOutOfMemory(summary, request.scenario, "running the scenario");
     } catch (const BadModule& error) {
         dropLiveFile();
         summary << error.what() << "\n";
@@ -112,6 +124,8 @@ int RunScenario(const RunRequest& request, std::ostream& traceOut, std::ostream&
         if (drawing)
             WriteFileAtomically((std::filesystem::u8path(folder) / "plan-after.dxf").u8string(),
                                 [&drawingAfter](std::ostream& out) { drawingAfter->Write(out); });
+    } catch (const std::bad_alloc&) {
+        return ReportOutOfMemory(summary, folder, "writing the results");
     } catch (const std::exception& error) {
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;

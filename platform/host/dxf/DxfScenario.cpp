@@ -1,5 +1,6 @@
 #include "dxf/DxfScenario.h"
 
+#include "OutOfMemory.h"
 #include "dxf/DxfPlan.h"
 
 #include <cctype>
@@ -20,18 +21,33 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
     fs::path path = fs::u8path(name);
     if (path.is_relative() && !folder.empty())
         path = fs::u8path(folder) / path;
+    // A drawing is read whole: one larger than a text can hold runs out of
+    // memory at once, before a byte of it is read.
+    std::error_code noSize;
+    const uintmax_t size = fs::file_size(path, noSize);
+    if (!noSize)
+        CheckFitsInText(size, path.u8string(), "reading the drawing");
     std::shared_ptr<dxf::PlanDrawing> drawing;
     try {
-        drawing = dxf::LoadPlanDrawing(path.u8string(), name);
-    } catch (const dxf::DxfError& bad) {
-        Fail(where, name + ": " + bad.what());
-    }
-    scenario.plan = std::move(drawing->elements);
-    drawing->elements.clear();
-    planIds.reserve(scenario.plan.size());
-    for (size_t i = 0; i < scenario.plan.size(); ++i) {
-        scenario.plan[i].index = (Int32)i + 1;
-        planIds.emplace(scenario.plan[i].id, i);
+        try {
+            drawing = dxf::LoadPlanDrawing(path.u8string(), name);
+        } catch (const dxf::DxfError& bad) {
+            Fail(where, name + ": " + bad.what());
+        }
+        scenario.plan = std::move(drawing->elements);
+        drawing->elements.clear();
+        planIds.reserve(scenario.plan.size());
+        for (size_t i = 0; i < scenario.plan.size(); ++i) {
+            scenario.plan[i].index = (Int32)i + 1;
+            planIds.emplace(scenario.plan[i].id, i);
+        }
+    } catch (const std::bad_alloc&) {
+        // Named by the path it was read from: the file to look at is the
+        // drawing, not the scenario that names it.
+        drawing.reset();
+        scenario.plan = std::vector<Element>();
+        PlanIds().swap(planIds);
+        throw OutOfMemory(path.u8string(), "reading the drawing");
     }
     scenario.drawing = std::move(drawing);
 }
@@ -68,15 +84,25 @@ std::string JsonString(const std::string& text)
 Scenario DrawingScenario(const std::string& path, std::string* text)
 {
     namespace fs = std::filesystem;
-    const std::string json = "{\n \"description\": " + JsonString("The plan of " + path) +
-                             ",\n \"plan\": {\"dxf\": " + JsonString(fs::absolute(fs::u8path(path)).u8string()) +
-                             "},\n \"steps\": []\n}";
+    // The drawing named as a scenario file beside it names it, by its file
+    // name alone: a session saved from this scenario (serve's Save) keeps its
+    // plan, and so replays from beside the drawing, on any machine and after
+    // the folder has moved.
+    const fs::path drawing = fs::u8path(path);
+    const std::string fileName = drawing.filename().u8string();
+    const std::string json = "{\n \"description\": " + JsonString("The plan of " + fileName) +
+                             ",\n \"plan\": {\"dxf\": " + JsonString(fileName) + "},\n \"steps\": []\n}";
     if (text != nullptr)
         *text = json;
     try {
-        return ParseScenario(json, fs::u8path(path).stem().u8string());
+        return ParseScenario(json, drawing.stem().u8string(), drawing.parent_path().u8string());
     } catch (const ScenarioError& bad) {
-        throw std::runtime_error(bad.what());  // the message names the drawing itself
+        // The message names the drawing as the user gave it, not as the
+        // scenario of its plan does.
+        std::string message = bad.what();
+        if (message.rfind(fileName + ": ", 0) == 0)
+            message.erase(0, fileName.size() + 2);
+        throw std::runtime_error(path + ": " + message);
     }
 }
 

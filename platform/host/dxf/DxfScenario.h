@@ -20,9 +20,11 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
 
 // A file named .dxf, whatever the case of its letters.
 bool IsDrawingFile(const std::string& path);
-// The scenario of a drawing's plan alone, naming the drawing by its whole
-// path, so that a session saved elsewhere still finds it; with text, its
-// JSON is kept there. Throws std::runtime_error with the whole message.
+// The scenario of a drawing's plan alone, as a scenario file beside the
+// drawing would be: it names the drawing by its file name, relative to the
+// drawing's folder, so that a session saved from it replays beside the
+// drawing; with text, its JSON is kept there. Throws std::runtime_error with
+// the whole message.
 Scenario DrawingScenario(const std::string& path, std::string* text);
 
 }  // namespace host

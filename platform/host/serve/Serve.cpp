@@ -8,10 +8,12 @@
 
 #include "commands/Commands.h"
 #include "ModuleLoader.h"
+#include "OutOfMemory.h"
 #include "Runner.h"
 #include "Scenario.h"
 #include "ShellOpen.h"
 #include "dxf/DxfPlan.h"
+#include "dxf/DxfScenario.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
 #include "serve/StopSignals.h"
@@ -89,6 +91,12 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
     } catch (const ScenarioError& error) {
         err << "zarik-host: the sample plan: " << error.where << ": " << error.what() << "\n";
         return ExitBadInput;
+    } catch (const OutOfMemory& error) {
+        return ReportOutOfMemory(err, error.file, error.doing);
+    } catch (const std::bad_alloc&) {
+        return ReportOutOfMemory(err, options.scenario.value_or("the sample plan"),
+                                 options.scenario && IsDrawingFile(*options.scenario) ? "reading the drawing"
+                                                                                      : "reading the scenario");
     } catch (const std::exception& error) {
         err << error.what() << "\n";
         return ExitBadInput;
@@ -141,6 +149,10 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::atomic<bool> moduleDone{false};
     std::string       failure;
     int               status = ExitHeld;
+    // Where memory ran out, if it did: the session's run or the page's
+    // server. Either ends the session (the module released, as at Quit)
+    // with ExitOutOfMemory.
+    std::atomic<const char*> outOfMemory{nullptr};
     std::thread moduleThread([&] {
         TraceCapture trace;
         try {
@@ -149,6 +161,8 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
                           options.calls);
             RunRecord record = runner.Run();
             status = record.FailedCount() == 0 ? ExitHeld : ExitFailed;
+        } catch (const std::bad_alloc&) {
+            outOfMemory = "running the session";
         } catch (const ScenarioError& error) {
             failure = error.where + ": " + error.what();
         } catch (const std::exception& error) {
@@ -159,17 +173,32 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         moduleDone = true;
     });
 
+    const std::string session = options.scenario.value_or("the sample plan");
     if (!user.WaitUntilReady()) {
         moduleThread.join();
+        if (outOfMemory)
+            return ReportOutOfMemory(err, session, outOfMemory.load());
         err << (failure.empty() ? std::string("zarik-host: the session ended before it started") : failure) << "\n";
         return ExitBadInput;
     }
     out << "zarik-host serve: " << server.Address() << std::endl;
-    std::thread serverThread([&] { server.Serve(); });
+    std::atomic<bool> serverDone{false};
+    std::thread serverThread([&] {
+        // Memory that runs out in the server (many large answers at once)
+        // ends the session as a stop signal does, not the process.
+        try {
+            server.Serve();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = "serving the page";
+        }
+        serverDone = true;
+    });
 
     bool asked = false;
     while (!moduleDone) {
-        const std::string said = stopSignals.Wait(std::chrono::milliseconds(200));
+        std::string said = stopSignals.Wait(std::chrono::milliseconds(200));
+        if (said.empty() && serverDone && outOfMemory)
+            said = "out of memory while serving the page";
         if (!said.empty() && !asked) {
             err << "serve: " << said << "; ending the session\n";
             PageAction quit;
@@ -184,6 +213,8 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     server.Stop();
     serverThread.join();
+    if (outOfMemory)
+        return ReportOutOfMemory(err, session, outOfMemory.load());
     if (!failure.empty()) {
         err << "zarik-host: " << failure << "\n";
         return ExitBadInput;
