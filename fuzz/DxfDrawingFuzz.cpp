@@ -65,14 +65,17 @@ std::string AsciiUpper(std::string text)
 
 // The same elements in the same order and of the same types; with ids, of
 // the same ids but those named by their line (an MTEXT written anew in
-// chunks of another size moves the lines after it).
+// chunks of another size moves the lines after it). An element whose text
+// became longer may have become one the host cannot place (of no type): a
+// text's box grows with it, and may grow beyond the numbers a box holds.
 void CheckSameElements(const std::vector<Element>& was, const std::vector<Element>& now, bool ids, const char* what)
 {
     if (was.size() != now.size())
         fuzz::Fatal(std::string(what) + ": " + std::to_string(now.size()) + " elements, not " +
                     std::to_string(was.size()));
     for (size_t k = 0; k < was.size(); ++k) {
-        if (was[k].typeID != now[k].typeID)
+        const bool grown = was[k].text && now[k].typeID == API_ZombieElemID;
+        if (was[k].typeID != now[k].typeID && !grown)
             fuzz::Fatal(std::string(what) + ": element " + was[k].id + " changed its type");
         if (ids && was[k].id != now[k].id && was[k].id.rfind("line-", 0) != 0)
             fuzz::Fatal(std::string(what) + ": element " + was[k].id + " came back as " + now[k].id);
