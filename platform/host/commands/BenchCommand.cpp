@@ -18,7 +18,7 @@ constexpr int mostRuns = 10000000;
 
 // "1000,10000,100000": each a plan size from 2 elements, kept ascending and
 // each once.
-std::vector<int> SizeList(const std::string& list)
+std::vector<int> SizeList(const std::string& option, const std::string& list)
 {
     const CLI::Validator size = CLI::Range(2, mostRuns);
     std::vector<int> sizes;
@@ -26,24 +26,30 @@ std::vector<int> SizeList(const std::string& list)
     for (std::string item; std::getline(items, item, ',');) {
         const std::string error = size(item);
         if (!error.empty())
-            throw CLI::ValidationError("--sizes", error);
+            throw CLI::ValidationError(option, error);
         sizes.push_back(std::stoi(item));
     }
     if (sizes.empty())
-        throw CLI::ValidationError("--sizes", "no size given");
+        throw CLI::ValidationError(option, "no size given");
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     return sizes;
 }
 
-// --sizes, --repetitions, --warmups, --module, --keep and --json on app, into
-// options.
+// --sizes, --drawing-sizes, --repetitions, --warmups, --module, --keep and
+// --json on app, into options.
 void AddBenchOptions(CLI::App& app, BenchOptions& options)
 {
     app.add_option_function<std::string>(
-           "--sizes", [&options](const std::string& list) { options.sizes = SizeList(list); },
+           "--sizes", [&options](const std::string& list) { options.sizes = SizeList("--sizes", list); },
            "The plans' sizes, in elements, each from 2. Default:\n"
            "1000,10000,100000.")
+        ->type_name("N,N,...");
+    app.add_option_function<std::string>(
+           "--drawing-sizes",
+           [&options](const std::string& list) { options.drawingSizes = SizeList("--drawing-sizes", list); },
+           "The drawings' sizes, in TEXTs, each from 2. Default:\n"
+           "100000,1000000.")
         ->type_name("N,N,...");
     app.add_option("--repetitions", options.repetitions,
                    "The runs each figure is the median of. Default: 7.")

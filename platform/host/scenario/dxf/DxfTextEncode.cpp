@@ -150,6 +150,47 @@ std::string WithoutNewEscapes(std::vector<std::string>& written, const std::vect
     return out;
 }
 
+// The segments written one after the other, with no "%%" code the drawing
+// did not write: a code found across segments is one a change made ("50%"
+// made "50%%d", "ab%%0" made "ab%%000"), and each percent sign taking part
+// in it is written so that it starts none: in a TEXT as "%%%", its own code;
+// in an MTEXT, which has none, followed by an empty group ("%{}"). Each
+// round writes some percent signs so, never one twice.
+std::string WithoutNewPercentCodes(std::vector<std::string>& written, const std::vector<Segment>& segments,
+                                   const TextValue& old)
+{
+    std::string out;
+    std::vector<bool> closed(written.size(), false);
+    for (;;) {
+        out.clear();
+        std::vector<size_t> starts;
+        for (const std::string& text : written) {
+            starts.push_back(out.size());
+            out += text;
+        }
+        starts.push_back(out.size());
+        auto segmentAt = [&](size_t byte) {
+            return (size_t)(std::upper_bound(starts.begin(), starts.end() - 1, byte) - starts.begin()) - 1;
+        };
+        bool rewritten = false;
+        for (const auto& [begin, end] : PercentCodesOf(out, old.mtext, old.coding)) {
+            const size_t first = segmentAt(begin), last = segmentAt(end - 1);
+            if (first == last)
+                continue;  // as the drawing wrote it
+            for (size_t i = first; i <= last; ++i) {
+                if (segments[i].host != '%' || closed[i])
+                    continue;
+                written[i] = old.mtext ? written[i] + "{}" : std::string("%%%");
+                closed[i] = rewritten = true;
+                if (old.mtext)
+                    break;  // one percent sign apart is enough
+            }
+        }
+        if (!rewritten)
+            return out;
+    }
+}
+
 }  // namespace
 
 std::string EncodeText(const TextValue& given, const std::string& changed)
@@ -259,7 +300,10 @@ std::string EncodeText(const TextValue& given, const std::string& changed)
             written[i] = std::move(segments[i].text);
         from[i] = written[i].empty() ? from[i + 1] : written[i].substr(0, 1);
     }
-    return WithoutNewEscapes(written, segments, old);
+    std::string out = WithoutNewEscapes(written, segments, old);
+    if (out.find_first_of("%\\^") == std::string::npos)
+        return out;
+    return WithoutNewPercentCodes(written, segments, old);
 }
 
 }  // namespace host::dxf
