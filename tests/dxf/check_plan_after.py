@@ -149,8 +149,10 @@ def directions(entity):
 def records(lines):
     """The source's records as (line of the 0 group from 0, type, id, owner's
     id), in order, and the section each stands in; an owned record's owner
-    is the record it follows."""
+    is the record it follows. A model space entity whose handle one before
+    it has too is named by its line, as the host names it."""
     out, section, owner, i = [], None, None, 0
+    seen = set()
     while i + 1 < len(lines):
         if lines[i].strip() != b"0":
             i += 2
@@ -171,9 +173,14 @@ def records(lines):
         elif kind == b"ENDSEC":
             section = None
         ident = handle if handle is not None else "line-%d" % (i + 1)
+        if section == b"ENTITIES" and not paper and kind not in (b"VERTEX", b"SEQEND") and handle is not None:
+            if handle in seen:
+                ident = "line-%d" % (i + 1)
+            seen.add(handle)
         if kind not in OWNED:
             owner = ident
-        out.append({"line": i, "end": j, "type": kind, "id": ident, "owner": owner if kind in OWNED else None,
+        out.append({"line": i, "end": j, "type": kind, "id": ident, "handle": handle,
+                    "owner": owner if kind in OWNED else None,
                     "section": section, "paper": paper})
         i = j
     return out
@@ -182,14 +189,18 @@ def records(lines):
 def by_id(doc, recs):
     """The host's id of each model space entity and attribute -> ezdxf's
     entity: by handle, and those without one (or whose handle ezdxf did not
-    keep) in the order ezdxf keeps them."""
+    keep, or another entity has too) in the order ezdxf keeps them."""
     wanted = [r for r in recs if r["section"] == b"ENTITIES" and not r["paper"]
               and r["type"] not in (b"SECTION", b"VERTEX", b"SEQEND")]
+    repeated = set(r["handle"] for r in wanted if r["id"].startswith("line-") and r["handle"] is not None)
     found, loose = {}, []
     for r in wanted:
-        # ezdxf gives an R12 drawing's entities handles of its own.
-        if not r["id"].startswith("line-") and doc.entitydb.get(r["id"]) is not None:
-            found[r["id"]] = doc.entitydb.get(r["id"])
+        # ezdxf gives an R12 drawing's entities handles of its own, and keeps
+        # one entity of a handle two records have (the last).
+        entity = doc.entitydb.get(r["id"])
+        if not r["id"].startswith("line-") and r["id"] not in repeated and entity is not None and \
+                entity.dxftype() == r["type"].decode("ascii", "replace"):
+            found[r["id"]] = entity
         else:
             loose.append(r)
     if loose:

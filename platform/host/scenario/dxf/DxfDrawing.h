@@ -28,6 +28,7 @@ struct Entity {
     int    block = -1;   // the block it belongs to (Drawing::blocks); -1: the ENTITIES section
     int    owner = -1;   // VERTEX, ATTRIB, SEQEND: the entity they follow
     bool   paperSpace = false;  // 67 is 1
+    bool   repeatedHandle = false;  // an element before it in the plan has its handle (DxfPlan)
 };
 
 struct Layer {

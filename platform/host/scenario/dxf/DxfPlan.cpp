@@ -88,23 +88,30 @@ size_t LineOf(const Entity& entity)
     return 2 * entity.firstGroup;
 }
 
-// Refuses two elements of one id, naming the later one first in the
-// drawing's order.
-void CheckUniqueIds(const PlanDrawing& plan)
+// An element whose handle an element before it has too (a drawing some
+// writers make, which ezdxf and AutoCAD's audit read) is named by its line,
+// as an entity without a handle is, so that every id names one element.
+// Answers the ids so given, in the drawing's order.
+std::vector<std::string> RenameRepeatedIds(PlanDrawing& plan)
 {
     std::vector<std::pair<std::string_view, size_t>> ids;
     ids.reserve(plan.elements.size());
     for (size_t k = 0; k < plan.elements.size(); ++k)
         ids.emplace_back(plan.elements[k].id, k);
     std::sort(ids.begin(), ids.end());
-    size_t repeated = NoEntity;
+    std::vector<size_t> repeated;
     for (size_t k = 1; k < ids.size(); ++k)
         if (ids[k].first == ids[k - 1].first)
-            repeated = std::min(repeated, ids[k].second);
-    if (repeated == NoEntity)
-        return;
-    const Entity& entity = plan.drawing.entities[plan.sources[repeated].entity];
-    throw DxfError(plan.drawing.Name(entity) + ": " + LineText(LineOf(entity)) + ": its handle is another entity's too");
+            repeated.push_back(ids[k].second);  // the sort keeps the first of an id first
+    std::sort(repeated.begin(), repeated.end());
+    std::vector<std::string> renamed;
+    for (size_t k : repeated) {
+        const size_t entity = plan.sources[k].entity;
+        plan.drawing.entities[entity].repeatedHandle = true;
+        plan.elements[k].id = ElementId(plan.drawing, entity);
+        renamed.push_back(plan.elements[k].id);
+    }
+    return renamed;
 }
 
 }  // namespace
@@ -113,7 +120,7 @@ std::string ElementId(const Drawing& drawing, size_t entity)
 {
     const Entity& e = drawing.entities[entity];
     const std::string_view handle = drawing.Handle(e);
-    return handle.empty() ? "line-" + std::to_string(LineOf(e) + 1) : std::string(handle);
+    return handle.empty() || e.repeatedHandle ? "line-" + std::to_string(LineOf(e) + 1) : std::string(handle);
 }
 
 bool HoldsMText(std::string_view type)
@@ -283,7 +290,7 @@ std::shared_ptr<PlanDrawing> PlanOfDrawing(Drawing read)
         plan->sources.push_back(source);
         plan->elements.push_back(std::move(element));
     }
-    CheckUniqueIds(*plan);
+    const std::vector<std::string> renamed = RenameRepeatedIds(*plan);
 
     std::string kinds;
     for (const auto& [typeID, count] : counts)
@@ -309,6 +316,10 @@ std::shared_ptr<PlanDrawing> PlanOfDrawing(Drawing read)
         plan->notes.push_back("  " + Counted(list.size(), NameText(type) + " entity", NameText(type) + " entities") +
                               " of a type the host does not know, kept as elements of no type, not editable: " +
                               Some(list));
+    if (!renamed.empty())
+        plan->notes.push_back("  " + Counted(renamed.size(), "entity", "entities") +
+                              " with the handle of an entity before, named by " +
+                              (renamed.size() == 1 ? "its line: " : "their lines: ") + Some(renamed));
     if (!unplaced.empty())
         plan->notes.push_back("  " + Counted(unplaced.size(), "entity", "entities") +
                               " the host cannot place, kept as elements of no type, not editable: " + Some(unplaced));
