@@ -10,8 +10,8 @@ set -eu
 # Debian's own /usr/bin/python3; chromium, chromium-driver and python3-selenium
 # run the tests of zarik-host serve's page with it. zarik-host serve's server is
 # Boost.Beast on Boost.Asio, header-only (libboost-dev), for both builds. The
-# host reads DXF drawings itself (platform/host/dxf/); the test drawings are
-# made, and the drawings it writes read back, with python3-ezdxf.
+# host reads DXF drawings itself (platform/host/scenario/dxf/); the test
+# drawings are made, and the drawings it writes read back, with python3-ezdxf.
 packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev libcli11-dev
 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 python3-pil fonts-dejavu-core
 chromium chromium-driver python3-selenium libboost-dev python3-ezdxf
