@@ -355,6 +355,25 @@ private:
     const Reader&            reader;
 };
 
+// A value read by its kind's syntax: its pieces, and where its "%%" codes
+// stand.
+struct ReadValue {
+    std::vector<TextPiece>                 pieces;
+    std::vector<std::pair<size_t, size_t>> percentCodes;
+};
+
+ReadValue Read(std::string_view raw, bool mtext, const TextCoding& coding)
+{
+    const Reader reader(raw, coding);
+    const std::vector<Char> chars = reader.Characters();
+    Pieces pieces(chars, reader);
+    if (mtext)
+        pieces.MText();
+    else
+        pieces.SingleLine();
+    return {std::move(pieces.pieces), std::move(pieces.percentCodes)};
+}
+
 }  // namespace
 
 TextCoding DrawingCoding(bool utf8, const std::string& codePage, std::string* note)
@@ -393,13 +412,7 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
         value.host = std::string(raw);
         return value;
     }
-    const Reader reader(raw, coding);
-    const std::vector<Char> chars = reader.Characters();
-    Pieces pieces(chars, reader);
-    if (mtext)
-        pieces.MText();
-    else
-        pieces.SingleLine();
+    ReadValue pieces = Read(raw, mtext, coding);
     bool plain = true;
     value.host.reserve(raw.size());
     for (const TextPiece& piece : pieces.pieces) {
@@ -454,14 +467,7 @@ std::vector<std::pair<size_t, size_t>> PercentCodesOf(std::string_view raw, bool
     // A '%' is written plainly, as "\\U+0025" or in caret notation ("^e").
     if (raw.find_first_of("%\\^") == std::string_view::npos)
         return {};
-    const Reader reader(raw, coding);
-    const std::vector<Char> chars = reader.Characters();
-    Pieces pieces(chars, reader);
-    if (mtext)
-        pieces.MText();
-    else
-        pieces.SingleLine();
-    return std::move(pieces.percentCodes);
+    return Read(raw, mtext, coding).percentCodes;
 }
 
 }  // namespace host::dxf
