@@ -47,12 +47,14 @@ void WriteResults(const RunOutcome& record, const std::string& folder)
     const std::vector<ElementMove> noMoves;
     const std::string beforeTitle = "scenario " + record.scenarioName + ": plan before";
     WriteFileAtomically((base / "plan-before.svg").u8string(), [&](std::ostream& out) {
-        WritePlanSvg(out, {beforeTitle, record.planBefore, record.selectionBefore, noLines, noMoves, record.codePage});
+        WritePlanSvg(out, {beforeTitle, record.planBefore, record.selectionBefore, noLines, noMoves, record.codePage,
+                          record.geometry.get()});
     });
     const std::string afterTitle = "scenario " + record.scenarioName + ": plan after";
     const std::vector<ElementMove> moves = MovesOf(record.undo);
     WriteFileAtomically((base / "plan-after.svg").u8string(), [&](std::ostream& out) {
-        WritePlanSvg(out, {afterTitle, record.planAfter, record.selectionAfter, record.lines, moves, record.codePage});
+        WritePlanSvg(out, {afterTitle, record.planAfter, record.selectionAfter, record.lines, moves, record.codePage,
+                          record.geometry.get()});
     });
     for (const Picture& picture : record.pictures)
         WriteFileAtomically((base / fs::u8path(picture.fileName)).u8string(), picture.bytes);

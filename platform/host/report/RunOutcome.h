@@ -10,6 +10,7 @@
 #include "GSRootControl.h"
 #include "calls/CallTape.h"
 #include "session/HostSession.h"
+#include "session/PlanGeometry.h"
 #include "session/ShellOpen.h"
 #include "util/CodePage.h"
 
@@ -55,6 +56,7 @@ struct RunOutcome {
     std::string                    description;
     std::string                    modulePath;
     CodePage                       codePage;  // the plan's texts' (Scenario::codePage)
+    std::shared_ptr<const PlanGeometry> geometry;  // a drawing's (Scenario::geometry); none: boxes
     std::vector<Element>           planBefore;
     std::vector<Element>           planAfter;
     std::vector<std::string>       selectionBefore;

@@ -12,7 +12,7 @@ void PageData::Part(PagePublication& publication, const std::string& key, const 
     publication.whole.emplace_back(key, std::move(text));
 }
 
-void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage page)
+void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage page, const PlanGeometry* geometry)
 {
     const std::vector<Element>& elements = plan.Elements();
     publication.elementCount = elements.size();
@@ -24,7 +24,7 @@ void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage
         if (print == prints[i] && print != 0)
             continue;
         prints[i] = print;
-        publication.elements.emplace_back(i, ElementText(elements[i], page));
+        publication.elements.emplace_back(i, ElementText(elements[i], page, geometry));
     }
     if (!selectionShown || plan.Selection() != selection) {
         selection = plan.Selection();
@@ -57,8 +57,9 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Part(publication, "scenario", run.scenario.name);
     Part(publication, "addOn", {{"name", run.record.addOnName}, {"description", run.record.addOnDescription}});
     Part(publication, "menus", MenusJson(session));
-    Elements(publication, session.plan(), run.scenario.codePage);
+    Elements(publication, session.plan(), run.scenario.codePage, run.scenario.geometry.get());
     Part(publication, "lines", LinesJson(session, view.linesMark));
+    Part(publication, "refusedLines", RefusedLinesJson(session, view.linesMark));
     // The moves' first boxes change only with the named changes.
     const NamedChange* open = session.undo().Open();
     const auto key = std::make_tuple(view.changesMark, session.undo().Closed().size(),

@@ -42,7 +42,7 @@ public:
 
 private:
     void Part(PagePublication& publication, const std::string& key, const Json& value);
-    void Elements(PagePublication& publication, const Plan& plan, CodePage page);
+    void Elements(PagePublication& publication, const Plan& plan, CodePage page, const PlanGeometry* geometry);
     void Appended(PagePublication& publication, const std::string& key, const std::vector<Json>& entries);
 
     std::string&                       log;

@@ -4,6 +4,7 @@
 #include "session/PlanJson.h"
 #include "util/Png.h"
 
+#include <charconv>
 #include <cstring>
 #include <unordered_set>
 
@@ -97,7 +98,57 @@ Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
 
 }  // namespace
 
-std::string ElementText(const Element& element, CodePage page)
+namespace {
+
+// A shape's number, to eight significant digits: the page draws with them,
+// and a drawing's arcs give every point seventeen otherwise.
+void AddShapeNumber(std::string& text, double value)
+{
+    char digits[32];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 8);
+    text.append(digits, written.ec == std::errc() ? (size_t)(written.ptr - digits) : 0);
+}
+
+// {"paths": [[kind, x, y, x, y, ...], ...], "texts": [[x, y, height,
+// rotation, widthFactor, hAlign, vAlign, lineAdvance, text], ...]}, moved
+// with the element's box; kind 0 open, 1 closed, 2 filled.
+void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShape& shape, const Element& element,
+              CodePage page)
+{
+    text += ",\"shape\":{\"paths\":[";
+    for (size_t p = 0; p < shape.pathCount; ++p) {
+        const GeometryPath& path = shape.paths[p];
+        text += p == 0 ? "[" : ",[";
+        text += std::to_string((int)path.kind);
+        for (uint32_t i = 0; i < path.count; ++i) {
+            text += ',';
+            AddShapeNumber(text, geometry.X(path.first + i) + shape.dx);
+            text += ',';
+            AddShapeNumber(text, geometry.Y(path.first + i) + shape.dy);
+        }
+        text += ']';
+    }
+    text += "],\"texts\":[";
+    for (size_t t = 0; t < shape.textCount; ++t) {
+        const GeometryText& placed = shape.texts[t];
+        text += t == 0 ? "[" : ",[";
+        for (double value : {placed.x + shape.dx, placed.y + shape.dy, placed.height, placed.rotation,
+                             placed.widthFactor, (double)placed.hAlign, (double)placed.vAlign, placed.lineAdvance}) {
+            AddShapeNumber(text, value);
+            text += ',';
+        }
+        const std::string held =
+            placed.text == GeometryText::OwnText ? element.text.value_or("") : std::string(geometry.Characters(placed));
+        AppendJsonString(text, ShownText(held, page));
+        text += ']';
+    }
+    text += "]}";
+}
+
+}  // namespace
+
+std::string ElementText(const Element& element, CodePage page, const PlanGeometry* geometry)
 {
     std::string text = "{\"id\":";
     text.reserve(160);
@@ -120,6 +171,11 @@ std::string ElementText(const Element& element, CodePage page)
     if (element.typeID == API_LabelID) {
         text += ",\"labelKind\":";
         AppendJsonString(text, FourCCText(element.labelKind));
+    }
+    if (geometry != nullptr && element.index >= 1) {
+        const ElementShape shape = geometry->Shape((size_t)element.index - 1, element.box);
+        if (shape.pathCount != 0 || shape.textCount != 0)
+            AddShape(text, *geometry, shape, element, page);
     }
     text += '}';
     return text;
@@ -152,6 +208,16 @@ Json MenusJson(HostSession& session)
         menus.push_back({{"menuId", menu.menuId}, {"title", menu.title}, {"items", menu.items},
                          {"handler", menu.handler != nullptr}});
     return menus;
+}
+
+Json RefusedLinesJson(HostSession& session, size_t mark)
+{
+    Json refused = Json::array();
+    const std::vector<DrawnLine>& drawn = session.Lines();
+    for (size_t i = mark; i < drawn.size(); ++i)
+        if (drawn[i].refused)
+            refused.push_back(i - mark);
+    return refused;
 }
 
 Json LinesJson(HostSession& session, size_t mark)

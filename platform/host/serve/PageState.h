@@ -19,16 +19,19 @@ namespace host {
 constexpr size_t UndoChangesShown = 50;
 
 // An element as the page has it: {"id", "type", "index", "text", "box",
-// "editable"} and "labelKind" for labels, as one line of JSON; its text as
-// UTF-8, from the code page the plan's texts are held in.
-std::string ElementText(const Element& element, CodePage page);
+// "editable"}, "labelKind" for labels and, for a drawing's elements, its
+// "shape" (PageState.cpp), moved with its box, as one line of JSON; its
+// texts as UTF-8, from the code page the plan's texts are held in.
+std::string ElementText(const Element& element, CodePage page, const PlanGeometry* geometry = nullptr);
 // A cheap fingerprint of everything ElementText shows: equal prints, the
 // same text (but for a collision of 64-bit hashes).
 uint64_t ElementPrint(const Element& element);
 
 Json MenusJson(HostSession& session);
-// The lines drawn since the first `mark` of them.
+// The lines drawn since the first `mark` of them, and which of those (their
+// places in that list) the module refused.
 Json LinesJson(HostSession& session, size_t mark);
+Json RefusedLinesJson(HostSession& session, size_t mark);
 // The boxes before the first move, since the first `mark` closed named
 // changes, of each element moved since, as one line of JSON.
 std::string MarkedText(HostSession& session, size_t mark);
