@@ -132,6 +132,14 @@ double EntryInto(double x0, double y0, double x1, double y1, double left, double
     return low > high || low <= 0 ? 1 : low;
 }
 
+// A number as it reads back exactly.
+std::string Exact(double value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ec == std::errc() ? (size_t)(written.ptr - text) : 0);
+}
+
 // A length of 1, 2 or 5 times a power of ten that the frame draws between
 // 60 and 150 pixels long, as the scale bar shows it.
 double ScaleLength(double scale)
@@ -253,7 +261,11 @@ void WritePlanSvg(std::ostream& stream, const PlanViewRef& view)
 
     svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-        << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\">\n";
+        << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\"";
+    // Where the plan stands in the picture, for those who compare it with
+    // another rendering: plan (xMin, yMin) and the pixels of a plan unit.
+    svg << " data-plan-frame=\"" << Exact(frame.xMin) << " " << Exact(frame.yMin) << " " << Exact(frame.scale) << " "
+        << PictureNumber(frame.margin) << "\">\n";
     if (!view.moves.empty())
         svg << "  <defs><marker id=\"arrow\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" "
                "markerWidth=\"8\" markerHeight=\"8\" orient=\"auto\"><path d=\"M0,0 L10,5 L0,10 z\" "
@@ -288,12 +300,14 @@ void WritePlanSvg(std::ostream& stream, const PlanViewRef& view)
         const bool isSelected = selected.count(element.id) != 0;
         const char* const stroke = hasText ? "#3060c0" : "#606060";
         const std::string rect = RectAttributes(frame, element.box);
+        const ElementShape shape = ShapeOf(geometry, element);
+        const bool drawn = shape.pathCount != 0 || shape.textCount != 0;
+        // A drawing's element with nothing of the drawing to draw is its box ("boxed").
         svg << "  <g id=\"" << XmlEscaped(element.id) << "\" class=\"" << type << (isSelected ? " selected" : "")
-            << "\">\n";
+            << (geometry != nullptr && !drawn ? " boxed" : "") << "\">\n";
         if (isSelected)
             svg << "    <rect " << rect << " fill=\"none\" stroke=\"" << selectionStroke << "\" stroke-width=\"4\"/>\n";
-        const ElementShape shape = ShapeOf(geometry, element);
-        if (shape.pathCount != 0 || shape.textCount != 0) {
+        if (drawn) {
             // As the drawing shows it; its box is what selection outlines.
             part.clear();
             AppendLines(part, frame, *geometry, shape, element.editable ? drawingStroke : lockedDrawingStroke);

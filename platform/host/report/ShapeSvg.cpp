@@ -22,14 +22,36 @@ void AppendPath(std::string& d, const PlanFrame& frame, const PlanGeometry& geom
         d += " Z";
 }
 
-std::vector<std::string> LinesOf(const std::string& text)
+// The text's lines, those wider than wrap (in characters, 0 none) broken
+// after their last space that keeps them within it. The text is UTF-8: a
+// character is a byte that does not continue another.
+std::vector<std::string> LinesOf(const std::string& text, double wrap)
 {
     std::vector<std::string> lines(1);
+    size_t characters = 0, lastSpace = std::string::npos;
     for (char c : text) {
-        if (c == '\n')
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
             lines.emplace_back();
-        else if (c != '\r')
-            lines.back() += c;
+            characters = 0, lastSpace = std::string::npos;
+            continue;
+        }
+        std::string& line = lines.back();
+        line += c;
+        if (((unsigned char)c & 0xC0) == 0x80)
+            continue;
+        ++characters;
+        if (c == ' ')
+            lastSpace = line.size() - 1;
+        if (wrap > 0 && (double)characters > wrap && lastSpace != std::string::npos) {
+            std::string rest = line.substr(lastSpace + 1);
+            line.resize(lastSpace);
+            lines.push_back(std::move(rest));
+            characters = 0, lastSpace = std::string::npos;
+            for (char r : lines.back())
+                characters += ((unsigned char)r & 0xC0) != 0x80 ? 1 : 0;
+        }
     }
     return lines;
 }
@@ -71,7 +93,8 @@ void AppendTexts(std::string& svg, const PlanFrame& frame, const PlanGeometry& g
             text.text == GeometryText::OwnText ? element.text.value_or("") : std::string(geometry.Characters(text));
         if (held.empty())
             continue;
-        const std::vector<std::string> lines = LinesOf(ShownText(held, page));
+        const double wrap = text.wrapWidth > 0 ? text.wrapWidth / (TypeAdvance * text.height * text.widthFactor) : 0;
+        const std::vector<std::string> lines = LinesOf(ShownText(held, page), wrap);
         const double h = text.height * frame.scale, advance = text.lineAdvance * frame.scale;
         // The first line's baseline below the reference point (picture y downwards).
         const double block = h + advance * (double)(lines.size() - 1);

@@ -20,6 +20,9 @@ constexpr double SmallestReadableText = 5;
 // A character's advance, of the height (times the width factor), as the
 // reader estimates texts' boxes.
 constexpr double TextAdvance = 0.6;
+// The average advance of the pictures' sans-serif type, of the capitals'
+// height: where a text's lines are broken to keep within its width.
+constexpr double TypeAdvance = 0.76;
 // The capitals' height of the pictures' sans-serif type, of its size.
 constexpr double CapitalsOfSize = 0.72;
 
@@ -27,7 +30,7 @@ const char* const drawingStroke = "#303030";
 const char* const lockedDrawingStroke = "#9098a0";
 const char* const hatchFill = "#dde3ea";
 const char* const drawnTextFill = "#1d2430";
-const char* const textBarFill = "#8a9bb5";
+const char* const textBarFill = "#c4cedb";
 
 // The element's shape as the table has it, moved with its box; none (no
 // paths or texts) when the table is null or holds nothing for it.

@@ -41,6 +41,7 @@ struct GeometryText {
     double   rotation = 0;      // degrees, counter-clockwise
     double   widthFactor = 1;
     double   lineAdvance = 0;   // from one line's baseline to the next (texts of several lines)
+    double   wrapWidth = 0;     // lines longer than this are broken between words; 0: never
     uint8_t  hAlign = 0;        // 0 left, 1 centre, 2 right of the reference point
     uint8_t  vAlign = 0;        // 0 baseline, 1 bottom, 2 middle, 3 top
     uint32_t text = OwnText;    // its first byte in PlanGeometry's texts, in the plan's code page

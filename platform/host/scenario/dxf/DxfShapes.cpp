@@ -59,7 +59,9 @@ public:
     void Element(const host::Element& element, const ElementSource& source)
     {
         out.BeginElement(element.box);
-        if (!IsFinite(element.box))
+        // An element of no type is one the host cannot place or does not
+        // know: drawn as its box.
+        if (!IsFinite(element.box) || element.typeID == API_ZombieElemID)
             return;
         spent = 0;
         try {
@@ -219,6 +221,7 @@ private:
             text.hAlign = (uint8_t)column;
             text.vAlign = row == 0 ? 3 : row == 1 ? 2 : 1;
             text.lineAdvance = text.height * MTextLineSpacing * p.lineSpacing;
+            text.wrapWidth = p.width > 0 ? p.width : 0;
         } else if (p.hJustify == 3 || p.hJustify == 5) {
             // Aligned and fit texts run from the insertion point to the alignment point.
             text.rotation = std::atan2(p.alignY - p.y, p.alignX - p.x) / Degree;
@@ -238,9 +241,13 @@ private:
         text.rotation += std::atan2(m.c, m.a) / Degree;
         text.height *= uy;
         text.lineAdvance *= uy;
+        text.wrapWidth *= ux;
         text.widthFactor *= uy > 0 ? ux / uy : 1;
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(text.height) || !std::isfinite(text.rotation) ||
-            !std::isfinite(text.widthFactor) || !std::isfinite(text.lineAdvance))
+        // A text as wide or as high as no picture can draw is none.
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(text.rotation) ||
+            !std::isfinite(text.height * text.widthFactor * 1e6) || !std::isfinite(text.lineAdvance * 1e6) ||
+            !std::isfinite(text.wrapWidth) ||
+            std::fabs(text.widthFactor) < 1e-6)
             throw Unreadable();
         if (own) {
             out.AddOwnText(text);
