@@ -132,15 +132,16 @@ def overlap(ours, ours_marked, theirs):
     return min(ours_in_theirs, theirs_in_ours), ours_in_theirs, theirs_in_ours
 
 
-def blank(boxes, extent, size, *masks):
-    """Clears plan boxes (x0, y0, x1, y1), and TOLERANCE pixels around
-    them, in masks of size pixels showing extent."""
+def blank(boxes, extent, size, *masks, pad=0):
+    """Clears plan boxes (x0, y0, x1, y1), and 2 TOLERANCE + pad pixels
+    around them, in masks of size pixels showing extent."""
     x0, y0, x1, y1 = extent
     width, height = size
     for box in boxes:
-        left = int((box[0] - x0) / (x1 - x0) * width) - 2 * TOLERANCE
-        right = int((box[2] - x0) / (x1 - x0) * width) + 2 * TOLERANCE
-        top = int((y1 - box[3]) / (y1 - y0) * height) - 2 * TOLERANCE
-        bottom = int((y1 - box[1]) / (y1 - y0) * height) + 2 * TOLERANCE
+        margin = 2 * TOLERANCE + pad
+        left = int((box[0] - x0) / (x1 - x0) * width) - margin
+        right = int((box[2] - x0) / (x1 - x0) * width) + margin
+        top = int((y1 - box[3]) / (y1 - y0) * height) - margin
+        bottom = int((y1 - box[1]) / (y1 - y0) * height) + margin
         for mask in masks:
             mask[max(top, 0):max(bottom, 0), max(left, 0):max(right, 0)] = False

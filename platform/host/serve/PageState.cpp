@@ -111,7 +111,7 @@ void AddShapeNumber(std::string& text, double value)
 }
 
 // {"paths": [[kind, x, y, x, y, ...], ...], "texts": [[x, y, height,
-// rotation, widthFactor, hAlign, vAlign, lineAdvance, text], ...]}, moved
+// rotation, widthFactor, hAlign, vAlign, lineAdvance, wrapWidth, text], ...]}, moved
 // with the element's box; kind 0 open, 1 closed, 2 filled.
 void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShape& shape, const Element& element,
               CodePage page)
@@ -134,7 +134,8 @@ void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShap
         const GeometryText& placed = shape.texts[t];
         text += t == 0 ? "[" : ",[";
         for (double value : {placed.x + shape.dx, placed.y + shape.dy, placed.height, placed.rotation,
-                             placed.widthFactor, (double)placed.hAlign, (double)placed.vAlign, placed.lineAdvance}) {
+                             placed.widthFactor, (double)placed.hAlign, (double)placed.vAlign, placed.lineAdvance,
+                             placed.wrapWidth}) {
             AddShapeNumber(text, value);
             text += ',';
         }

@@ -51,7 +51,7 @@ const picking = () => canAct() && (waitKind() === 'point' || waitKind() === 'lin
 // ---- the model ----
 
 const APPENDED = ['opened', 'problems', 'refused', 'taken'];
-const PLAN_KEYS = ['elements', 'selection', 'lines', 'command'];  // what the plan's canvas shows
+const PLAN_KEYS = ['elements', 'selection', 'lines', 'refusedLines', 'command'];  // what the plan's canvas shows
 
 function applySnapshot(snapshot) {
   const s = {...snapshot, elements: undefined};

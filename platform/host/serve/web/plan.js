@@ -107,12 +107,20 @@ function drawPlan() {
   // Where the moved elements were, dashed, under everything.
   const moves = [...page.marked].filter(([id]) => page.byId.has(id));
   stroke(ctx, '#a0a0a0', 1, [3, 3], path(moves.map(([, box]) => ({box}))));
-  const paths = {fill: [], selected: [], text: [], other: [], locked: []};
+  const paths = {fill: [], selected: [], text: [], other: [], locked: [], shaped: []};
   for (const e of shown) {
-    if (!TEXT_TYPES.has(e.type) && (e.box[2] - e.box[0]) * (e.box[3] - e.box[1]) * k * k > 4) paths.fill.push(e);
     if (page.selected.has(e.id)) paths.selected.push(e);
+    // A drawing's element is drawn as the drawing shows it; its box is only outlined when selected.
+    if (e.shape) { paths.shaped.push(e); continue; }
+    if (!TEXT_TYPES.has(e.type) && (e.box[2] - e.box[0]) * (e.box[3] - e.box[1]) * k * k > 4) paths.fill.push(e);
     (e.editable === false ? paths.locked : TEXT_TYPES.has(e.type) ? paths.text : paths.other).push(e);
   }
+  const at = (x, y) => [ox + x * k, oy - y * k];
+  // Hatches and solids: a light fill behind everything.
+  ctx.fillStyle = '#dde3ea';
+  ctx.beginPath();
+  for (const e of paths.shaped) traceShape(ctx, e.shape, at, true);
+  ctx.fill('evenodd');
   ctx.fillStyle = '#e8e8e8';
   ctx.beginPath();
   path(paths.fill)();
@@ -121,14 +129,101 @@ function drawPlan() {
   stroke(ctx, '#3060c0', 1, [], path(paths.text));
   stroke(ctx, '#606060', 1, [], path(paths.other));
   stroke(ctx, '#606060', 1, [4, 2], path(paths.locked));
-  if (shown.length <= 3000) drawLabels(ctx, shown, rect);
-  for (const [a, b, c, d] of (page.s.lines || []).map((line) => line.map(num))) drawAlignLine(ctx, toScreen(a, b), toScreen(c, d));
+  for (const e of paths.shaped) drawShape(ctx, e, at);
+  if (shown.length <= 3000) drawLabels(ctx, shown.filter((e) => !e.shape), rect);
+  ctx.save();
+  for (const e of paths.shaped) drawShapeTexts(ctx, e, at, k);
+  ctx.restore();
+  const refused = new Set(page.s.refusedLines || []);
+  (page.s.lines || []).map((line) => line.map(num)).forEach(([a, b, c, d], i) => drawAlignLine(ctx, toScreen(a, b), toScreen(c, d), refused.has(i)));
   stroke(ctx, '#d04010', 1.5, [], () => {
-    for (const [id, box] of moves) arrow(ctx, toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), centre(page.byId.get(id)));
+    for (const [id, box] of moves) arrow(ctx, toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), edgeToward(page.byId.get(id), toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)));
   });
 }
 
+// ---- one element of a drawing as the drawing shows it (e.shape, docs/serve.md) ----
+
+// The shape's polylines into the current path: its filled ones (hatches, solids) or all of them.
+function traceShape(ctx, shape, at, filledOnly) {
+  for (const p of shape.paths) {
+    if (filledOnly && p[0] !== 2) continue;
+    for (let i = 1; i + 1 < p.length; i += 2) {
+      const [x, y] = at(p[i], p[i + 1]);
+      if (i === 1) ctx.moveTo(x, y); else ctx.lineTo(x, y);
+    }
+    if (p[0] !== 0) ctx.closePath();
+  }
+}
+
+// One element's lines: dark, grey when it is not editable.
+function drawShape(ctx, e, at) {
+  if (!e.shape.paths.length) return;
+  stroke(ctx, e.editable === false ? '#9098a0' : '#303030', 1, [], () => traceShape(ctx, e.shape, at, false));
+}
+
+const CAPITALS_OF_SIZE = 0.72;  // the capitals' height of sans-serif type, of its size
+const READABLE = 5;             // pixels of capitals' height below which a text is drawn as a bar
+
+// A text's lines, those wider than its width broken after the last space that keeps them within it.
+function wrapped(ctx, text, wrap) {
+  const lines = [];
+  for (const paragraph of text.split('\n')) {
+    if (!(wrap > 0)) { lines.push(paragraph); continue; }
+    let line = '';
+    for (const word of paragraph.split(' ')) {
+      const next = line ? `${line} ${word}` : word;
+      if (line && ctx.measureText(next).width > wrap) { lines.push(line); line = word; } else line = next;
+    }
+    lines.push(line);
+  }
+  return lines;
+}
+
+// One element's texts at their height, rotation and alignment, on top; too small to read, as bars.
+function drawShapeTexts(ctx, e, at, k) {
+  for (const [x, y, height, rotation, widthFactor, hAlign, vAlign, lineAdvance, wrapWidth, text] of e.shape.texts) {
+    if (typeof text !== 'string' || !text) continue;
+    const h = height * k, advance = lineAdvance * k;
+    const [sx, sy] = at(x, y);
+    ctx.setTransform(devicePixelRatio, 0, 0, devicePixelRatio, 0, 0);
+    ctx.translate(sx, sy);
+    ctx.rotate(-rotation * Math.PI / 180);
+    ctx.scale(widthFactor || 1, 1);
+    ctx.font = `${Math.max(h / CAPITALS_OF_SIZE, 0.5)}px sans-serif`;
+    const lines = wrapped(ctx, text, wrapWidth * k / (widthFactor || 1));
+    const block = h + advance * (lines.length - 1);
+    const first = vAlign === 1 ? -0.3 * h - advance * (lines.length - 1) : vAlign === 2 ? h - block / 2 : vAlign === 3 ? h : 0;
+    if (h < READABLE) {
+      ctx.fillStyle = '#c4cedb';
+      lines.forEach((line, i) => {
+        const width = line.length * 0.6 * h;
+        ctx.fillRect(-width * hAlign / 2, first + advance * i - h, width, Math.max(h, 0.5));
+      });
+      continue;
+    }
+    ctx.fillStyle = '#1d2430';
+    ctx.textAlign = hAlign === 1 ? 'center' : hAlign === 2 ? 'right' : 'left';
+    ctx.textBaseline = 'alphabetic';
+    lines.forEach((line, i) => ctx.fillText(line, 0, first + advance * i));
+  }
+  ctx.setTransform(devicePixelRatio, 0, 0, devicePixelRatio, 0, 0);
+  ctx.textAlign = 'left';
+}
+
 const centre = (e) => toScreen((e.box[0] + e.box[2]) / 2, (e.box[1] + e.box[3]) / 2);
+
+// Where the line from [sx, sy] to the element's centre meets the element's box: a move's arrow ends at the
+// element's edge, not inside its text; at its centre when the line starts inside the box.
+function edgeToward(e, [sx, sy]) {
+  const [cx, cy] = centre(e), [left, top] = toScreen(e.box[0], e.box[3]), [right, bottom] = toScreen(e.box[2], e.box[1]);
+  const dx = cx - sx, dy = cy - sy;
+  let low = 0;
+  for (const [p, q] of [[-dx, sx - left], [dx, right - sx], [-dy, sy - top], [dy, bottom - sy]]) {
+    if (Math.abs(p) < 1e-12) continue;
+    if (p < 0) low = Math.max(low, q / p);
+  }
+  return low > 0 && low <= 1 ? [sx + dx * low, sy + dy * low] : [cx, cy];
+}
 
 function stroke(ctx, color, width, dash, trace) {
   ctx.beginPath();
@@ -163,13 +258,19 @@ function drawLabels(ctx, shown, rect) {
   }
 }
 
-// An align line across the whole canvas, its two points marked.
-function drawAlignLine(ctx, [ax, ay], [bx, by]) {
+// An align line across the whole canvas, its two points marked; one the module refused grey, dashed and labelled.
+function drawAlignLine(ctx, [ax, ay], [bx, by], refused) {
   const dx = bx - ax, dy = by - ay, length = Math.hypot(dx, dy), far = (page.size[0] + page.size[1]) * 4;
-  stroke(ctx, '#c03090', 1.5, [10, 5], () => {
+  const color = refused ? '#909090' : '#c03090';
+  stroke(ctx, color, 1.5, refused ? [4, 4] : [10, 5], () => {
     if (length > 1e-9) { ctx.moveTo(ax - dx / length * far, ay - dy / length * far); ctx.lineTo(ax + dx / length * far, ay + dy / length * far); }
   });
-  stroke(ctx, '#c03090', 1.5, [], () => { for (const [x, y] of [[ax, ay], [bx, by]]) { ctx.moveTo(x + 3.5, y); ctx.arc(x, y, 3.5, 0, 2 * Math.PI); } });
+  stroke(ctx, color, 1.5, [], () => { for (const [x, y] of [[ax, ay], [bx, by]]) { ctx.moveTo(x + 3.5, y); ctx.arc(x, y, 3.5, 0, 2 * Math.PI); } });
+  if (refused) {
+    ctx.font = '11px sans-serif';
+    ctx.fillStyle = color;
+    ctx.fillText('refused', bx + 6, by - 6);
+  }
 }
 
 function arrow(ctx, [ax, ay], [bx, by]) {

@@ -1,0 +1,123 @@
+"""The page's canvas of drawings held to ezdxf's own rendering: each drawing
+is served (zarik-host serve), shown in headless Chromium at 1366 x 768 and
+fitted as at load; the plan canvas's pixels are read back and compared, as
+pictures_against_ezdxf.py compares the SVG pictures, with ezdxf's drawing
+add-on rendering the same part of the plan (the page's view: its centre and
+pixels per plan unit) into as many pixels. What ezdxf cannot draw and what
+the page draws as boxes (elements without a shape) are left out of both.
+
+With --screenshot, the first drawing's page is saved there (the README's
+picture of a drawing in the page).
+
+    canvas_against_ezdxf.py --host HOST --out OUT [--screenshot PNG] DRAWING.dxf...
+"""
+
+import base64
+import io
+import json
+import os
+import shutil
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "serve"))
+
+from PIL import Image  # noqa: E402
+
+import ezdxf_raster  # noqa: E402
+from browser_test import Page, need_browser, start_browser  # noqa: E402
+from serve_session import Failure, Server, arguments, check, main  # noqa: E402
+
+# As for the pictures (pictures_against_ezdxf.py): type and line widths
+# cost up to 0.15 on these drawings; a mapping error costs far more.
+THRESHOLD = 0.80
+# Pixels around a box the page draws its element's name and leader tick in.
+NAME_ROW = 24
+
+
+def canvas_of(page):
+    """The plan canvas as a PIL image of the page's size, and the view."""
+    view = page.js("return {cx: page.view.cx, cy: page.view.cy, k: page.view.k, "
+                   "w: page.size[0], h: page.size[1]};")
+    address = page.js("return document.getElementById('zh-plan').toDataURL('image/png');")
+    image = Image.open(io.BytesIO(base64.b64decode(address.split(",", 1)[1]))).convert("RGB")
+    size = (round(view["w"]), round(view["h"]))
+    if image.size != size:
+        image = image.resize(size)
+    return image, view
+
+
+def compare(page, server, drawing, out):
+    driver = page.driver
+    driver.get(server.address)
+    page.wait("the page ready", lambda: "ready" in (page.text("#zh-status") or ""))
+    state = server.state()
+    elements = {e["id"]: e for e in state["elements"]}
+    check(page.model("page.byId.size") == len(elements), "the page does not hold every element")
+    check(any("shape" in e for e in elements.values()), f"{drawing}: no element has a shape")
+    # The grid's dots are no part of the drawing.
+    page.js("const grid = document.getElementById('zh-snap-grid'); if (grid.checked) grid.click();"
+            "fit(); touch('plan');")
+    # Drawn once no frame is pending and nothing waits to be drawn.
+    page.wait("the plan drawn", lambda: page.js("return !!page.view && !page.frame && page.dirty.size === 0;"))
+    image, view = canvas_of(page)
+    size = image.size
+    extent = (view["cx"] - size[0] / 2 / view["k"], view["cy"] - size[1] / 2 / view["k"],
+              view["cx"] + size[0] / 2 / view["k"], view["cy"] + size[1] / 2 / view["k"])
+    theirs_image, skipped = ezdxf_raster.render(drawing, extent, size)
+    ours, ours_marked = ezdxf_raster.drawn(image), ezdxf_raster.marked(image)
+    theirs = ezdxf_raster.drawn(theirs_image)
+    boxed = [e["box"] for e in elements.values() if "shape" not in e]
+    failed = [elements[h]["box"] for _, h, _ in skipped if h in elements]
+    ezdxf_raster.blank(boxed, extent, size, ours, ours_marked, theirs, pad=NAME_ROW)
+    ezdxf_raster.blank(failed, extent, size, ours, ours_marked, theirs)
+    os.makedirs(out, exist_ok=True)
+    image.save(os.path.join(out, "canvas.png"))
+    theirs_image.save(os.path.join(out, "ezdxf.png"))
+    return ezdxf_raster.overlap(ours, ours_marked, theirs), len(boxed), skipped
+
+
+def test():
+    args = arguments(__doc__, lambda parser: (parser.add_argument("--screenshot"),
+                                              parser.add_argument("drawings", nargs="+")))
+    need_browser()
+    scratch = tempfile.mkdtemp(prefix="zarik-canvas-")
+    driver = None
+    figures, failed = {}, []
+    try:
+        driver = start_browser(os.path.join(scratch, "profile"), scratch, size="1366,768")
+        for n, drawing in enumerate(args.drawings):
+            name = os.path.splitext(os.path.basename(drawing))[0]
+            with Server(args, name, scenario=os.path.abspath(drawing)) as server:
+                page = Page(driver, server)
+                (share, ours_in, theirs_in), boxed, skipped = compare(page, server, drawing,
+                                                                      os.path.join(args.out, name))
+                if n == 0 and args.screenshot:
+                    os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
+                    check(driver.save_screenshot(args.screenshot), f"no screenshot written to {args.screenshot}")
+                    print(f"screenshot: {args.screenshot}")
+                server.quit_and_check()
+            figures[name] = {"overlap": round(share, 3), "canvas in ezdxf": round(ours_in, 3),
+                             "ezdxf in canvas": round(theirs_in, 3), "boxed": boxed,
+                             "ezdxf cannot draw": [f"{k} {h}" for k, h, _ in skipped]}
+            print(f"{name}: overlap {share:.3f} (canvas in ezdxf {ours_in:.3f}, ezdxf in canvas {theirs_in:.3f})"
+                  + (f"; {boxed} boxed" if boxed else ""))
+            if share < THRESHOLD:
+                failed.append(name)
+    finally:
+        if driver is not None:
+            try:
+                driver.quit()
+            except Exception:
+                pass
+        shutil.rmtree(scratch, ignore_errors=True)
+    with open(os.path.join(args.out, "figures.json"), "w", encoding="utf-8") as f:
+        json.dump({"threshold": THRESHOLD, "tolerance": ezdxf_raster.TOLERANCE, "drawings": figures}, f, indent=1)
+    if failed:
+        raise Failure(f"below {THRESHOLD}: {', '.join(failed)} (pictures in {args.out})")
+
+
+if __name__ == "__main__":
+    main(test)
