@@ -22,6 +22,15 @@ void AppendPath(std::string& d, const PlanFrame& frame, const PlanGeometry& geom
         d += " Z";
 }
 
+// A line's characters (UTF-8: the bytes that do not continue another).
+size_t Characters(const std::string& line)
+{
+    size_t count = 0;
+    for (char c : line)
+        count += ((unsigned char)c & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
 // The text's lines, those wider than wrap (in characters, 0 none) broken
 // after their last space that keeps them within it. The text is UTF-8: a
 // character is a byte that does not continue another.
@@ -77,11 +86,14 @@ void AppendLines(std::string& svg, const PlanFrame& frame, const PlanGeometry& g
 {
     if (shape.pathCount == 0)
         return;
-    std::string d;
+    std::string d, solids;
     for (size_t p = 0; p < shape.pathCount; ++p)
-        AppendPath(d, frame, geometry, shape, shape.paths[p]);
-    svg += "    <path class=\"drawn\" d=\"" + d + "\" fill=\"none\" stroke=\"" + stroke +
-           "\" stroke-linejoin=\"round\"/>\n";
+        AppendPath(shape.paths[p].kind == GeometryPath::Solid ? solids : d, frame, geometry, shape, shape.paths[p]);
+    if (!solids.empty())
+        svg += "    <path class=\"solid\" d=\"" + solids + "\" fill=\"" + stroke + "\" stroke=\"" + stroke + "\"/>\n";
+    if (!d.empty())
+        svg += "    <path class=\"drawn\" d=\"" + d + "\" fill=\"none\" stroke=\"" + stroke +
+               "\" stroke-linejoin=\"round\"/>\n";
 }
 
 void AppendTexts(std::string& svg, const PlanFrame& frame, const PlanGeometry& geometry, const ElementShape& shape,
@@ -93,9 +105,17 @@ void AppendTexts(std::string& svg, const PlanFrame& frame, const PlanGeometry& g
             text.text == GeometryText::OwnText ? element.text.value_or("") : std::string(geometry.Characters(text));
         if (held.empty())
             continue;
-        const double wrap = text.wrapWidth > 0 ? text.wrapWidth / (TypeAdvance * text.height * text.widthFactor) : 0;
+        const double wrap = text.fit == 0 && text.wrapWidth > 0
+                                ? text.wrapWidth / (TypeAdvance * text.height * text.widthFactor)
+                                : 0;
         const std::vector<std::string> lines = LinesOf(ShownText(held, page), wrap);
-        const double h = text.height * frame.scale, advance = text.lineAdvance * frame.scale;
+        double height = text.height, widthFactor = text.widthFactor;
+        if (text.fit != 0 && Characters(lines[0]) != 0) {
+            // Made to run its length: an aligned text by its height, a fit one by its width.
+            const double natural = (double)Characters(lines[0]) * TypeAdvance * height * widthFactor;
+            (text.fit == 1 ? height : widthFactor) *= text.wrapWidth / natural;
+        }
+        const double h = height * frame.scale, advance = text.lineAdvance * frame.scale;
         // The first line's baseline below the reference point (picture y downwards).
         const double block = h + advance * (double)(lines.size() - 1);
         double first = 0;
@@ -107,7 +127,7 @@ void AppendTexts(std::string& svg, const PlanFrame& frame, const PlanGeometry& g
         }
         const std::string place = "translate(" + PictureNumber(frame.X(text.x + shape.dx)) + " " +
                                   PictureNumber(frame.Y(text.y + shape.dy)) + ") rotate(" +
-                                  PictureNumber(-text.rotation) + ") scale(" + PictureNumber(text.widthFactor) + " 1)";
+                                  PictureNumber(-text.rotation) + ") scale(" + PictureNumber(widthFactor) + " 1)";
         if (h < SmallestReadableText) {
             // Too small to read here: where the text stands, as bars.
             svg += "    <g class=\"text-bars\" transform=\"" + place + "\" fill=\"" + textBarFill + "\">";

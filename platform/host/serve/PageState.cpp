@@ -111,8 +111,9 @@ void AddShapeNumber(std::string& text, double value)
 }
 
 // {"paths": [[kind, x, y, x, y, ...], ...], "texts": [[x, y, height,
-// rotation, widthFactor, hAlign, vAlign, lineAdvance, wrapWidth, text], ...]}, moved
-// with the element's box; kind 0 open, 1 closed, 2 filled.
+// rotation, widthFactor, hAlign, vAlign, lineAdvance, wrapWidth, fit, text],
+// ...]}, moved with the element's box; kind 0 open, 1 closed, 2 filled
+// lightly (hatches), 3 filled whole (solids); fit as GeometryText's.
 void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShape& shape, const Element& element,
               CodePage page)
 {
@@ -135,7 +136,7 @@ void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShap
         text += t == 0 ? "[" : ",[";
         for (double value : {placed.x + shape.dx, placed.y + shape.dy, placed.height, placed.rotation,
                              placed.widthFactor, (double)placed.hAlign, (double)placed.vAlign, placed.lineAdvance,
-                             placed.wrapWidth}) {
+                             placed.wrapWidth, (double)placed.fit}) {
             AddShapeNumber(text, value);
             text += ',';
         }

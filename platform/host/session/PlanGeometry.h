@@ -25,7 +25,8 @@ struct GeometryPath {
     enum Kind : uint8_t {
         Open,    // a line through its points
         Closed,  // the same, back to its first point
-        Filled,  // an area (a hatch's boundary, a solid), filled lightly behind everything
+        Filled,  // an area (a hatch's boundary), filled lightly behind everything
+        Solid,   // an area filled whole in the line's colour (a solid, a trace)
     };
     uint32_t first = 0;  // its first point in PlanGeometry's points
     uint32_t count = 0;
@@ -42,6 +43,9 @@ struct GeometryText {
     double   widthFactor = 1;
     double   lineAdvance = 0;   // from one line's baseline to the next (texts of several lines)
     double   wrapWidth = 0;     // lines longer than this are broken between words; 0: never
+                                // (fitted texts: the length the text runs)
+    uint8_t  fit = 0;           // 0: as it is; 1 (aligned): its height, 2 (fit): its width
+                                // made to run wrapWidth along its baseline
     uint8_t  hAlign = 0;        // 0 left, 1 centre, 2 right of the reference point
     uint8_t  vAlign = 0;        // 0 baseline, 1 bottom, 2 middle, 3 top
     uint32_t text = OwnText;    // its first byte in PlanGeometry's texts, in the plan's code page

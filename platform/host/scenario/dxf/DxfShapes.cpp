@@ -180,25 +180,91 @@ private:
         Point(m, vertices[0].x, vertices[0].y);
         for (size_t i = 0; i + 1 < vertices.size(); ++i)
             BulgePoints(m, vertices[i].x, vertices[i].y, vertices[i + 1].x, vertices[i + 1].y, vertices[i].bulge);
-        if (closed && vertices.size() > 2)
+        if (closed && vertices.size() >= 2)
             BulgePoints(m, vertices.back().x, vertices.back().y, vertices[0].x, vertices[0].y, vertices.back().bulge);
         out.EndPath(kind);
     }
 
     // A B-spline (or a NURBS, with weights) as a fine polyline; without a
-    // knot vector that fits its control points, its fit points or its
-    // control polygon.
+    // knot vector that fits its control points, a curve through its fit
+    // points, or its control polygon.
     void Spline(const Affine& m, int degree, const std::vector<double>& knots, const std::vector<Vertex>& control,
                 const std::vector<double>& weights, const std::vector<Vertex>& fit, GeometryPath::Kind kind)
     {
-        if (!SplineFits(degree, knots, control.size()) && fit.size() >= 2) {
-            VertexPath(m, fit, false, kind);
-            return;
-        }
+        const std::vector<Vertex> points = SplineFits(degree, knots, control.size())
+                                               ? SplineLocal(degree, knots, control, weights)
+                                               : fit.size() >= 2 ? Through(fit) : control;
         out.BeginPath();
-        bool any = false;
-        SplinePoints(m, degree, knots, control, weights, any);
+        for (const Vertex& v : points)
+            Point(m, v.x, v.y);
         out.EndPath(kind);
+    }
+    // A curve through points (Catmull-Rom, 16 segments between two of them).
+    std::vector<Vertex> Through(const std::vector<Vertex>& fit)
+    {
+        std::vector<Vertex> points{fit[0]};
+        for (size_t i = 0; i + 1 < fit.size(); ++i) {
+            const Vertex& p0 = fit[i == 0 ? 0 : i - 1];
+            const Vertex& p1 = fit[i];
+            const Vertex& p2 = fit[i + 1];
+            const Vertex& p3 = fit[i + 2 < fit.size() ? i + 2 : i + 1];
+            for (int s = 1; s <= 16; ++s) {
+                Spend();
+                const double t = s / 16.0, t2 = t * t, t3 = t2 * t;
+                auto at = [&](double a, double b, double c, double d) {
+                    return 0.5 * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (3 * b - a - 3 * c + d) * t3);
+                };
+                points.push_back({at(p0.x, p1.x, p2.x, p3.x), at(p0.y, p1.y, p2.y, p3.y), 0});
+            }
+        }
+        return points;
+    }
+    // A B-spline's points, in its own coordinates.
+    std::vector<Vertex> SplineLocal(int degree, const std::vector<double>& knots, const std::vector<Vertex>& control,
+                                    const std::vector<double>& weights)
+    {
+        const size_t n = control.size(), p = (size_t)degree, samples = std::clamp(n * 16, (size_t)32, (size_t)2000);
+        const double t0 = knots[p], t1 = knots[n];
+        std::vector<double> hx(p + 1), hy(p + 1), hw(p + 1);
+        std::vector<Vertex> points;
+        for (size_t s = 0; s <= samples; ++s) {
+            Spend();
+            const double t = s == samples ? t1 : t0 + (t1 - t0) * (double)s / (double)samples;
+            size_t span = p;
+            while (span + 1 < n && knots[span + 1] <= t)
+                ++span;
+            for (size_t j = 0; j <= p; ++j) {
+                const Vertex& v = control[span - p + j];
+                const double w = weights.size() == n ? weights[span - p + j] : 1;
+                hx[j] = v.x * w, hy[j] = v.y * w, hw[j] = w;
+            }
+            for (size_t r = 1; r <= p; ++r)
+                for (size_t j = p; j >= r; --j) {
+                    const size_t i = span - p + j;
+                    const double k0 = knots[i], k1 = knots[i + p + 1 - r];
+                    const double alpha = k1 > k0 ? (t - k0) / (k1 - k0) : 0;
+                    hx[j] = (1 - alpha) * hx[j - 1] + alpha * hx[j];
+                    hy[j] = (1 - alpha) * hy[j - 1] + alpha * hy[j];
+                    hw[j] = (1 - alpha) * hw[j - 1] + alpha * hw[j];
+                }
+            if (hw[p] == 0)
+                throw Unreadable();
+            points.push_back({hx[p] / hw[p], hy[p] / hw[p], 0});
+        }
+        return points;
+    }
+    // An arc's points from angle a0 (radians) through sweep, its first too.
+    std::vector<Vertex> ArcLocal(double cx, double cy, double rx, double ry, double a0, double sweep, double axis)
+    {
+        const int n = ArcSegments(sweep);
+        const double ca = std::cos(axis), sa = std::sin(axis);
+        std::vector<Vertex> points;
+        for (int i = 0; i <= n; ++i) {
+            Spend();
+            const double t = a0 + sweep * i / n, ex = rx * std::cos(t), ey = ry * std::sin(t);
+            points.push_back({cx + ex * ca - ey * sa, cy + ex * sa + ey * ca, 0});
+        }
+        return points;
     }
     static bool SplineFits(int degree, const std::vector<double>& knots, size_t n)
     {
@@ -223,8 +289,11 @@ private:
             text.lineAdvance = text.height * MTextLineSpacing * p.lineSpacing;
             text.wrapWidth = p.width > 0 ? p.width : 0;
         } else if (p.hJustify == 3 || p.hJustify == 5) {
-            // Aligned and fit texts run from the insertion point to the alignment point.
+            // Aligned and fit texts run from the insertion point to the alignment
+            // point: aligned ones by their height, fit ones by their width.
             text.rotation = std::atan2(p.alignY - p.y, p.alignX - p.x) / Degree;
+            text.wrapWidth = std::hypot(p.alignX - p.x, p.alignY - p.y);
+            text.fit = p.hJustify == 3 ? 1 : 2;
         } else if (p.hJustify != 0 || p.vJustify != 0) {
             text.x = p.alignX, text.y = p.alignY;
             text.hAlign = (uint8_t)(p.hJustify == 4 ? 1 : std::clamp(p.hJustify, 0, 2));
@@ -351,7 +420,7 @@ private:
             for (const Vertex& v : type == "3DFACE" ? std::vector<Vertex>{p0, p1, p2, p3}
                                                     : std::vector<Vertex>{p0, p1, p3, p2})
                 Point(place, v.x, v.y);
-            out.EndPath(type == "3DFACE" ? GeometryPath::Closed : GeometryPath::Filled);
+            out.EndPath(type == "3DFACE" ? GeometryPath::Closed : GeometryPath::Solid);
         } else if (type == "HATCH") {
             Hatch(entity, Ocs(entity, m));
         } else if (type == "INSERT") {
@@ -398,8 +467,7 @@ private:
                 VertexPath(m, vertices, true, GeometryPath::Filled);  // an area, closed or not
                 continue;
             }
-            out.BeginPath();
-            bool any = false;
+            std::vector<Vertex> boundary;
             while (g < end && drawing.Code(g) != 92 && drawing.Code(g) != 75) {
                 if (drawing.Code(g) == 97) {
                     ++g;
@@ -410,14 +478,39 @@ private:
                     continue;
                 }
                 const int edge = Whole(g++);
-                g = Edge(edge, g, end, m, any);
+                std::vector<Vertex> points;
+                g = Edge(edge, g, end, points);
+                Join(boundary, points);
             }
+            out.BeginPath();
+            for (const Vertex& v : boundary)
+                Point(m, v.x, v.y);
             out.EndPath(GeometryPath::Filled);
         }
     }
 
-    // One edge of a hatch's path from group g; answers the group after it.
-    size_t Edge(int edge, size_t g, size_t end, const Affine& m, bool& any)
+    // An edge's points onto the boundary so far: turned round when its end,
+    // not its start, is where the boundary has got to (writers differ in
+    // the way they run clockwise arcs), its first point dropped when it is
+    // the boundary's last.
+    static void Join(std::vector<Vertex>& boundary, std::vector<Vertex>& points)
+    {
+        if (points.empty())
+            return;
+        if (!boundary.empty()) {
+            const Vertex& last = boundary.back();
+            auto distance = [&](const Vertex& v) { return std::hypot(v.x - last.x, v.y - last.y); };
+            if (distance(points.back()) < distance(points.front()))
+                std::reverse(points.begin(), points.end());
+            if (distance(points.front()) < 1e-9)
+                points.erase(points.begin());
+        }
+        boundary.insert(boundary.end(), points.begin(), points.end());
+    }
+
+    // One edge of a hatch's path from group g, its points in points; answers
+    // the group after it.
+    size_t Edge(int edge, size_t g, size_t end, std::vector<Vertex>& points)
     {
         std::vector<Vertex> at10, at11;
         std::vector<double> at40, weights;
@@ -447,18 +540,12 @@ private:
                 degree = Whole(g);
             }
         }
-        auto first = [&](double x, double y) {
-            if (!any)
-                Point(m, x, y);
-            any = true;
-        };
         if (edge == 1 && !at10.empty() && !at11.empty()) {
-            first(at10[0].x, at10[0].y);
-            Point(m, at11[0].x, at11[0].y);
+            points = {at10[0], at11[0]};
         } else if ((edge == 2 || edge == 3) && !at10.empty() && !at40.empty()) {
             // Clockwise arcs keep their angles as 360 less the counter-clockwise ones.
-            double from = ccw != 0 ? a50 : 360 - a50, to = ccw != 0 ? a51 : 360 - a51;
-            double sweep = ccw != 0 ? to - from : -(from - to);
+            const double from = ccw != 0 ? a50 : 360 - a50, to = ccw != 0 ? a51 : 360 - a51;
+            double sweep = to - from;
             if (ccw != 0 && sweep <= 0)
                 sweep += 360;
             if (ccw == 0 && sweep >= 0)
@@ -469,53 +556,11 @@ private:
                     return g;
                 rx = std::hypot(at11[0].x, at11[0].y), ry = rx * at40[0], axis = std::atan2(at11[0].y, at11[0].x);
             }
-            const double a0 = from * Degree, ca = std::cos(axis), sa = std::sin(axis);
-            const double ex = rx * std::cos(a0), ey = ry * std::sin(a0);
-            first(at10[0].x + ex * ca - ey * sa, at10[0].y + ex * sa + ey * ca);
-            ArcPoints(m, at10[0].x, at10[0].y, rx, ry, a0, sweep * Degree, axis);
+            points = ArcLocal(at10[0].x, at10[0].y, rx, ry, from * Degree, sweep * Degree, axis);
         } else if (edge == 4 && !at10.empty()) {
-            SplinePoints(m, degree, at40, at10, weights, any);
+            points = SplineFits(degree, at40, at10.size()) ? SplineLocal(degree, at40, at10, weights) : at10;
         }
         return g;
-    }
-    // A spline edge's points into the path begun.
-    void SplinePoints(const Affine& m, int degree, const std::vector<double>& knots, const std::vector<Vertex>& control,
-                      const std::vector<double>& weights, bool& any)
-    {
-        const size_t n = control.size();
-        if (!SplineFits(degree, knots, n)) {
-            for (const Vertex& v : control)
-                Point(m, v.x, v.y);
-            any = any || !control.empty();
-            return;
-        }
-        const size_t p = (size_t)degree, samples = std::clamp(n * 16, (size_t)32, (size_t)2000);
-        const double t0 = knots[p], t1 = knots[n];
-        std::vector<double> hx(p + 1), hy(p + 1), hw(p + 1);
-        for (size_t s = any ? 1 : 0; s <= samples; ++s) {
-            const double t = s == samples ? t1 : t0 + (t1 - t0) * (double)s / (double)samples;
-            size_t span = p;
-            while (span + 1 < n && knots[span + 1] <= t)
-                ++span;
-            for (size_t j = 0; j <= p; ++j) {
-                const Vertex& v = control[span - p + j];
-                const double w = weights.size() == n ? weights[span - p + j] : 1;
-                hx[j] = v.x * w, hy[j] = v.y * w, hw[j] = w;
-            }
-            for (size_t r = 1; r <= p; ++r)
-                for (size_t j = p; j >= r; --j) {
-                    const size_t i = span - p + j;
-                    const double k0 = knots[i], k1 = knots[i + p + 1 - r];
-                    const double alpha = k1 > k0 ? (t - k0) / (k1 - k0) : 0;
-                    hx[j] = (1 - alpha) * hx[j - 1] + alpha * hx[j];
-                    hy[j] = (1 - alpha) * hy[j - 1] + alpha * hy[j];
-                    hw[j] = (1 - alpha) * hw[j - 1] + alpha * hw[j];
-                }
-            if (hw[p] == 0)
-                throw Unreadable();
-            Point(m, hx[p] / hw[p], hy[p] / hw[p]);
-        }
-        any = true;
     }
 
     // An insert: its block at each place of its grid; within a block, its

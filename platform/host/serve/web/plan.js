@@ -119,7 +119,7 @@ function drawPlan() {
   // Hatches and solids: a light fill behind everything.
   ctx.fillStyle = '#dde3ea';
   ctx.beginPath();
-  for (const e of paths.shaped) traceShape(ctx, e.shape, at, true);
+  for (const e of paths.shaped) traceShape(ctx, e.shape, at, HATCH);
   ctx.fill('evenodd');
   ctx.fillStyle = '#e8e8e8';
   ctx.beginPath();
@@ -143,10 +143,13 @@ function drawPlan() {
 
 // ---- one element of a drawing as the drawing shows it (e.shape, docs/serve.md) ----
 
-// The shape's polylines into the current path: its filled ones (hatches, solids) or all of them.
-function traceShape(ctx, shape, at, filledOnly) {
+// Kinds of a shape's polylines: 0 open, 1 closed, 2 a hatch's area (filled lightly), 3 a solid (filled whole).
+const HATCH = (kind) => kind === 2, SOLID = (kind) => kind === 3, LINE = (kind) => kind !== 3;
+
+// The shape's polylines of the kinds keep takes into the current path.
+function traceShape(ctx, shape, at, keep) {
   for (const p of shape.paths) {
-    if (filledOnly && p[0] !== 2) continue;
+    if (!keep(p[0])) continue;
     for (let i = 1; i + 1 < p.length; i += 2) {
       const [x, y] = at(p[i], p[i + 1]);
       if (i === 1) ctx.moveTo(x, y); else ctx.lineTo(x, y);
@@ -155,10 +158,17 @@ function traceShape(ctx, shape, at, filledOnly) {
   }
 }
 
-// One element's lines: dark, grey when it is not editable.
+// One element's lines and solids: dark, grey when it is not editable.
 function drawShape(ctx, e, at) {
   if (!e.shape.paths.length) return;
-  stroke(ctx, e.editable === false ? '#9098a0' : '#303030', 1, [], () => traceShape(ctx, e.shape, at, false));
+  const color = e.editable === false ? '#9098a0' : '#303030';
+  if (e.shape.paths.some((p) => SOLID(p[0]))) {
+    ctx.fillStyle = color;
+    ctx.beginPath();
+    traceShape(ctx, e.shape, at, SOLID);
+    ctx.fill();
+  }
+  stroke(ctx, color, 1, [], () => traceShape(ctx, e.shape, at, LINE));
 }
 
 const CAPITALS_OF_SIZE = 0.72;  // the capitals' height of sans-serif type, of its size
@@ -181,16 +191,22 @@ function wrapped(ctx, text, wrap) {
 
 // One element's texts at their height, rotation and alignment, on top; too small to read, as bars.
 function drawShapeTexts(ctx, e, at, k) {
-  for (const [x, y, height, rotation, widthFactor, hAlign, vAlign, lineAdvance, wrapWidth, text] of e.shape.texts) {
+  for (const [x, y, height, rotation, factor, hAlign, vAlign, lineAdvance, wrapWidth, fit, text] of e.shape.texts) {
     if (typeof text !== 'string' || !text) continue;
-    const h = height * k, advance = lineAdvance * k;
-    const [sx, sy] = at(x, y);
+    let h = height * k, widthFactor = factor || 1;
+    const advance = lineAdvance * k, [sx, sy] = at(x, y);
+    ctx.font = `${Math.max(h / CAPITALS_OF_SIZE, 0.5)}px sans-serif`;
+    if (fit) {
+      // Made to run its length: an aligned text by its height, a fit one by its width.
+      const ratio = wrapWidth * k / Math.max(ctx.measureText(text).width * widthFactor, 1e-9);
+      if (fit === 1) h *= ratio; else widthFactor *= ratio;
+      ctx.font = `${Math.max(h / CAPITALS_OF_SIZE, 0.5)}px sans-serif`;
+    }
     ctx.setTransform(devicePixelRatio, 0, 0, devicePixelRatio, 0, 0);
     ctx.translate(sx, sy);
     ctx.rotate(-rotation * Math.PI / 180);
-    ctx.scale(widthFactor || 1, 1);
-    ctx.font = `${Math.max(h / CAPITALS_OF_SIZE, 0.5)}px sans-serif`;
-    const lines = wrapped(ctx, text, wrapWidth * k / (widthFactor || 1));
+    ctx.scale(widthFactor, 1);
+    const lines = fit ? [text] : wrapped(ctx, text, wrapWidth * k / widthFactor);
     const block = h + advance * (lines.length - 1);
     const first = vAlign === 1 ? -0.3 * h - advance * (lines.length - 1) : vAlign === 2 ? h - block / 2 : vAlign === 3 ? h : 0;
     if (h < READABLE) {
