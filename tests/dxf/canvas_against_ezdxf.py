@@ -68,7 +68,7 @@ def compare(page, server, drawing, out):
               view["cx"] + size[0] / 2 / view["k"], view["cy"] + size[1] / 2 / view["k"])
     theirs_image, skipped = ezdxf_raster.render(drawing, extent, size)
     ours, ours_marked = ezdxf_raster.drawn(image), ezdxf_raster.marked(image)
-    theirs = ezdxf_raster.drawn(theirs_image)
+    theirs = ezdxf_raster.drawn(theirs_image, ezdxf_raster.THEIRS_DARK)
     boxed = [e["box"] for e in elements.values() if "shape" not in e]
     failed = [elements[h]["box"] for _, h, _ in skipped if h in elements]
     ezdxf_raster.blank(boxed, extent, size, ours, ours_marked, theirs, pad=NAME_ROW)

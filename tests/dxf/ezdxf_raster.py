@@ -63,6 +63,10 @@ TOLERANCE = 3
 DARK = 160
 # Darker than this marks where something is: the bars, not the hatch fill.
 MARKED = 215
+# ezdxf's lines (a quarter of a millimetre, drawn between two rows of pixels
+# as two light ones) and type are all it draws, hatches as outlines: in its
+# rendering, anything but the white ground is drawn.
+THEIRS_DARK = 215
 
 
 def render(path, extent, size, dpi=100):
@@ -84,7 +88,7 @@ def render(path, extent, size, dpi=100):
     # Black on white: lines of colour 7 (white on ezdxf's dark ground) black.
     white = LayoutProperties.from_layout(doc.modelspace())
     white.set_colors("#ffffff")
-    config = Configuration.defaults().with_changes(hatch_policy=HatchPolicy.SHOW_OUTLINE, lineweight_scaling=0.5)
+    config = Configuration.defaults().with_changes(hatch_policy=HatchPolicy.SHOW_OUTLINE, lineweight_scaling=1.0)
     frontend = TolerantFrontend(context, MatplotlibBackend(axes), config=config)
     frontend.draw_layout(doc.modelspace(), finalize=True, layout_properties=white)
     x0, y0, x1, y1 = extent
@@ -100,10 +104,11 @@ def render(path, extent, size, dpi=100):
     return Image.open(out).convert("RGB").resize((width, height)), frontend.skipped
 
 
-def drawn(image):
-    """The drawn pixels of a PIL image, as a boolean array."""
+def drawn(image, dark=DARK):
+    """The drawn pixels of a PIL image, as a boolean array: the host's
+    (dark: DARK), or ezdxf's (dark: THEIRS_DARK)."""
     grey = numpy.asarray(image.convert("L"), dtype=numpy.uint8)
-    return grey < DARK
+    return grey < dark
 
 
 def grown(mask, pixels=TOLERANCE):
@@ -145,3 +150,33 @@ def blank(boxes, extent, size, *masks, pad=0):
         bottom = int((y1 - box[1]) / (y1 - y0) * height) + margin
         for mask in masks:
             mask[max(top, 0):max(bottom, 0), max(left, 0):max(right, 0)] = False
+
+
+def window(box, extent, size, margin):
+    """The pixel rows and columns (slices) of plan box, margin pixels round it."""
+    x0, y0, x1, y1 = extent
+    width, height = size
+    left = max(int((box[0] - x0) / (x1 - x0) * width) - margin, 0)
+    right = max(int((box[2] - x0) / (x1 - x0) * width) + margin + 1, 0)
+    top = max(int((y1 - box[3]) / (y1 - y0) * height) - margin, 0)
+    bottom = max(int((y1 - box[1]) / (y1 - y0) * height) + margin + 1, 0)
+    return slice(top, bottom), slice(left, right)
+
+
+# An element drawn with fewer pixels than this is too small to judge alone.
+ELEMENT_PIXELS = 40
+
+
+def element_overlaps(ours, ours_marked, theirs, boxes, extent, size):
+    """{id: share} of each element's box (and TOLERANCE pixels round it),
+    as overlap() measures the whole picture, for those with ELEMENT_PIXELS
+    drawn pixels or more in either picture: an element drawn turned,
+    flipped or unscaled leaves its own box, whatever the rest does."""
+    shares = {}
+    for element, box in boxes.items():
+        rows, columns = window(box, extent, size, 2 * TOLERANCE)
+        a, m, b = ours[rows, columns], ours_marked[rows, columns], theirs[rows, columns]
+        if a.sum() < ELEMENT_PIXELS and b.sum() < ELEMENT_PIXELS:
+            continue
+        shares[element] = overlap(a, m, b)[0]
+    return shares

@@ -12,14 +12,29 @@ says which). The drawn pixels of the two must overlap: of each picture's
 drawn pixels, at least THRESHOLD must have one of the other's within
 ezdxf_raster.TOLERANCE pixels.
 
-Why 0.80: the two differ in what no mapping error makes: type (DejaVu Sans
+And element by element: within each element's box, the same share must be
+at least ELEMENT_THRESHOLD (for the elements of ELEMENT_PIXELS drawn pixels
+or more), since an insert drawn turned the wrong way or left unscaled is a
+few of a drawing's pixels, but most of its own.
+
+Why 0.80 and 0.50: the two differ in what no mapping error makes: type (DejaVu Sans
 at the host's estimate of a text's length against matplotlib's own layout
 of ezdxf's text), line widths, arrowheads the host draws as the block has
 them, and elements the host cannot draw (drawn as their boxes). Over the
 test drawings those cost up to 0.15 (the figures are printed). A flipped
 y, a rotation taken the wrong way or an insert left unscaled moves most of
 a drawing's lines by more than the tolerance and drops the share far
-below (a flipped y gave 0.2 to 0.5 on these drawings).
+below (a flipped y gave 0.01 to 0.53 on these drawings). Element by
+element, type costs most: the worst text of the corpus shares 0.55, the
+worst element of the floor plan 0.63, every drawn line and insert 0.9 or
+more; a block turned the wrong way left its insert 0.27, an insert left
+unscaled 0.36, a flipped y 0.0.
+
+Not compared: the drawings no second program can render (nested-blocks.dxf,
+30 to the ninth copies, and self-inserting-blocks.dxf, which ezdxf renders
+without end), counts.dxf (a hatch with a vertex count of 2^31 - 1, which
+ezdxf draws in part) and ezdxf's examples_dxf_mtext_columns_R2018.dxf (an
+MTEXT in columns, which the host draws as one column).
 
 The images of each comparison are left in OUT (ours, theirs, and a
 difference: ours red, theirs blue, both black), and the figures in
@@ -39,6 +54,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ezdxf_raster  # noqa: E402
 
 THRESHOLD = 0.80
+ELEMENT_THRESHOLD = 0.50
 
 OWN_PARTS = [
     re.compile(r'<g class="(legend|scale-bar)">.*?</g>\n', re.S),
@@ -93,7 +109,7 @@ def compare(host, module, drawing, out):
     size, extent = frame_of(svg)
     ours_image = rasterised(svg, size)
     theirs_image, skipped = ezdxf_raster.render(drawing, extent, size)
-    ours, theirs = ezdxf_raster.drawn(ours_image), ezdxf_raster.drawn(theirs_image)
+    ours, theirs = ezdxf_raster.drawn(ours_image), ezdxf_raster.drawn(theirs_image, ezdxf_raster.THEIRS_DARK)
     ours_marked = ezdxf_raster.marked(ours_image)
     # What ezdxf fails to draw (its own faults), and what the host has no
     # geometry for (drawn as its box), is compared in neither.
@@ -111,7 +127,9 @@ def compare(host, module, drawing, out):
     ours_image.save(os.path.join(out, "host.png"))
     theirs_image.save(os.path.join(out, "ezdxf.png"))
     difference(ours, theirs).save(os.path.join(out, "difference.png"))
-    return ezdxf_raster.overlap(ours, ours_marked, theirs)
+    drawn_boxes = {i: b for i, b in boxes.items() if i not in left_out}
+    elements = ezdxf_raster.element_overlaps(ours, ours_marked, theirs, drawn_boxes, extent, size)
+    return ezdxf_raster.overlap(ours, ours_marked, theirs), elements
 
 
 def main(argv):
@@ -122,11 +140,14 @@ def main(argv):
     figures, failed = {}, []
     for drawing in argv[4:]:
         name = os.path.splitext(os.path.basename(drawing))[0]
-        share, ours_in_theirs, theirs_in_ours = compare(host, module, drawing, os.path.join(out, name))
+        (share, ours_in_theirs, theirs_in_ours), elements = compare(host, module, drawing, os.path.join(out, name))
+        worst = min(elements.items(), key=lambda item: item[1]) if elements else ("none", 1.0)
         figures[name] = {"overlap": round(share, 3), "host in ezdxf": round(ours_in_theirs, 3),
-                         "ezdxf in host": round(theirs_in_ours, 3)}
-        print(f"{name}: overlap {share:.3f} (host in ezdxf {ours_in_theirs:.3f}, ezdxf in host {theirs_in_ours:.3f})")
-        if share < THRESHOLD:
+                         "ezdxf in host": round(theirs_in_ours, 3), "elements judged": len(elements),
+                         "worst element": [worst[0], round(worst[1], 3)]}
+        print(f"{name}: overlap {share:.3f} (host in ezdxf {ours_in_theirs:.3f}, ezdxf in host {theirs_in_ours:.3f});"
+              f" {len(elements)} elements judged, the worst {worst[0]} {worst[1]:.3f}")
+        if share < THRESHOLD or worst[1] < ELEMENT_THRESHOLD:
             failed.append(name)
     with open(os.path.join(out, "figures.json"), "w", encoding="utf-8") as f:
         json.dump({"threshold": THRESHOLD, "tolerance": ezdxf_raster.TOLERANCE, "drawings": figures}, f, indent=1)

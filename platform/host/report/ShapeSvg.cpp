@@ -135,7 +135,7 @@ void AppendTexts(std::string& svg, const PlanFrame& frame, const PlanGeometry& g
                 const double width = (double)lines[i].size() * TextAdvance * h;
                 const double baseline = first + advance * (double)i;
                 svg += "<rect x=\"" + PictureNumber(-width * text.hAlign / 2) + "\" y=\"" + PictureNumber(baseline - h) +
-                       "\" width=\"" + PictureNumber(width) + "\" height=\"" + PictureNumber(std::max(h, 0.5)) + "\"/>";
+                       "\" width=\"" + PictureNumber(width) + "\" height=\"" + PictureNumber(std::max(h, 1.0)) + "\"/>";
             }
             svg += "</g>\n";
             continue;

@@ -583,10 +583,28 @@ private:
                     BlockEntities(*block, copy, depth);
                 }
         }
-        if (depth > 0)
+        if (depth > 0) {
             for (size_t owned : OwnedEntities(drawing, index))
                 if (drawing.Type(drawing.entities[owned]) == "ATTRIB")
                     Entity(owned, m, depth, false);
+        } else if (block != nullptr && (fields.columns > 1 || fields.rows > 1)) {
+            // A MINSERT's attributes stand at every place of its grid: at the
+            // first they are elements of their own, at the others the
+            // insert's, moved as its grid moves them.
+            const Affine place = Ocs(entity, Affine()).Of(Affine::Turn(fields.rotation));
+            const int columns = std::max(fields.columns, 1), rows = std::max(fields.rows, 1);
+            const std::vector<size_t> owned = OwnedEntities(drawing, index);
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < columns; ++column) {
+                    if (row == 0 && column == 0)
+                        continue;
+                    const double gx = column * fields.columnSpacing, gy = row * fields.rowSpacing;
+                    const Affine copy = m.Of(Affine::Move(place.X(gx, gy), place.Y(gx, gy)));
+                    for (size_t attribute : owned)
+                        if (drawing.Type(drawing.entities[attribute]) == "ATTRIB")
+                            Entity(attribute, copy, depth, false);
+                }
+        }
     }
 
     void Block(std::string_view name, const Affine& m, int depth)

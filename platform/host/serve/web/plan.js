@@ -213,7 +213,7 @@ function drawShapeTexts(ctx, e, at, k) {
       ctx.fillStyle = '#c4cedb';
       lines.forEach((line, i) => {
         const width = line.length * 0.6 * h;
-        ctx.fillRect(-width * hAlign / 2, first + advance * i - h, width, Math.max(h, 0.5));
+        ctx.fillRect(-width * hAlign / 2, first + advance * i - h, width, Math.max(h, 1));
       });
       continue;
     }
