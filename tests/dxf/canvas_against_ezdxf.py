@@ -79,6 +79,25 @@ def compare(page, server, drawing, out):
     return ezdxf_raster.overlap(ours, ours_marked, theirs), len(boxed), skipped
 
 
+def screenshot(page, path):
+    """The page at 1366 x 1100, the plan fitted, one text selected (its box
+    outlined): the README's picture of a drawing in the page."""
+    driver = page.driver
+    driver.set_window_size(1366, 1100)
+    page.wait("the plan resized", lambda: page.js("return document.getElementById('zh-plan-pane')"
+                                                  ".getBoundingClientRect().height") > 250)
+    page.js("resize(); fit();")
+    texts = [e["id"] for e in page.server.state()["elements"] if e["type"] == "text"]
+    if texts:
+        page.server.step({"select": texts[:1]})
+        page.wait("the selection shown", lambda: page.js("return page.selected.size;") == 1)
+    page.wait("the plan drawn", lambda: page.js("return !page.frame && page.dirty.size === 0;"))
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    check(driver.save_screenshot(path), f"no screenshot written to {path}")
+    print(f"screenshot: {path}")
+    driver.set_window_size(1366, 768)
+
+
 def test():
     args = arguments(__doc__, lambda parser: (parser.add_argument("--screenshot"),
                                               parser.add_argument("drawings", nargs="+")))
@@ -95,9 +114,7 @@ def test():
                 (share, ours_in, theirs_in), boxed, skipped = compare(page, server, drawing,
                                                                       os.path.join(args.out, name))
                 if n == 0 and args.screenshot:
-                    os.makedirs(os.path.dirname(os.path.abspath(args.screenshot)), exist_ok=True)
-                    check(driver.save_screenshot(args.screenshot), f"no screenshot written to {args.screenshot}")
-                    print(f"screenshot: {args.screenshot}")
+                    screenshot(page, args.screenshot)
                 server.quit_and_check()
             figures[name] = {"overlap": round(share, 3), "canvas in ezdxf": round(ours_in, 3),
                              "ezdxf in canvas": round(theirs_in, 3), "boxed": boxed,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <unordered_set>
+#include <utility>
 
 namespace host {
 
@@ -61,18 +62,15 @@ PlanFrame FrameOf(const PlanViewRef& view)
     return frame;
 }
 
-// The part inside the picture of the whole line through (x0, y0) and (x1, y1),
-// picture coordinates; none when the two points coincide or the line misses.
-std::optional<std::array<double, 4>> ClipLine(double x0, double y0, double x1, double y1, double width, double height)
+// The part of the points (x0, y0) + t (dx, dy), t from low to high, that
+// lies within the rectangle from (left, top) to (right, bottom), as its
+// range of t; none when it misses (Liang and Barsky's clipping).
+std::optional<std::pair<double, double>> Within(double x0, double y0, double dx, double dy, double left, double top,
+                                                double right, double bottom, double low, double high)
 {
-    const double dx = x1 - x0, dy = y1 - y0;
-    if (std::fabs(dx) < 1e-12 && std::fabs(dy) < 1e-12)
-        return std::nullopt;
-    double low = -1e300, high = 1e300;
     // Each edge keeps the part of the line on its inner side: p * t <= q.
-    const double edges[4][2] = {{-dx, x0}, {dx, width - x0}, {-dy, y0}, {dy, height - y0}};
-    for (const auto& edge : edges) {
-        const double p = edge[0], q = edge[1];
+    const double edges[4][2] = {{-dx, x0 - left}, {dx, right - x0}, {-dy, y0 - top}, {dy, bottom - y0}};
+    for (const auto& [p, q] : edges) {
         if (std::fabs(p) < 1e-12) {
             if (q < 0)
                 return std::nullopt;
@@ -86,6 +84,20 @@ std::optional<std::array<double, 4>> ClipLine(double x0, double y0, double x1, d
     }
     if (low > high)
         return std::nullopt;
+    return std::make_pair(low, high);
+}
+
+// The part inside the picture of the whole line through (x0, y0) and (x1, y1),
+// picture coordinates; none when the two points coincide or the line misses.
+std::optional<std::array<double, 4>> ClipLine(double x0, double y0, double x1, double y1, double width, double height)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    if (std::fabs(dx) < 1e-12 && std::fabs(dy) < 1e-12)
+        return std::nullopt;
+    const auto range = Within(x0, y0, dx, dy, 0, 0, width, height, -1e300, 1e300);
+    if (!range)
+        return std::nullopt;
+    const auto [low, high] = *range;
     return std::array<double, 4>{x0 + low * dx, y0 + low * dy, x0 + high * dx, y0 + high * dy};
 }
 
@@ -99,8 +111,6 @@ std::string RectAttributes(const PlanFrame& frame, const Box& box)
 const char* const selectionStroke = "#ff8c00";
 const char* const lineStroke = "#d02020";
 const char* const moveStroke = "#2a9d4a";
-
-
 const char* const refusedStroke = "#909090";
 
 // What a picture shows, for its legend.
@@ -114,22 +124,13 @@ struct Shown {
 // inside it or misses it.
 double EntryInto(double x0, double y0, double x1, double y1, double left, double top, double right, double bottom)
 {
-    const double dx = x1 - x0, dy = y1 - y0;
-    double low = 0, high = 1;
-    const double edges[4][2] = {{-dx, x0 - left}, {dx, right - x0}, {-dy, y0 - top}, {dy, bottom - y0}};
-    for (const auto& [p, q] : edges) {
-        if (std::fabs(p) < 1e-12) {
-            if (q < 0)
-                return 1;
-            continue;
-        }
-        const double t = q / p;
-        if (p < 0)
-            low = std::max(low, t);
-        else
-            high = std::min(high, t);
-    }
-    return low > high || low <= 0 ? 1 : low;
+    // Within a thousandth of a pixel of the rectangle counts as inside: the
+    // same on every target, whatever precision its arithmetic keeps.
+    constexpr double slack = 1e-3;
+    if (x0 >= left - slack && x0 <= right + slack && y0 >= top - slack && y0 <= bottom + slack)
+        return 1;
+    const auto range = Within(x0, y0, x1 - x0, y1 - y0, left, top, right, bottom, 0, 1);
+    return !range || range->first <= 0 ? 1 : range->first;
 }
 
 // A number as it reads back exactly.

@@ -1,7 +1,9 @@
 #include "scenario/dxf/DxfShapes.h"
 
 #include "HostRecords.h"
+#include "scenario/dxf/DxfCurves.h"
 #include "scenario/dxf/DxfGeometry.h"
+#include "scenario/dxf/DxfHatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,42 +12,11 @@ namespace host::dxf {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double Degree = Pi / 180;
-
 // A part of the geometry that cannot be drawn: a value that is no number,
 // or a point no double holds.
 struct Unreadable {};
 // An element whose geometry passes its budget.
 struct TooMuch {};
-
-// Plan (x, y) of a point (x, y) of a block or an object coordinate system:
-// (a x + b y + e, c x + d y + f).
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-    double X(double x, double y) const { return a * x + b * y + e; }
-    double Y(double x, double y) const { return c * x + d * y + f; }
-    // This after inner: inner's point, then this.
-    Affine Of(const Affine& inner) const
-    {
-        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
-                c * inner.b + d * inner.d, X(inner.e, inner.f), Y(inner.e, inner.f)};
-    }
-    static Affine Move(double x, double y) { return {1, 0, 0, 1, x, y}; }
-    static Affine Turn(double degrees)
-    {
-        const double cs = std::cos(degrees * Degree), sn = std::sin(degrees * Degree);
-        return {cs, -sn, sn, cs, 0, 0};
-    }
-    static Affine Scale(double x, double y) { return {x, 0, 0, y, 0, 0}; }
-};
-
-// Segments for an arc of this sweep (radians): 72 to a whole turn.
-int ArcSegments(double sweep)
-{
-    return std::clamp((int)std::ceil(std::fabs(sweep) / (2 * Pi) * 72), 2, 720);
-}
 
 class Shapes {
 public:
@@ -133,26 +104,12 @@ private:
             throw Unreadable();
         out.AddPoint(px, py);
     }
-    // The points of an arc about (cx, cy) after its first, from angle a0 (radians) through sweep.
-    void ArcPoints(const Affine& m, double cx, double cy, double rx, double ry, double a0, double sweep,
-                   double axis = 0)
-    {
-        const int n = ArcSegments(sweep);
-        const double ca = std::cos(axis), sa = std::sin(axis);
-        for (int i = 1; i <= n; ++i) {
-            const double t = a0 + sweep * i / n;
-            const double ex = rx * std::cos(t), ey = ry * std::sin(t);
-            Point(m, cx + ex * ca - ey * sa, cy + ex * sa + ey * ca);
-        }
-    }
     void ArcPath(const Affine& m, double cx, double cy, double rx, double ry, double a0, double sweep, double axis,
                  GeometryPath::Kind kind)
     {
         out.BeginPath();
-        const double ca = std::cos(axis), sa = std::sin(axis);
-        const double ex = rx * std::cos(a0), ey = ry * std::sin(a0);
-        Point(m, cx + ex * ca - ey * sa, cy + ex * sa + ey * ca);
-        ArcPoints(m, cx, cy, rx, ry, a0, sweep, axis);
+        for (const Vertex& v : ArcLocal(cx, cy, rx, ry, a0, sweep, axis))
+            Point(m, v.x, v.y);
         out.EndPath(kind);
     }
     // The points after (x0, y0) to (x1, y1) along a bulge (the tangent of a
@@ -166,12 +123,11 @@ private:
         const double vx = x1 - x0, vy = y1 - y0, k = (1 - bulge * bulge) / (4 * bulge);
         const double cx = x0 + vx / 2 - vy * k, cy = y0 + vy / 2 + vx * k;
         const double r = std::hypot(x0 - cx, y0 - cy);
-        ArcPoints(m, cx, cy, r, r, std::atan2(y0 - cy, x0 - cx), 4 * std::atan(bulge));
+        const std::vector<Vertex> arc = ArcLocal(cx, cy, r, r, std::atan2(y0 - cy, x0 - cx), 4 * std::atan(bulge), 0);
+        for (size_t i = 1; i < arc.size(); ++i)
+            Point(m, arc[i].x, arc[i].y);
     }
     // Vertices with their bulges as one path.
-    struct Vertex {
-        double x, y, bulge;
-    };
     void VertexPath(const Affine& m, const std::vector<Vertex>& vertices, bool closed, GeometryPath::Kind kind)
     {
         if (vertices.empty())
@@ -194,84 +150,13 @@ private:
         const std::vector<Vertex> points = SplineFits(degree, knots, control.size())
                                                ? SplineLocal(degree, knots, control, weights)
                                                : fit.size() >= 2 ? Through(fit) : control;
+        if (points.empty() && !control.empty())
+            throw Unreadable();  // a weight that makes a point none
         out.BeginPath();
         for (const Vertex& v : points)
             Point(m, v.x, v.y);
         out.EndPath(kind);
     }
-    // A curve through points (Catmull-Rom, 16 segments between two of them).
-    std::vector<Vertex> Through(const std::vector<Vertex>& fit)
-    {
-        std::vector<Vertex> points{fit[0]};
-        for (size_t i = 0; i + 1 < fit.size(); ++i) {
-            const Vertex& p0 = fit[i == 0 ? 0 : i - 1];
-            const Vertex& p1 = fit[i];
-            const Vertex& p2 = fit[i + 1];
-            const Vertex& p3 = fit[i + 2 < fit.size() ? i + 2 : i + 1];
-            for (int s = 1; s <= 16; ++s) {
-                Spend();
-                const double t = s / 16.0, t2 = t * t, t3 = t2 * t;
-                auto at = [&](double a, double b, double c, double d) {
-                    return 0.5 * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (3 * b - a - 3 * c + d) * t3);
-                };
-                points.push_back({at(p0.x, p1.x, p2.x, p3.x), at(p0.y, p1.y, p2.y, p3.y), 0});
-            }
-        }
-        return points;
-    }
-    // A B-spline's points, in its own coordinates.
-    std::vector<Vertex> SplineLocal(int degree, const std::vector<double>& knots, const std::vector<Vertex>& control,
-                                    const std::vector<double>& weights)
-    {
-        const size_t n = control.size(), p = (size_t)degree, samples = std::clamp(n * 16, (size_t)32, (size_t)2000);
-        const double t0 = knots[p], t1 = knots[n];
-        std::vector<double> hx(p + 1), hy(p + 1), hw(p + 1);
-        std::vector<Vertex> points;
-        for (size_t s = 0; s <= samples; ++s) {
-            Spend();
-            const double t = s == samples ? t1 : t0 + (t1 - t0) * (double)s / (double)samples;
-            size_t span = p;
-            while (span + 1 < n && knots[span + 1] <= t)
-                ++span;
-            for (size_t j = 0; j <= p; ++j) {
-                const Vertex& v = control[span - p + j];
-                const double w = weights.size() == n ? weights[span - p + j] : 1;
-                hx[j] = v.x * w, hy[j] = v.y * w, hw[j] = w;
-            }
-            for (size_t r = 1; r <= p; ++r)
-                for (size_t j = p; j >= r; --j) {
-                    const size_t i = span - p + j;
-                    const double k0 = knots[i], k1 = knots[i + p + 1 - r];
-                    const double alpha = k1 > k0 ? (t - k0) / (k1 - k0) : 0;
-                    hx[j] = (1 - alpha) * hx[j - 1] + alpha * hx[j];
-                    hy[j] = (1 - alpha) * hy[j - 1] + alpha * hy[j];
-                    hw[j] = (1 - alpha) * hw[j - 1] + alpha * hw[j];
-                }
-            if (hw[p] == 0)
-                throw Unreadable();
-            points.push_back({hx[p] / hw[p], hy[p] / hw[p], 0});
-        }
-        return points;
-    }
-    // An arc's points from angle a0 (radians) through sweep, its first too.
-    std::vector<Vertex> ArcLocal(double cx, double cy, double rx, double ry, double a0, double sweep, double axis)
-    {
-        const int n = ArcSegments(sweep);
-        const double ca = std::cos(axis), sa = std::sin(axis);
-        std::vector<Vertex> points;
-        for (int i = 0; i <= n; ++i) {
-            Spend();
-            const double t = a0 + sweep * i / n, ex = rx * std::cos(t), ey = ry * std::sin(t);
-            points.push_back({cx + ex * ca - ey * sa, cy + ex * sa + ey * ca, 0});
-        }
-        return points;
-    }
-    static bool SplineFits(int degree, const std::vector<double>& knots, size_t n)
-    {
-        return degree >= 1 && degree <= 10 && n > (size_t)degree && knots.size() == n + degree + 1 &&
-               std::is_sorted(knots.begin(), knots.end()) && knots[degree] < knots[n];
-    }
-
     // ---- texts ----
 
     GeometryText TextOf(const TextPlacement& p) const
@@ -422,7 +307,10 @@ private:
                 Point(place, v.x, v.y);
             out.EndPath(type == "3DFACE" ? GeometryPath::Closed : GeometryPath::Solid);
         } else if (type == "HATCH") {
-            Hatch(entity, Ocs(entity, m));
+            spent += entity.endGroup - entity.firstGroup;  // its boundaries are read again at each place
+            const Affine place = Ocs(entity, m);
+            for (const std::vector<Vertex>& boundary : HatchBoundaries(drawing, entity))
+                VertexPath(place, boundary, true, GeometryPath::Filled);
         } else if (type == "INSERT") {
             Insert(index, m, depth);
         } else if (type == "DIMENSION" || type == "ARC_DIMENSION" || type == "LARGE_RADIAL_DIMENSION") {
@@ -437,130 +325,6 @@ private:
             const GroupSpan span{drawing.bytes, &drawing.groups, entity.firstGroup, entity.endGroup};
             Text(TextOf(PlacementOf(type, ReadFields(span))), type == "MTEXT" ? m : Ocs(entity, m), own, index);
         }
-    }
-
-    // A hatch's boundary paths, each one filled area: polylines with their
-    // bulges, or edges (lines, arcs, elliptic arcs, splines) joined.
-    void Hatch(const dxf::Entity& entity, const Affine& m)
-    {
-        size_t g = entity.firstGroup + 1;
-        const size_t end = entity.endGroup;
-        while (g < end && drawing.Code(g) != 91)
-            ++g;
-        while (g < end && drawing.Code(g) != 75) {  // 75: the pattern, after the paths
-            if (drawing.Code(g) != 92) {
-                ++g;
-                continue;
-            }
-            const int flags = Whole(g++);
-            if ((flags & 2) != 0) {
-                std::vector<Vertex> vertices;
-                for (; g < end; ++g) {
-                    const int code = drawing.Code(g);
-                    if (code == 92 || code == 97 || code == 75)
-                        break;
-                    if (code == 10 && g + 1 < end && drawing.Code(g + 1) == 20)
-                        vertices.push_back({Number(g), Number(g + 1), 0}), ++g, Spend();
-                    else if (code == 42 && !vertices.empty())
-                        vertices.back().bulge = Number(g);
-                }
-                VertexPath(m, vertices, true, GeometryPath::Filled);  // an area, closed or not
-                continue;
-            }
-            std::vector<Vertex> boundary;
-            while (g < end && drawing.Code(g) != 92 && drawing.Code(g) != 75) {
-                if (drawing.Code(g) == 97) {
-                    ++g;
-                    break;  // the path's source objects
-                }
-                if (drawing.Code(g) != 72) {
-                    ++g;
-                    continue;
-                }
-                const int edge = Whole(g++);
-                std::vector<Vertex> points;
-                g = Edge(edge, g, end, points);
-                Join(boundary, points);
-            }
-            out.BeginPath();
-            for (const Vertex& v : boundary)
-                Point(m, v.x, v.y);
-            out.EndPath(GeometryPath::Filled);
-        }
-    }
-
-    // An edge's points onto the boundary so far: turned round when its end,
-    // not its start, is where the boundary has got to (writers differ in
-    // the way they run clockwise arcs), its first point dropped when it is
-    // the boundary's last.
-    static void Join(std::vector<Vertex>& boundary, std::vector<Vertex>& points)
-    {
-        if (points.empty())
-            return;
-        if (!boundary.empty()) {
-            const Vertex& last = boundary.back();
-            auto distance = [&](const Vertex& v) { return std::hypot(v.x - last.x, v.y - last.y); };
-            if (distance(points.back()) < distance(points.front()))
-                std::reverse(points.begin(), points.end());
-            if (distance(points.front()) < 1e-9)
-                points.erase(points.begin());
-        }
-        boundary.insert(boundary.end(), points.begin(), points.end());
-    }
-
-    // One edge of a hatch's path from group g, its points in points; answers
-    // the group after it.
-    size_t Edge(int edge, size_t g, size_t end, std::vector<Vertex>& points)
-    {
-        std::vector<Vertex> at10, at11;
-        std::vector<double> at40, weights;
-        double a50 = 0, a51 = 360;
-        int ccw = 1, degree = 3, counts97 = 0;
-        for (; g < end; ++g) {
-            const int code = drawing.Code(g);
-            if (code == 72 || code == 92 || code == 75 || code == 330)
-                break;
-            if (code == 97 && (edge != 4 || ++counts97 > 1))
-                break;
-            Spend();
-            if ((code == 10 || code == 11) && g + 1 < end && drawing.Code(g + 1) == code + 10) {
-                (code == 10 ? at10 : at11).push_back({Number(g), Number(g + 1), 0});
-                ++g;
-            } else if (code == 40) {
-                at40.push_back(Number(g));
-            } else if (code == 42) {
-                weights.push_back(Number(g));
-            } else if (code == 50) {
-                a50 = Number(g);
-            } else if (code == 51) {
-                a51 = Number(g);
-            } else if (code == 73) {
-                ccw = Whole(g);
-            } else if (code == 94) {
-                degree = Whole(g);
-            }
-        }
-        if (edge == 1 && !at10.empty() && !at11.empty()) {
-            points = {at10[0], at11[0]};
-        } else if ((edge == 2 || edge == 3) && !at10.empty() && !at40.empty()) {
-            // Clockwise arcs keep their angles as 360 less the counter-clockwise ones.
-            const double from = ccw != 0 ? a50 : 360 - a50, to = ccw != 0 ? a51 : 360 - a51;
-            double sweep = to - from;
-            if (ccw != 0 && sweep <= 0)
-                sweep += 360;
-            if (ccw == 0 && sweep >= 0)
-                sweep -= 360;
-            double rx = at40[0], ry = at40[0], axis = 0;
-            if (edge == 3) {
-                if (at11.empty())
-                    return g;
-                rx = std::hypot(at11[0].x, at11[0].y), ry = rx * at40[0], axis = std::atan2(at11[0].y, at11[0].x);
-            }
-            points = ArcLocal(at10[0].x, at10[0].y, rx, ry, from * Degree, sweep * Degree, axis);
-        } else if (edge == 4 && !at10.empty()) {
-            points = SplineFits(degree, at40, at10.size()) ? SplineLocal(degree, at40, at10, weights) : at10;
-        }
-        return g;
     }
 
     // An insert: its block at each place of its grid; within a block, its
@@ -658,7 +422,6 @@ private:
         std::vector<std::vector<Vertex>> lines;
         for (size_t g = entity.firstGroup + 1; g < entity.endGroup; ++g) {
             const int code = drawing.Code(g);
-            const std::string_view value = Trimmed(drawing.Value(g));
             if (code == 300 || code == 301) {
                 context = code == 300;
                 continue;
@@ -695,7 +458,6 @@ private:
             } else if (code == 40 && leader && !line) {
                 doglegLength = Number(g);
             }
-            (void)value;
         }
         if (!own || !drawing.First(entity, 304))
             return;
