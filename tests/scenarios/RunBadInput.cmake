@@ -7,6 +7,8 @@
 # build's wine-run.sh and its prefix; empty for a native host.
 set(trace_file ${OUT}.trace)
 file(REMOVE_RECURSE ${OUT} ${trace_file})
+get_filename_component(trace_folder ${trace_file} DIRECTORY)
+file(MAKE_DIRECTORY ${trace_folder})
 set(args run ${SCENARIO} --out ${OUT} --trace ${trace_file})
 if(MODULE)
   list(APPEND args --module ${MODULE})

@@ -99,9 +99,10 @@ CommandAction RunCommand(CLI::App& app)
                   "problems, leaks, expectations), plan-before.svg,\n"
                   "plan-after.svg, the pictures the steps asked for, and\n"
                   "plan-after.dxf when the plan is a DXF drawing.");
-    AddPathOption(app, "--trace", request->trace, "FILE",
-                  "Write the module's trace (every byte it printed) to\n"
-                  "FILE instead of standard output.");
+    AddFileToWriteOption(app, "--trace", request->trace,
+                         "Write the module's trace (every byte it printed) to\n"
+                         "FILE instead of standard output. Its folder must be\n"
+                         "there.");
     AddFlag(app, "--trace-lines", request->traceLines,
             "Write the trace as the module writes it, each line as\n"
             "soon as it is complete (to standard output or the\n"

@@ -73,7 +73,8 @@ struct ScenarioRunner::Impl {
     void SummarizeStartUp()
     {
         run.out << "loaded " << modulePath << "\n";
-        run.out << "  add-on " << Quoted(record.addOnName) << ": " << Quoted(record.addOnDescription) << "\n";
+        run.out << "  add-on " << QuotedExcerpt(record.addOnName) << ": "
+                << QuotedExcerpt(record.addOnDescription, SentenceSize) << "\n";
         run.out << "  lifecycle:";
         for (const LifecycleResult& entry : record.lifecycle) {
             run.out << " " << entry.name << " ";
@@ -86,9 +87,9 @@ struct ScenarioRunner::Impl {
         }
         run.out << "\n";
         for (const RegisteredMenu& menu : run.session->Menus()) {
-            run.out << "  menu " << menu.menuId << " " << Quoted(menu.title) << ":";
+            run.out << "  menu " << menu.menuId << " " << QuotedExcerpt(menu.title) << ":";
             for (const std::string& item : menu.items)
-                run.out << " " << (item == "-" ? "-" : Quoted(item));
+                run.out << " " << (item == "-" ? "-" : QuotedExcerpt(item));
             run.out << (menu.handler != nullptr ? "" : " (no handler installed)") << "\n";
         }
         if (run.session->Menus().empty())
@@ -134,8 +135,8 @@ struct ScenarioRunner::Impl {
             try {
                 record.alerts.push_back(alert);
                 const size_t chosen = (size_t)alert.answer;
-                run.out << "  alert " << Quoted(alert.message) << " " << QuotedList(alert.buttons) << ": "
-                        << (chosen >= 1 && chosen <= alert.buttons.size() ? Quoted(alert.buttons[chosen - 1])
+                run.out << "  alert " << QuotedExcerpt(alert.message, SentenceSize) << " " << QuotedList(alert.buttons) << ": "
+                        << (chosen >= 1 && chosen <= alert.buttons.size() ? QuotedExcerpt(alert.buttons[chosen - 1])
                                                                           : "button " + std::to_string(chosen))
                         << " chosen\n";
             } catch (...) {

@@ -142,7 +142,8 @@ void StepRunner::ShowOpens()
     const std::vector<ShellOpen>& opens = session->Opens();
     for (; opensShown < opens.size(); ++opensShown) {
         const ShellOpen& open = opens[opensShown];
-        out << "  shell: " << (open.verb ? Quoted(*open.verb) : std::string("(no verb)")) << " " << Quoted(open.file)
+        out << "  shell: " << (open.verb ? QuotedExcerpt(*open.verb) : std::string("(no verb)")) << " "
+            << QuotedExcerpt(open.file, SentenceSize)
             << ": " << open.outcome << "\n";
     }
 }
@@ -166,9 +167,15 @@ void StepRunner::ShowReturn(const Step& step, size_t takenBefore)
 
 namespace {
 
-std::string TextOrNone(const std::optional<std::string>& text)
+// "\"Room\" -> \"ROOM\"": a text before and after, a long one by the piece
+// where the two differ.
+std::string TextsSideBySide(const std::optional<std::string>& from, const std::optional<std::string>& to)
 {
-    return text ? Quoted(*text) : "no text";
+    if (from && to) {
+        const auto [before, after] = QuotedDifference(*from, *to);
+        return before + " -> " + after;
+    }
+    return (from ? QuotedExcerpt(*from) : "no text") + " -> " + (to ? QuotedExcerpt(*to) : "no text");
 }
 
 }  // namespace
@@ -182,7 +189,7 @@ void StepRunner::ShowNamedChanges(size_t changesBefore)
 
 void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& change, bool back)
 {
-    out << "  " << heading << " " << Quoted(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
+    out << "  " << heading << " " << QuotedExcerpt(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
     auto show = [&](const ElementChange& element) {
         out << "    " << element.elementId << ": ";
         if (element.boxBefore && element.boxAfter) {
@@ -190,8 +197,8 @@ void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& 
             const Box& to = back ? *element.boxBefore : *element.boxAfter;
             out << "moved by " << PointText({to.xMin - from.xMin, to.yMin - from.yMin, 0}) << "\n";
         } else {
-            out << TextOrNone(back ? element.after : element.before) << " -> "
-                << TextOrNone(back ? element.before : element.after) << "\n";
+            out << TextsSideBySide(back ? element.after : element.before, back ? element.before : element.after)
+                << "\n";
         }
     };
     if (back)

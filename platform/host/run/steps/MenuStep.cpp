@@ -71,13 +71,14 @@ std::string Loosely(const std::string& text)
 }
 
 // The first item of the registered menus that differs from text only by
-// case, spaces or "..." written as one character; empty when none does.
+// case, spaces, "..." written as one character or left out ("Align" for
+// "Align..."); empty when none does.
 std::string SimilarItem(HostSession& session, const std::string& text)
 {
     const std::string loose = Loosely(text);
     for (const RegisteredMenu& menu : session.Menus())
         for (const std::string& item : menu.items)
-            if (item != "-" && Loosely(item) == loose)
+            if (item != "-" && (Loosely(item) == loose || Loosely(item) == loose + "..."))
                 return item;
     return "";
 }
@@ -92,7 +93,7 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
     Int32 item = pick.item;
     std::string label;
     if (pick.kind == MenuPick::Kind::ItemText) {
-        label = Quoted(pick.text);
+        label = QuotedExcerpt(pick.text);
         bool found = false;
         for (const RegisteredMenu& menu : session.Menus())
             for (size_t i = 0; i < menu.items.size() && !found; ++i)
@@ -114,7 +115,7 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
         label = "item " + std::to_string(item) + " of menu " + std::to_string(menuId);
         const RegisteredMenu* menu = session.FindMenu(menuId);
         if (menu != nullptr && item >= 1 && (size_t)item <= menu->items.size())
-            label = Quoted(menu->items[(size_t)item - 1]) + " (" + label + ")";
+            label = QuotedExcerpt(menu->items[(size_t)item - 1]) + " (" + label + ")";
     }
 
     out << "step " << step.number << ": pick " << label << "\n";
