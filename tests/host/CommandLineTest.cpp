@@ -47,6 +47,29 @@ TEST(CommandLine, HelpNamesEveryCommandAndEachCommandItsOptions)
         EXPECT_NE(run.out.find(option), std::string::npos) << option << " in\n" << run.out;
 }
 
+TEST(CommandLine, VersionSaysTheBuildsCommitAndDate)
+{
+    const Outcome version = ZarikHost({"--version"});
+    EXPECT_EQ(version.status, host::ExitHeld);
+    EXPECT_EQ(version.err, "");
+    const std::string lead = "zarik-host (Zarik Accessories 8.0), ";
+    ASSERT_EQ(version.out.rfind(lead, 0), 0u) << version.out;
+    const std::string rest = version.out.substr(lead.size());
+    const size_t dated = rest.find(", dated ");
+    ASSERT_NE(dated, std::string::npos) << version.out;
+    const std::string commit = rest.substr(0, dated), date = rest.substr(dated + 8);
+    EXPECT_TRUE(commit.rfind("no commit", 0) == 0 ||
+                (commit.rfind("commit ", 0) == 0 && commit.size() == 7 + 40 &&
+                 commit.find_first_not_of("0123456789abcdef", 7) == std::string::npos))
+        << commit;
+    // "2027-01-03 02:58:29 UTC\n"
+    ASSERT_EQ(date.size(), 24u) << date;
+    for (size_t i : {4u, 7u})
+        EXPECT_EQ(date[i], '-') << date;
+    EXPECT_EQ(date.substr(19), " UTC\n") << date;
+    EXPECT_NE(ZarikHost({"--help"}).out.find("--version"), std::string::npos);
+}
+
 // A path that starts with a slash is a path on Windows too (Wine passes
 // Linux paths on), not an option in the Windows style.
 TEST(CommandLine, APathWithASlashIsNeverAnOption)
