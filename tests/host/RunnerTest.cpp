@@ -293,3 +293,64 @@ TEST(ScenarioRunner, TraceLinesWriteTheSameTraceAsItComes)
 }
 
 }  // namespace
+
+namespace {
+
+std::string SummaryOf(const std::string& json)
+{
+    const host::Scenario scenario = host::ParseScenario(json, "skipped");
+    std::ostringstream summary;
+    host::TraceCapture trace;
+    host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
+    return summary.str();
+}
+
+// The summary says what a command left undone, with the reason the host
+// sees, and warns of a scenario that checks nothing; a run that skipped
+// nothing has none of these lines.
+TEST(ScenarioRunner, TheSummarySaysWhatACommandLeftAloneAndWhy)
+{
+    const std::string plan = R"("plan": [
+        {"id": "t1", "type": "text", "text": "Room"},
+        {"id": "t2", "type": "text", "text": "Hall", "editable": false},
+        {"id": "a1", "type": "label", "labelKind": "ARRW", "text": "North"},
+        {"id": "f1", "type": "label", "testField": 7, "text": "Field"},
+        {"id": "w1", "type": "wall"}])";
+    const struct {
+        std::string              steps;
+        std::vector<std::string> lines;   // each a line of the summary
+        std::vector<std::string> absent;  // parts no line may hold
+    } cases[] = {
+        {R"("selection": ["t1", "t2", "a1", "f1", "w1"], "steps": [{"menu": "To Uppercase"}, {"expect": {}}])",
+         {"  left alone: t2 (not editable), a1 (a label of kind 'ARRW'), f1 (a label with test field 7), "
+          "w1 (not a text: wall)\n"},
+         {"warning", "nothing"}},
+        {R"("steps": [{"menu": "To Uppercase"}, {"expect": {}}])",
+         {"  nothing selected: ACAPI_Selection_Get answered APIERR_NOSEL\n"},
+         {"left alone", "warning"}},
+        {R"("selection": ["t2"], "steps": [{"menu": "To Lowercase"}, {"expect": {}}])",
+         {"  nothing editable selected: ACAPI_Selection_Get answered APIERR_NOSEL, 1 selected\n",
+          "  left alone: t2 (not editable)\n"},
+         {"warning"}},
+        {R"("selection": ["t1"], "steps": [{"menu": "To Uppercase"}])",
+         {"warning: the scenario expects nothing (no expect step, no expectAtEnd): only problems and leaks were "
+          "checked\n"},
+         {"left alone", "nothing selected"}},
+        {R"("selection": ["t1"], "steps": [{"menu": "To Uppercase"}], "expectAtEnd": {"texts": {"t1": "ROOM"}})",
+         {"  named change \"To Uppercase\"\n    t1: \"Room\" -> \"ROOM\"\n"},
+         {"left alone", "nothing", "warning"}},
+        {R"("selection": ["t1", "w1"], "host": {"faults": [{"entry": 152, "answer": "APIERR_NOTEDITABLE"}]},
+            "steps": [{"menu": "To Uppercase"}, {"expect": {"undo": [{"title": "To Uppercase", "changes": []}]}}])",
+         {"  left alone: t1 (ACAPI_Element_Change answered APIERR_NOTEDITABLE, faulted)\n"},
+         {"warning"}},
+    };
+    for (const auto& c : cases) {
+        const std::string summary = SummaryOf("{" + plan + ", " + c.steps + "}");
+        for (const std::string& line : c.lines)
+            EXPECT_NE(summary.find(line), std::string::npos) << c.steps << "\n" << summary;
+        for (const std::string& part : c.absent)
+            EXPECT_EQ(summary.find(part), std::string::npos) << c.steps << "\n" << summary;
+    }
+}
+
+}  // namespace

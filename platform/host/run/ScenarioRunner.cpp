@@ -8,6 +8,7 @@
 #include "session/SessionScope.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -21,12 +22,13 @@ struct ScenarioRunner::Impl {
     std::optional<SessionScope>      scope;   // the session's hooks, from Run() on
     std::unique_ptr<ModuleLifecycle> module;  // made with the session
     bool                             recordCalls;
+    bool                             ownSteps;  // the scenario's own steps, no live user's
     std::shared_ptr<calls::CallTape> tape;    // with recordCalls, from Run() on
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
          UrlLauncher launcher, StepFeed* feed, bool recordCalls)
         : scenario(scenario), modulePath(std::move(modulePath)), launcher(std::move(launcher)),
-          run(scenario, out, trace, record, feed), recordCalls(recordCalls)
+          run(scenario, out, trace, record, feed), recordCalls(recordCalls), ownSteps(feed == nullptr)
     {
     }
 
@@ -209,6 +211,14 @@ struct ScenarioRunner::Impl {
             for (const gsroot::HandleInfo& leak : record.leaks)
                 out << "  " << LeakText(leak) << "\n";
         }
+        // A scenario of the file's own steps with no expect and no
+        // expectAtEnd checks only what every run checks: it passes whatever
+        // the module did.
+        if (ownSteps && !scenario.expectAtEnd &&
+            std::none_of(scenario.steps.begin(), scenario.steps.end(),
+                         [](const Step& step) { return step.kind == "expect"; }))
+            out << "warning: the scenario expects nothing (no expect step, no expectAtEnd): only problems and "
+                   "leaks were checked\n";
         const int total = (int)record.expectations.size();
         const int failed = record.FailedCount();
         if (failed == 0)

@@ -2,6 +2,7 @@
 // the user picks a menu item; the module's menu handler runs it.
 #include "run/steps/Steps.h"
 
+#include "run/steps/LeftAlone.h"
 #include "run/steps/StepContext.h"
 #include "session/AddOnProfile.h"
 #include "session/ErrorCodes.h"
@@ -128,7 +129,7 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
     std::memset(&params, 0, sizeof params);
     params.menuResID = menuId;
     params.itemIndex = item;
-    const size_t changesBefore = session.undo().Closed().size();
+    const WorkMark before = MarkWork(run);
     std::vector<int> refusedBefore;
     for (const Element& element : session.plan().Elements())
         refusedBefore.push_back(element.refusedWrites);
@@ -144,7 +145,8 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
         undo.CloseChange();
     }
 
-    run.ShowNamedChanges(changesBefore);
+    run.ShowNamedChanges(before.changes);
+    ShowLeftAlone(run, before);
     const std::vector<Element>& elements = session.plan().Elements();
     for (size_t i = 0; i < elements.size() && i < refusedBefore.size(); ++i)
         if (elements[i].refusedWrites > refusedBefore[i])
