@@ -120,9 +120,10 @@ struct WaiterRun {
         host::Scenario scenario = Waiting(steps);
         try {
             record = host::ScenarioRunner(scenario, ZARIK_WAITER_MODULE, summary, trace).Run();
-        } catch (const host::ScenarioError& failure) {
+        } catch (const host::RunCutShort& failure) {
             where = failure.where;
             error = failure.what();
+            record = *failure.record;
         }
     }
 };
@@ -130,7 +131,8 @@ struct WaiterRun {
 // A step the module is not waiting for is the scenario's mistake, found while
 // the module runs: the run cancels what the module still waits for, takes no
 // further step, lets the module return and unloads it, then ends with the
-// error at the step's pointer.
+// error at the step's pointer, what the steps before it did kept in the
+// record, marked cut short at that step.
 TEST(ScenarioRunner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
 {
     struct Case {
@@ -166,7 +168,14 @@ TEST(ScenarioRunner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
         WaiterRun run(c.steps);
         EXPECT_EQ(run.where, c.where) << run.summary.str();
         EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
-        EXPECT_EQ(run.trace.All(), c.trace) << "nothing runs after the error";
+        EXPECT_EQ(run.record.trace, c.trace) << "nothing runs after the error";
+        ASSERT_TRUE(run.record.cutShort.has_value());
+        EXPECT_EQ(run.record.cutShort->where, c.where);
+        EXPECT_EQ("/steps/" + std::to_string(run.record.cutShort->step - 1), c.where);
+        EXPECT_NE(run.summary.str().find("cut short at step " + std::to_string(run.record.cutShort->step) + " (" +
+                                         c.where + ")"),
+                  std::string::npos)
+            << run.summary.str();
         EXPECT_TRUE(dg::OpenDialogs().empty()) << "dialogs closed before the module went";
         EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
     }
@@ -253,7 +262,7 @@ TEST(ScenarioRunner, InputsAlertsAndUndeliveredClicksAreRecorded)
 
 // --trace-lines writes the trace as it comes; what it writes is the trace the
 // run holds back without it, on standard output and in a trace file alike.
-// A run that stops for a bad scenario leaves no trace file.
+// A run cut short at a step leaves the trace of the steps before it.
 TEST(ScenarioRunner, TraceLinesWriteTheSameTraceAsItComes)
 {
     namespace fs = std::filesystem;
@@ -287,8 +296,11 @@ TEST(ScenarioRunner, TraceLinesWriteTheSameTraceAsItComes)
     EXPECT_EQ(asItComes, "");
     EXPECT_EQ(read(folder / "lines.trace"), heldBack);
 
+    // A run cut short at a step keeps the trace of the steps before it.
     EXPECT_EQ(run(bad, {"--trace-lines", "--trace", (folder / "bad.trace").string()}, nullptr), host::ExitBadInput);
-    EXPECT_FALSE(fs::exists(folder / "bad.trace"));
+    const std::string cut = read(folder / "bad.trace"), end = "...ChangeLabelCase returning\n";
+    ASSERT_NE(cut.find(end), std::string::npos) << cut;
+    EXPECT_EQ(cut.size(), cut.find(end) + end.size()) << cut;
     fs::remove_all(folder);
 }
 

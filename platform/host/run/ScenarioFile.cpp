@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace host {
@@ -69,10 +70,17 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
                                          });
     std::ostringstream runSummary;
     RunOutcome record;
+    // A step that could not be taken ends the run, but what the steps before
+    // it did is written all the same, marked cut short; its error is the
+    // last line, and the exit status that of bad input.
+    std::optional<std::string> cutShort;
     try {
         ScenarioRunner runner(scenario, request.module, runSummary, trace,
                       request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
         record = runner.Run();
+    } catch (RunCutShort& stopped) {
+        record = std::move(*stopped.record);
+        cutShort = request.scenario + ": " + stopped.where + ": " + stopped.what();
     } catch (const std::bad_alloc&) {
         // The run's memory is let go as the runner unwinds; what it wrote so
         // far is dropped, as for a bad scenario.
@@ -128,7 +136,11 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;
     }
-    summary << "results in " << folder << "\n";
+    summary << "results in " << folder << (cutShort ? " (cut short)" : "") << "\n";
+    if (cutShort) {
+        summary << *cutShort << "\n";
+        return ExitBadInput;
+    }
     return record.FailedCount() == 0 ? ExitHeld : ExitFailed;
 }
 

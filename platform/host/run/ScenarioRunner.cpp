@@ -214,13 +214,23 @@ struct ScenarioRunner::Impl {
         // A scenario of the file's own steps with no expect and no
         // expectAtEnd checks only what every run checks: it passes whatever
         // the module did.
-        if (ownSteps && !scenario.expectAtEnd &&
+        if (ownSteps && !record.cutShort && !scenario.expectAtEnd &&
             std::none_of(scenario.steps.begin(), scenario.steps.end(),
                          [](const Step& step) { return step.kind == "expect"; }))
             out << "warning: the scenario expects nothing (no expect step, no expectAtEnd): only problems and "
                    "leaks were checked\n";
         const int total = (int)record.expectations.size();
         const int failed = record.FailedCount();
+        if (record.cutShort) {
+            out << "scenario " << scenario.name << ": cut short at step " << record.cutShort->step << " ("
+                << record.cutShort->where << "): ";
+            if (failed == 0)
+                out << total << " expectation" << (total == 1 ? "" : "s") << " held before it\n";
+            else
+                out << failed << " of " << total << " expectation" << (total == 1 ? "" : "s")
+                    << " failed before it\n";
+            return;
+        }
         if (failed == 0)
             out << "scenario " << scenario.name << ": " << total << " expectation" << (total == 1 ? "" : "s")
                 << " held\n";
@@ -266,13 +276,22 @@ struct ScenarioRunner::Impl {
         run.RunSteps();
         ShutDown();
         // A step that found the scenario wrong ends the run here, the module
-        // unloaded: as a scenario the reader refuses, with nothing to report.
-        run.RethrowStop();
+        // unloaded: what the steps before it did is kept and reported,
+        // marked cut short at that step, without the checks at the end.
+        std::optional<ScenarioError> stoppedBy;
+        try {
+            run.RethrowStop();
+        } catch (const ScenarioError& error) {
+            stoppedBy = error;
+            record.cutShort = CutShort{run.StoppedAt(), error.where, error.what()};
+        }
 
-        Expectations atEnd = scenario.expectAtEnd.value_or(Expectations{});
-        if (atEnd.where.empty())
-            atEnd.where = "/expectAtEnd";
-        run.Check(atEnd, 0, true);
+        if (!stoppedBy) {
+            Expectations atEnd = scenario.expectAtEnd.value_or(Expectations{});
+            if (atEnd.where.empty())
+                atEnd.where = "/expectAtEnd";
+            run.Check(atEnd, 0, true);
+        }
 
         // The plan before is the scenario's, as the session started from it;
         // the plan after is the session's own, which it needs no more.
@@ -291,6 +310,8 @@ struct ScenarioRunner::Impl {
         record.trace = run.trace.TakeAll();
         record.hostCalls = tape;
         Finish();
+        if (stoppedBy)
+            throw RunCutShort(*stoppedBy, std::make_shared<RunOutcome>(std::move(record)));
         return std::move(record);
     }
 };

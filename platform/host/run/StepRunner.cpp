@@ -125,11 +125,15 @@ void StepRunner::RunSteps(ModuleWait* until)
             dropped = !stop && feed->Drop(*step, error, *this);
             if (dropped)
                 taken.erase(taken.begin() + (long)position);
-            else if (!stop)
+            else if (!stop) {
                 stop = std::make_exception_ptr(WithEarlierProblems(error, step->number));
+                stopStep = step->number;
+            }
         } catch (...) {
-            if (!stop)
+            if (!stop) {
                 stop = std::current_exception();
+                stopStep = step->number;
+            }
         }
         ShowOpens();
         if (!dropped)
