@@ -55,6 +55,7 @@ CommandAction BenchCommand(CLI::App& app);
 CommandAction ServeCommand(CLI::App& app);
 CommandAction CompareTracesCommand(CLI::App& app);
 CommandAction CompareCallsCommand(CLI::App& app);
+CommandAction TestCommand(CLI::App& app);
 
 }  // namespace host
 
