@@ -155,6 +155,80 @@ class Verdicts(unittest.TestCase):
         self.assertIn("results in " + out_folder, out)
 
 
+class Accept(unittest.TestCase):
+    """run --accept writes what the run observed into the scenario, which then
+    replays green, and fails once the plan is changed."""
+
+    SCENARIO = """{
+  "description": "An architect makes a room's name capitals, then small letters again.",
+  "plan": [
+    {"id": "t1", "type": "text", "text": "Room 12b", "box": [0, 0, 80, 10]},
+    {"id": "w1", "type": "wall", "box": [0, 20, 100, 25]}
+  ],
+  "selection": ["t1", "w1"],
+  "steps": [
+    {"menu": "To Uppercase"},
+    {"expect": {}},
+    {"menu": "To Lowercase"},
+    {"expect": {"texts": {"t1": "not yet known"}, "calls": {"152": 99}}}
+  ]
+}
+"""
+
+    def test_accepted_replayed_green_then_failing_after_a_change_to_the_plan(self):
+        work = folder("accept")
+        path = os.path.join(work, "capitals.json")
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(self.SCENARIO)
+        out = os.path.join(work, "out")
+        status, _, err = host("run", path, "--out", out)
+        self.assertEqual(status, 1, "the expectations are stale: " + err)
+
+        status, _, err = host("run", path, "--accept", "--out", out)
+        self.assertEqual(status, 0, err)
+        self.assertIn("accepted: %s now expects what this run observed (2 expects written)" % path, err)
+        with open(path, encoding="utf-8") as file:
+            accepted = file.read()
+        # Everything before the steps, and the steps themselves, as written.
+        head = self.SCENARIO[:self.SCENARIO.index('    {"expect": {}}')]
+        self.assertTrue(accepted.startswith(head), accepted)
+        self.assertIn('    {"menu": "To Lowercase"},\n', accepted)
+        document = json.loads(accepted)
+        first, second = document["steps"][1]["expect"], document["steps"][3]["expect"]
+        self.assertEqual(first["texts"], {"t1": "ROOM 12B"})
+        self.assertEqual(first["undo"], [{"title": "To Uppercase", "changes": ["t1"]}])
+        self.assertEqual(first["trace"][-2:], ['API_TextID "Room 12b"', "...ChangeLabelCase returning"])
+        self.assertEqual(second, {"texts": {"t1": "room 12b"}, "calls": {"152": 1}})
+
+        status, _, err = host("run", path, "--out", out)
+        self.assertEqual(status, 0, "replayed green: " + err)
+        status, _, err = host("run", path, "--accept", "--out", out)
+        self.assertIn("already expects what this run observed", err)
+        with open(path, encoding="utf-8") as file:
+            self.assertEqual(file.read(), accepted, "accepted twice, written once")
+
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(accepted.replace('"text": "Room 12b"', '"text": "Room 13b"'))
+        status, _, err = host("run", path, "--out", out)
+        self.assertEqual(status, 1, err)
+        self.assertIn('step 2: expectation /steps/1/expect/texts failed: t1 has "ROOM 13B", expected "ROOM 12B"', err)
+
+    def test_a_run_cut_short_or_a_drawing_is_not_written_back(self):
+        work = folder("accept-refused")
+        path = write(os.path.join(work, "cut.json"), scenario([{"menu": "To Uppercase"}, {"point": [0, 0]}]))
+        with open(path, encoding="utf-8") as file:
+            before = file.read()
+        status, _, err = host("run", path, "--accept", "--out", os.path.join(work, "out"))
+        self.assertEqual(status, 2, err)
+        self.assertIn("not accepted: the run did not reach the end of its steps", err)
+        with open(path, encoding="utf-8") as file:
+            self.assertEqual(file.read(), before)
+        drawing = os.path.join(ARGS.source, "tests", "dxf", "texts", "r12-dos866.dxf")
+        status, _, err = host("run", drawing, "--accept", "--out", os.path.join(work, "out2"))
+        self.assertEqual(status, 2, err)
+        self.assertIn("--accept writes a scenario file back, and this is a drawing", err)
+
+
 def line_of(out, start, end=")"):
     """The line of out that starts with start and ends with end (its time varies)."""
     for line in out.splitlines():

@@ -110,6 +110,12 @@ CommandAction RunCommand(CLI::App& app)
             "run. A run that stops at a step it cannot take has then\n"
             "shown its trace up to there.");
     AddOpenUrlsOption(app, request->openUrls);
+    AddFlag(app, "--accept", request->accept,
+            "Write the scenario file back with what this run observed:\n"
+            "each expect's keys given the values seen (an empty expect\n"
+            "gets the trace, the changed texts and boxes and the undo\n"
+            "history; a file with none gets one after its last step),\n"
+            "every other byte as it was. Exit 0 once written.");
     AddFlag(app, "--calls", request->calls,
             "Record every host call the module makes, decoded: its\n"
             "arguments and records, its answer, its step, and GSRoot's\n"

@@ -12,6 +12,7 @@
 #include "session/HostSession.h"
 #include "session/ShellOpen.h"
 #include "util/CodePage.h"
+#include "util/JsonValue.h"
 
 #include <deque>
 #include <map>
@@ -59,6 +60,14 @@ struct CutShort {
     std::string message;   // what was wrong
 };
 
+// What an expect would hold to hold at its moment (run --accept): its place
+// ("/steps/4/expect", "/expectAtEnd") and, key by key, the values its checks
+// saw (checks/Checks.h, ObserveChecks).
+struct ObservedExpect {
+    std::string                                      where;
+    std::vector<std::pair<std::string, OrderedJson>> values;
+};
+
 struct RunOutcome {
     std::string                    scenarioName;
     std::string                    description;
@@ -91,6 +100,7 @@ struct RunOutcome {
     std::shared_ptr<const calls::CallTape> hostCalls;
     std::string                    hostCallLines;  // their compact lines, once the summary has shown them
     std::optional<CutShort>        cutShort;       // set when a step ended the run before its end
+    std::vector<ObservedExpect>    observed;       // each expect's observation, when the run observes (--accept)
 
     int FailedCount() const;
 };

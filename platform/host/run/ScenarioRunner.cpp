@@ -335,4 +335,9 @@ RunOutcome ScenarioRunner::Run()
     return impl->Run();
 }
 
+void ScenarioRunner::Observe()
+{
+    impl->run.observe = true;
+}
+
 }  // namespace host

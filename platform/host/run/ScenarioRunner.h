@@ -47,6 +47,9 @@ public:
     // Runs the whole scenario. Throws BadModule when the module cannot be
     // used, RunCutShort when a step ended it before its end.
     RunOutcome Run();
+    // Each expect notes what it would hold to hold then (RunOutcome's
+    // observed), for run --accept. Before Run().
+    void Observe();
 
 private:
     struct Impl;

@@ -300,8 +300,11 @@ dg::DialogSnapshot StepRunner::DialogFor(const Step& step, const std::optional<s
 CheckCount StepRunner::Check(const Expectations& expect, int step, bool atEnd)
 {
     const ExpectWindow window = journal.Take(trace, *session, record.alerts);
+    const CheckView view{*session, record, window};
+    if (observe)
+        record.observed.push_back({expect.where, ObserveChecks(expect, view, atEnd)});
     CheckCount count;
-    for (const ExpectationResult& result : MakeChecks(expect, CheckView{*session, record, window}, step, atEnd)) {
+    for (const ExpectationResult& result : MakeChecks(expect, view, step, atEnd)) {
         Note(result.step, result.where, result.held, result.detail);
         ++count.made;
         count.failed += result.held ? 0 : 1;

@@ -118,6 +118,9 @@ public:
 
     // What happened since the previous expect.
     Journal journal;
+    // Each expect also notes what it would hold to hold now, into the
+    // record's observed (run --accept).
+    bool observe = false;
 
 private:
     // Calls into the module with the host's resource module current, and
