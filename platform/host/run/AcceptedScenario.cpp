@@ -4,6 +4,8 @@
 // bytes are written anew, from the end of the file back.
 #include "run/AcceptedScenario.h"
 
+#include "util/ReadableJson.h"
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -11,8 +13,6 @@
 namespace host {
 
 namespace {
-
-constexpr size_t LineWidth = 100;
 
 // ---- where each value stands ----------------------------------------------------
 
@@ -118,44 +118,6 @@ bool Wanted(const std::string& pointer)
     return after == pointer.size() || (pointer[after] == '/' && pointer.find('/', after + 1) == std::string::npos);
 }
 
-// ---- writing values as people write them ------------------------------------------
-
-std::string Compact(const OrderedJson& value)
-{
-    if (value.is_object()) {
-        std::string text = "{";
-        for (auto item = value.begin(); item != value.end(); ++item)
-            text += (item == value.begin() ? "" : ", ") + OrderedJson(item.key()).dump() + ": " + Compact(item.value());
-        return text + "}";
-    }
-    if (value.is_array()) {
-        std::string text = "[";
-        for (size_t i = 0; i < value.size(); ++i)
-            text += (i == 0 ? "" : ", ") + Compact(value[i]);
-        return text + "]";
-    }
-    return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
-}
-
-void WriteReadable(std::string& out, const OrderedJson& value, size_t indent)
-{
-    const std::string compact = Compact(value);
-    if (!(value.is_object() || value.is_array()) || value.empty() || indent + compact.size() <= LineWidth) {
-        out += compact;
-        return;
-    }
-    const std::string inner(indent + 2, ' ');
-    out += value.is_object() ? "{\n" : "[\n";
-    size_t count = 0;
-    for (auto item = value.begin(); item != value.end(); ++item, ++count) {
-        out += (count == 0 ? "" : ",\n") + inner;
-        if (value.is_object())
-            out += OrderedJson(item.key()).dump() + ": ";
-        WriteReadable(out, item.value(), indent + 2);
-    }
-    out += "\n" + std::string(indent, ' ') + (value.is_object() ? "}" : "]");
-}
-
 // The spaces the line holding byte at starts with.
 size_t IndentAt(const std::string& text, size_t at)
 {
@@ -196,13 +158,6 @@ struct Edit {
 };
 
 }  // namespace
-
-std::string ReadableJsonAt(const OrderedJson& value, size_t indent)
-{
-    std::string out;
-    WriteReadable(out, value, indent);
-    return out;
-}
 
 std::string AcceptedScenario(const std::string& text, const std::vector<ObservedExpect>& observed, size_t* written)
 {

@@ -22,10 +22,6 @@ namespace host {
 std::string AcceptedScenario(const std::string& text, const std::vector<ObservedExpect>& observed,
                              size_t* written = nullptr);
 
-// A value as people write it: on one line when it fits in 100 columns from
-// indent, else one member or item a line, indented by two more.
-std::string ReadableJsonAt(const OrderedJson& value, size_t indent);
-
 }  // namespace host
 
 #endif
