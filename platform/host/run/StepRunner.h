@@ -96,6 +96,8 @@ public:
     void        ShowNamedChange(const std::string& heading, const NamedChange& change, bool back) override;
     // The error that stopped the steps, thrown again; nothing when none did.
     void RethrowStop() const;
+    // The number of the step whose error stopped the steps (0: none did).
+    int StoppedAt() const { return stopStep; }
 
     // The session's input provider and DG's modal driver: both take the next
     // steps until the wait ends. Nothing is thrown out of either.
@@ -117,6 +119,9 @@ public:
 
     // What happened since the previous expect.
     Journal journal;
+    // Each expect also notes what it would hold to hold now, into the
+    // record's observed (run --accept).
+    bool observe = false;
 
 private:
     // Calls into the module with the host's resource module current, and
@@ -135,6 +140,7 @@ private:
     size_t                   opensShown = 0;
     std::vector<ModuleWait*> waits;
     std::exception_ptr       stop;
+    int                      stopStep = 0;
     int                      moduleDepth = 0;
 };
 
