@@ -3,7 +3,8 @@ is served (zarik-host serve), shown in headless Chromium at 1366 x 768 and
 fitted as at load; the plan canvas's pixels are read back and compared, as
 pictures_against_ezdxf.py compares the SVG pictures, with ezdxf's drawing
 add-on rendering the same part of the plan (the page's view: its centre and
-pixels per plan unit) into as many pixels. What ezdxf cannot draw and what
+pixels per plan unit) into as many pixels, the whole canvas and each
+element's box. What ezdxf cannot draw and what
 the page draws as boxes (elements without a shape) are left out of both.
 
 With --screenshot, the first drawing's page is saved there (the README's
@@ -30,9 +31,11 @@ import ezdxf_raster  # noqa: E402
 from browser_test import Page, need_browser, start_browser  # noqa: E402
 from serve_session import Failure, Server, arguments, check, main  # noqa: E402
 
-# As for the pictures (pictures_against_ezdxf.py): type and line widths
-# cost up to 0.15 on these drawings; a mapping error costs far more.
+# As for the pictures (pictures_against_ezdxf.py), for the whole canvas and
+# element by element: type and line widths cost up to 0.15 on these
+# drawings; a mapping error costs far more.
 THRESHOLD = 0.80
+ELEMENT_THRESHOLD = 0.50
 # Pixels around a box the page draws its element's name and leader tick in.
 NAME_ROW = 24
 
@@ -76,7 +79,11 @@ def compare(page, server, drawing, out):
     os.makedirs(out, exist_ok=True)
     image.save(os.path.join(out, "canvas.png"))
     theirs_image.save(os.path.join(out, "ezdxf.png"))
-    return ezdxf_raster.overlap(ours, ours_marked, theirs), len(boxed), skipped
+    judged = {i: e["box"] for i, e in elements.items()
+              if "shape" in e and i not in {h for _, h, _ in skipped} and all(isinstance(v, (int, float)) for v in e["box"])}
+    shares = ezdxf_raster.element_overlaps(ours, ours_marked, theirs, judged, extent, size)
+    worst = min(shares.items(), key=lambda item: item[1]) if shares else ("none", 1.0)
+    return ezdxf_raster.overlap(ours, ours_marked, theirs), len(boxed), skipped, worst
 
 
 def screenshot(page, path):
@@ -111,17 +118,18 @@ def test():
             name = os.path.splitext(os.path.basename(drawing))[0]
             with Server(args, name, scenario=os.path.abspath(drawing)) as server:
                 page = Page(driver, server)
-                (share, ours_in, theirs_in), boxed, skipped = compare(page, server, drawing,
-                                                                      os.path.join(args.out, name))
+                (share, ours_in, theirs_in), boxed, skipped, worst = compare(page, server, drawing,
+                                                                             os.path.join(args.out, name))
                 if n == 0 and args.screenshot:
                     screenshot(page, args.screenshot)
                 server.quit_and_check()
             figures[name] = {"overlap": round(share, 3), "canvas in ezdxf": round(ours_in, 3),
                              "ezdxf in canvas": round(theirs_in, 3), "boxed": boxed,
+                             "worst element": [worst[0], round(worst[1], 3)],
                              "ezdxf cannot draw": [f"{k} {h}" for k, h, _ in skipped]}
-            print(f"{name}: overlap {share:.3f} (canvas in ezdxf {ours_in:.3f}, ezdxf in canvas {theirs_in:.3f})"
-                  + (f"; {boxed} boxed" if boxed else ""))
-            if share < THRESHOLD:
+            print(f"{name}: overlap {share:.3f} (canvas in ezdxf {ours_in:.3f}, ezdxf in canvas {theirs_in:.3f});"
+                  f" the worst element {worst[0]} {worst[1]:.3f}" + (f"; {boxed} boxed" if boxed else ""))
+            if share < THRESHOLD or worst[1] < ELEMENT_THRESHOLD:
                 failed.append(name)
     finally:
         if driver is not None:
