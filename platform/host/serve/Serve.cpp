@@ -14,6 +14,7 @@
 #include "scenario/dxf/DxfScenario.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
+#include "serve/SourceMembers.h"
 #include "serve/StopSignals.h"
 #include "serve/SystemRandom.h"
 #include "serve/WebServer.h"
@@ -60,36 +61,31 @@ private:
     std::string   text;
 };
 
-// The parts of a scenario file that Save needs, as the file has them: its
-// steps and expectations are left out as they are read.
-SourceJson SaveSource(const std::string& text)
-{
-    return SourceJson::parse(text, [](int depth, SourceJson::parse_event_t event, SourceJson& parsed) {
-        return !(depth == 1 && event == SourceJson::parse_event_t::key && parsed.is_string() &&
-                 (parsed == "steps" || parsed == "expectAtEnd"));
-    });
-}
-
 }  // namespace
 
 int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 {
     // The scenario the session starts from: its plan, selection and host
     // faults. Its steps are not taken: the page's user takes the steps.
+    // Save needs of the file only its host faults, plan and selection, as
+    // the file has them: their text is kept, not a tree of the whole file
+    // (a large plan's tree takes several times its text).
     Scenario scenario;
-    SourceJson sourceJson;
+    std::string sourceText;
     try {
+        const std::vector<std::string> kept = {"host", "plan", "selection"};
         if (options.scenario) {
             std::string text;
             scenario = LoadScenarioFile(*options.scenario, &text);
-            sourceJson = SaveSource(text);
+            sourceText = SourceMembers(text, kept);
         } else {
             const std::string sample(EmbeddedFile("sample-plan.json"));
             scenario = ParseScenario(sample, "sample");
-            sourceJson = SaveSource(sample);
+            sourceText = SourceMembers(sample, kept);
         }
     } catch (const ScenarioError& error) {
-        err << "zarik-host: the sample plan: " << error.where << ": " << error.what() << "\n";
+        err << "zarik-host: " << options.scenario.value_or("the sample plan") << ": " << error.where << ": "
+            << error.what() << "\n";
         return ExitBadInput;
     } catch (const OutOfMemory& error) {
         return ReportOutOfMemory(err, error.file, error.doing);
@@ -106,16 +102,6 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
             << "the steps\n";
     scenario.steps.clear();
     scenario.expectAtEnd.reset();
-    // Save needs only these of the file, as the file has them: kept as
-    // compact text, not as a tree of the whole file (a large plan's tree
-    // takes several times its text).
-    SourceJson kept = SourceJson::object();
-    for (const char* key : {"host", "plan", "selection"})
-        if (sourceJson.contains(key))
-            kept[key] = std::move(sourceJson[key]);
-    sourceJson = SourceJson();
-    std::string sourceText = kept.dump();
-    kept = SourceJson();
 
     // 128 random bits from the system.
     std::string randomSource;
