@@ -137,6 +137,8 @@ void LiveUser::Answer(PageAction& action, StepRunner& run)
 
 void LiveUser::Publish(StepRunner& run)
 {
+    // The summary so far out before the module waits for the page.
+    run.out.flush();
     Json alertJson = nullptr;
     if (alert) {
         alertJson = {{"title", alert->title}, {"message", alert->message}, {"buttons", alert->buttons}};

@@ -31,11 +31,15 @@ namespace host {
 namespace {
 
 // The host's summary: kept for the page until the page's data takes it, and
-// echoed to standard error as it is written. Written and taken by the
-// module's thread only.
+// echoed to standard error as the session goes: in blocks, at least at each
+// flush (the live user flushes before the module waits for the page), not a
+// write for every piece, so that a command that sums up 100,000 changes
+// costs a few writes, not 100,000. Written and taken by the module's thread
+// only.
 class LogBuffer : public std::streambuf {
 public:
     explicit LogBuffer(std::ostream& echo) : echo(echo) {}
+    ~LogBuffer() override { Echo(); }
     std::string& Text() { return text; }
 
 protected:
@@ -50,15 +54,32 @@ protected:
     std::streamsize xsputn(const char* bytes, std::streamsize count) override
     {
         text.append(bytes, (size_t)count);
-        echo.write(bytes, count);
-        if (std::memchr(bytes, '\n', (size_t)count) != nullptr)
-            echo.flush();
+        pending.append(bytes, (size_t)count);
+        if (pending.size() >= EchoBlock)
+            Echo();
         return count;
+    }
+    int sync() override
+    {
+        Echo();
+        return 0;
     }
 
 private:
+    static constexpr size_t EchoBlock = 64 * 1024;
+
+    void Echo()
+    {
+        if (pending.empty())
+            return;
+        echo.write(pending.data(), (std::streamsize)pending.size());
+        echo.flush();
+        pending.clear();
+    }
+
     std::ostream& echo;
     std::string   text;
+    std::string   pending;  // written, not yet echoed
 };
 
 }  // namespace
