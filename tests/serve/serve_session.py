@@ -439,12 +439,17 @@ def apply_delta(state, delta):
         if key == "elements":
             where = {element["id"]: i for i, element in enumerate(state["elements"])}
             for element in value:
+                if element["id"] not in where:
+                    where[element["id"]] = len(state["elements"])
+                    state["elements"].append(element)
+                    continue
+                # A known element comes with what changed of it only.
                 old = state["elements"][where[element["id"]]]
                 # The page marks the box an element had before its first
                 # move since the user's last command.
-                if old["box"] != element["box"] and element["id"] not in state["marked"]:
+                if "box" in element and old["box"] != element["box"] and element["id"] not in state["marked"]:
                     state["marked"][element["id"]] = old["box"]
-                state["elements"][where[element["id"]]] = element
+                state["elements"][where[element["id"]]] = {**old, **element}
         elif key in APPENDED:
             state[key] = state[key] + value
         elif key in EXTENDED:

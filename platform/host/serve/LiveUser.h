@@ -100,8 +100,8 @@ private:
     // takes a look-up for each, not a walk of the plan.
     PlanIds          planIds;
     const std::string sourceText;
-    const std::vector<std::string> kinds = {"menu",   "select",  "click", "point", "lineEnd",
-                                            "cancel", "control", "undo",  "redo"};
+    const std::vector<std::string> kinds = {"menu",  "select", "selectWindow", "click", "point", "lineEnd",
+                                            "cancel", "control", "undo",        "redo"};
 
     // Shared with the web server's threads.
     std::mutex              mutex;

@@ -16,20 +16,25 @@ void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage
 {
     const std::vector<Element>& elements = plan.Elements();
     publication.elementCount = elements.size();
-    prints.resize(elements.size(), 0);
+    prints.resize(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
-        const uint64_t print = ElementPrint(elements[i]);
-        // 0 is the print of no element yet: a real one that hashes to 0 is
-        // sent every time, which is harmless.
-        if (print == prints[i] && print != 0)
+        const ElementPrints print = PrintsOf(elements[i]);
+        ElementPrints& before = prints[i];
+        if (print == before)
             continue;
-        prints[i] = print;
-        publication.elements.emplace_back(i, ElementText(elements[i], page));
+        // A known element sends only its text or its box when only they
+        // changed (a whole floor's case change: its texts); a new one, or
+        // one whose id, type or flags changed, whole.
+        ElementShown shown{i, ElementText(elements[i], page), std::string()};
+        if (before.rest == print.rest)
+            shown.change = ElementChangeText(elements[i], page, before.text != print.text, before.box != print.box);
+        before = print;
+        publication.elements.push_back(std::move(shown));
     }
     if (!selectionShown || plan.Selection() != selection) {
         selection = plan.Selection();
         selectionShown = true;
-        Part(publication, "selection", Json(selection));
+        publication.whole.emplace_back("selection", SelectionText(selection));
     }
 }
 

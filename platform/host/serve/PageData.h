@@ -46,7 +46,7 @@ private:
     void Appended(PagePublication& publication, const std::string& key, const std::vector<Json>& entries);
 
     std::string&                       log;
-    std::vector<uint64_t>              prints;
+    std::vector<ElementPrints>         prints;  // as last published
     std::vector<std::string>           selection;
     bool                               selectionShown = false;
     std::map<std::string, std::string> parts;   // key -> the text last published

@@ -95,13 +95,13 @@ void PageFeed::Publish(PagePublication publication)
     if (!publication.elements.empty()) {
         body += ",\"elements\":[";
         bool first = true;
-        for (auto& element : publication.elements) {
+        for (ElementShown& element : publication.elements) {
             if (!first)
                 body += ',';
             first = false;
-            body += element.second;
-            if (element.first < elements.size())
-                elements[element.first] = std::move(element.second);
+            body += element.change.empty() ? element.whole : element.change;
+            if (element.position < elements.size())
+                elements[element.position] = std::move(element.whole);
         }
         body += ']';
     }

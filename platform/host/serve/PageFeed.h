@@ -26,10 +26,18 @@ constexpr size_t DeltasKept = 256;
 // from before them gets a snapshot.
 constexpr size_t DeltasBytesKept = 32u << 20;
 
+// An element that changed: its JSON whole, which snapshots show, and what a
+// delta sends of it.
+struct ElementShown {
+    size_t      position = 0;  // in the plan
+    std::string whole;
+    std::string change;  // {"id", and only what changed}; empty: the whole
+};
+
 // What changed since the last publication, as JSON texts.
 struct PagePublication {
     size_t                                           elementCount = 0;
-    std::vector<std::pair<size_t, std::string>>      elements;  // plan position, the element's text
+    std::vector<ElementShown>                        elements;
     std::vector<std::pair<std::string, std::string>> whole;     // a part's key and its whole text
     std::vector<std::pair<std::string, std::vector<std::string>>> appended;  // a list's key, its new entries
     std::string                                      traceGained;

@@ -73,6 +73,16 @@ void AddBox(std::string& text, const Box& box)
     text += ']';
 }
 
+void AddText(std::string& out, const Element& element, CodePage page)
+{
+    if (element.text && ShownAsItIs(*element.text, page))
+        AppendJsonString(out, *element.text);
+    else if (element.text)
+        AppendJsonString(out, ShownText(*element.text, page));
+    else
+        out += "null";
+}
+
 Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
 {
     const dg::Rect closeBox = dg::RenderCloseBox(dialog.width);
@@ -107,12 +117,7 @@ std::string ElementText(const Element& element, CodePage page)
     text += ",\"index\":";
     text += std::to_string(element.index);
     text += ",\"text\":";
-    if (element.text && ShownAsItIs(*element.text, page))
-        AppendJsonString(text, *element.text);
-    else if (element.text)
-        AppendJsonString(text, ShownText(*element.text, page));
-    else
-        text += "null";
+    AddText(text, element, page);
     text += ",\"box\":";
     AddBox(text, element.box);
     text += ",\"editable\":";
@@ -125,24 +130,63 @@ std::string ElementText(const Element& element, CodePage page)
     return text;
 }
 
-uint64_t ElementPrint(const Element& element)
+ElementPrints PrintsOf(const Element& element)
 {
-    Print print;
-    print.Add(element.id.data(), element.id.size());
-    print.AddValue(element.typeID);
-    print.AddValue(element.index);
-    print.AddValue(element.labelKind);
-    print.AddValue(element.editable);
-    print.AddValue(element.text.has_value());
+    ElementPrints prints;
+    Print text;
+    text.AddValue(element.text.has_value());
     if (element.text) {
-        print.AddValue(element.text->size());
-        print.Add(element.text->data(), element.text->size());
+        text.AddValue(element.text->size());
+        text.Add(element.text->data(), element.text->size());
     }
-    print.AddValue(element.box.xMin);
-    print.AddValue(element.box.yMin);
-    print.AddValue(element.box.xMax);
-    print.AddValue(element.box.yMax);
-    return print.value;
+    prints.text = text.value;
+    Print box;
+    box.AddValue(element.box.xMin);
+    box.AddValue(element.box.yMin);
+    box.AddValue(element.box.xMax);
+    box.AddValue(element.box.yMax);
+    prints.box = box.value;
+    Print rest;
+    rest.Add(element.id.data(), element.id.size());
+    rest.AddValue(element.typeID);
+    rest.AddValue(element.index);
+    rest.AddValue(element.labelKind);
+    rest.AddValue(element.editable);
+    // 0 is the print of no element yet.
+    prints.rest = rest.value == 0 ? 1 : rest.value;
+    return prints;
+}
+
+std::string ElementChangeText(const Element& element, CodePage page, bool text, bool box)
+{
+    std::string out = "{\"id\":";
+    AppendJsonString(out, element.id);
+    if (text) {
+        out += ",\"text\":";
+        AddText(out, element, page);
+    }
+    if (box) {
+        out += ",\"box\":";
+        AddBox(out, element.box);
+    }
+    out += '}';
+    return out;
+}
+
+std::string SelectionText(const std::vector<std::string>& selection)
+{
+    std::string out = "[";
+    size_t size = 2;
+    for (const std::string& id : selection)
+        size += id.size() + 3;
+    out.reserve(size);
+    for (size_t i = 0; i < selection.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendJsonString(out, selection[i]);
+    }
+    out += ']';
+    return out;
 }
 
 Json MenusJson(HostSession& session)

@@ -22,9 +22,26 @@ constexpr size_t UndoChangesShown = 50;
 // "editable"} and "labelKind" for labels, as one line of JSON; its text as
 // UTF-8, from the code page the plan's texts are held in.
 std::string ElementText(const Element& element, CodePage page);
-// A cheap fingerprint of everything ElementText shows: equal prints, the
-// same text (but for a collision of 64-bit hashes).
-uint64_t ElementPrint(const Element& element);
+// Cheap fingerprints of what ElementText shows, in three parts, so that a
+// change sends only the part that changed: the text, the box, and the rest
+// (id, type, index, flags). Equal prints, the same JSON (but for a
+// collision of 64-bit hashes).
+struct ElementPrints {
+    uint64_t text = 0;
+    uint64_t box = 0;
+    uint64_t rest = 0;  // 0: no element shown yet
+
+    bool operator==(const ElementPrints& other) const
+    {
+        return text == other.text && box == other.box && rest == other.rest;
+    }
+};
+ElementPrints PrintsOf(const Element& element);
+// What changed of a known element, as one line of JSON: {"id", "text"} and
+// {"id", "box"}, or both.
+std::string ElementChangeText(const Element& element, CodePage page, bool text, bool box);
+// The selection as a JSON array of its ids.
+std::string SelectionText(const std::vector<std::string>& selection);
 
 Json MenusJson(HostSession& session);
 // The lines drawn since the first `mark` of them.
