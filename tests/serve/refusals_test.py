@@ -140,7 +140,8 @@ def check_bad_steps(server):
             ("an element listed twice", {"select": ["t1", "t1"]}, "/select/1"),
             ("a click with no target", {"click": {"dialog": "Align"}}, "/click"),
             ("a point that is not one", {"point": [1]}, "/point"),
-            ("a number out of range", b'{"point": [1e999, 1]}', "1e999"),
+            ("a number out of range", b'{"point": [1e999, 1]}', "too large"),
+            ("a key given twice", b'{"select": ["t1"], "select": ["t2"]}', 'duplicate key "select"'),
             ("an empty body", b"", "empty")):
         answer = server.post("/api/step", body)
         check(answer.status == 400, f"a step that is {what}: answered {answer}, not 400")

@@ -66,60 +66,139 @@ HttpResponse TextAnswer(int status, std::string text)
 
 }  // namespace
 
+// The bytes being sent, by the text that holds them: one count for a text
+// however many connections send it.
+class InFlight {
+public:
+    // Whether text may be sent now (counted until Release); a text already
+    // being sent, or a small one, always may.
+    bool Hold(const std::string* text, size_t size)
+    {
+        auto found = held.find(text);
+        if (found != held.end()) {
+            ++found->second.senders;
+            return true;
+        }
+        if (size > AlwaysSent && total + size > InFlightLimit)
+            return false;
+        held.emplace(text, Entry{size, 1});
+        total += size;
+        return true;
+    }
+    void Release(const std::string* text)
+    {
+        auto found = held.find(text);
+        if (found == held.end())
+            return;
+        if (--found->second.senders == 0) {
+            total -= found->second.size;
+            held.erase(found);
+        }
+    }
+
+private:
+    // Refusals and small answers never wait for room.
+    static constexpr size_t AlwaysSent = 64 * 1024;
+    struct Entry {
+        size_t size = 0;
+        int    senders = 0;
+    };
+    std::map<const std::string*, Entry> held;
+    size_t                              total = 0;
+};
+
 struct HttpServer::Impl {
     HttpHandler&                     handler;
     asio::io_context                 io{1};
     tcp::acceptor                    acceptor{io};
     int                              port = 0;
-    size_t                           open = 0;  // connections, counted on the I/O thread
     std::set<std::shared_ptr<class HttpConnection>> connections;
+    uint64_t                         accepted = 0;  // connections so far, each's serial
+    InFlight                         inFlight;
     bool                             stopping = false;
 
     explicit Impl(HttpHandler& handler) : handler(handler) {}
     void Accept();
+    // Lets go of the connection that has waited longest without sending a
+    // byte of a request (else the oldest that only drains a refused one),
+    // for a new one; false when there is none.
+    bool MakeRoom();
 };
 
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
-    HttpConnection(tcp::socket socket, HttpServer::Impl& server)
-        : stream(std::move(socket)), server(server), writeTimer(server.io), keepAlive(server.io)
+    // Where a connection is: what MakeRoom may take.
+    enum class Phase { Waiting, Reading, Handling, Answering, Streaming, Draining, Closed };
+
+    HttpConnection(tcp::socket socket, HttpServer::Impl& server, uint64_t serial)
+        : stream(std::move(socket)), server(server), serial(serial), writeTimer(server.io), keepAlive(server.io)
     {
     }
 
-    void Start() { ReadHeader(); }
+    void Start() { ReadRequest(); }
+
+    Phase    phase = Phase::Waiting;
+    uint64_t serial;
 
     // ---- answers (the reply's) ----------------------------------------------------
 
     void Answer(HttpResponse response, bool keepOpen)
     {
-        if (closed || answering)
+        if (closed || phase == Phase::Answering || phase == Phase::Streaming)
             return;
-        answering = true;
-        auto answer = std::make_shared<http::response<http::string_body>>((http::status)response.status, 11);
-        for (const auto& header : OwnHeaders())
-            answer->set(header.first, header.second);
-        for (const auto& header : response.headers)
-            answer->set(header.first, header.second);
-        answer->set(http::field::content_type, response.type);
-        answer->body() = std::move(response.body);
-        answer->keep_alive(keepOpen);
-        answer->prepare_payload();
-        stream.expires_after(RequestDeadline);
-        http::async_write(stream, *answer, [self = shared_from_this(), answer, keepOpen](beast::error_code error, size_t) {
-            self->answering = false;
-            if (error)
-                return self->Shut();
-            if (keepOpen)
-                return self->ReadHeader();
-            self->Drain();
-        });
+        std::shared_ptr<const std::string> text;
+        size_t offset = 0;
+        size_t length = 0;
+        if (response.shared) {
+            text = std::move(response.shared->text);
+            offset = std::min(response.shared->offset, text->size());
+            length = std::min(response.shared->length, text->size() - offset);
+        } else {
+            text = std::make_shared<const std::string>(std::move(response.body));
+            length = text->size();
+        }
+        if (!server.inFlight.Hold(text.get(), text->size())) {
+            HttpResponse busy = TextAnswer(503, "refused: the server has too much to send now; try again");
+            busy.headers.emplace_back("Retry-After", "1");
+            text = std::make_shared<const std::string>(std::move(busy.body));
+            offset = 0;
+            length = text->size();
+            response.status = busy.status;
+            response.type = busy.type;
+            response.headers = std::move(busy.headers);
+            keepOpen = false;
+            server.inFlight.Hold(text.get(), text->size());
+        }
+        auto head = std::make_shared<const std::string>(Head(response, length, keepOpen));
+        // No body goes to a HEAD request; its length is said all the same.
+        if (headRequest)
+            length = 0;
+        phase = Phase::Answering;
+        // The whole answer taken within the deadline, else the connection
+        // is reset (Abort), which frees what it holds on both targets.
+        stream.expires_never();
+        ArmWriteTimer(RequestDeadline);
+        const std::array<asio::const_buffer, 2> buffers = {asio::buffer(*head),
+                                                           asio::buffer(text->data() + offset, length)};
+        asio::async_write(stream.socket(), buffers,
+                          [self = shared_from_this(), head, text, keepOpen](beast::error_code error, size_t) {
+                              self->server.inFlight.Release(text.get());
+                              self->writeTimer.cancel();
+                              if (self->closed)
+                                  return;
+                              if (error)
+                                  return self->Shut();
+                              if (keepOpen)
+                                  return self->ReadRequest();
+                              self->Drain();
+                          });
     }
 
     void OpenStream(std::function<void()> onClose)
     {
-        if (closed || answering || streaming)
+        if (closed || phase == Phase::Answering || phase == Phase::Streaming)
             return;
-        streaming = true;
+        phase = Phase::Streaming;
         closeCallback = std::move(onClose);
         std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\n";
         for (const auto& header : OwnHeaders())
@@ -134,7 +213,7 @@ public:
 
     void Push(std::shared_ptr<const std::string> message)
     {
-        if (closed || !streaming)
+        if (closed || phase != Phase::Streaming)
             return;
         Queue(std::move(message));
         ArmKeepAlive();
@@ -145,11 +224,16 @@ public:
         if (closed)
             return;
         closed = true;
+        phase = Phase::Closed;
         beast::error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream.socket().close(ignored);
         writeTimer.cancel();
         keepAlive.cancel();
+        for (const auto& message : outbox)
+            if (message.held)
+                server.inFlight.Release(message.text.get());
+        outbox.clear();
         server.connections.erase(shared_from_this());
         if (closeCallback) {
             std::function<void()> callback = std::move(closeCallback);
@@ -158,21 +242,60 @@ public:
         }
     }
 
+    // Reset, not closed in order: what the peer has not taken is dropped at
+    // once, and every write in flight ends, with its memory, on both targets
+    // (Wine keeps an unread answer's bytes until the peer goes, otherwise).
+    void Abort()
+    {
+        if (closed)
+            return;
+        beast::error_code ignored;
+        stream.socket().set_option(asio::socket_base::linger(true, 0), ignored);
+        stream.socket().cancel(ignored);
+        Shut();
+    }
+
 private:
     // ---- reading a request --------------------------------------------------------
 
-    void ReadHeader()
+    void ReadRequest()
     {
         if (closed)
             return;
         parser.emplace();
-        parser->header_limit(HeaderLimit);
+        // The head's length is checked in ReadHead, over all of it.
+        parser->header_limit(HeaderLimit + 1);
         parser->body_limit(BodyLimit);
+        request = HttpRequest();
+        headRequest = false;
+        phase = buffer.size() == 0 ? Phase::Waiting : Phase::Reading;
         // The whole request, headers and body, within the deadline.
         stream.expires_after(RequestDeadline);
-        http::async_read_header(stream, buffer, *parser, [self = shared_from_this()](beast::error_code error, size_t) {
-            self->OnHeader(error);
-        });
+        ReadHead();
+    }
+
+    // Reads until the head's blank line is in the buffer, at most
+    // HeaderLimit bytes of it, then lets the parser take it.
+    void ReadHead()
+    {
+        const std::string_view held((const char*)buffer.data().data(), buffer.size());
+        const size_t end = held.substr(0, std::min(held.size(), HeaderLimit)).find("\r\n\r\n");
+        if (end != std::string_view::npos)
+            return http::async_read_header(stream, buffer, *parser, [self = shared_from_this()](beast::error_code error, size_t) {
+                self->OnHeader(error);
+            });
+        if (held.size() >= HeaderLimit)
+            return Refuse(TextAnswer(431, "refused: the request's head is larger than " + std::to_string(HeaderLimit) +
+                                              " bytes"));
+        stream.async_read_some(buffer.prepare(HeaderLimit - held.size()),
+                               [self = shared_from_this()](beast::error_code error, size_t size) {
+                                   self->buffer.commit(size);
+                                   if (error && size == 0)
+                                       return self->Failed(error);
+                                   if (size > 0 && self->phase == Phase::Waiting)
+                                       self->phase = Phase::Reading;
+                                   self->ReadHead();
+                               });
     }
 
     void OnHeader(beast::error_code error)
@@ -180,11 +303,24 @@ private:
         if (error)
             return Failed(error);
         const auto& message = parser->get();
-        request = HttpRequest();
         request.method = std::string(message.method_string());
+        headRequest = message.method() == http::verb::head;
         request.target = ParseTarget(std::string(message.target()));
-        for (const auto& field : message)
-            request.headers.emplace(Lower(std::string(field.name_string())), std::string(field.value()));
+        std::map<std::string, int> counts;
+        for (const auto& field : message) {
+            const std::string name = Lower(std::string(field.name_string()));
+            ++counts[name];
+            request.headers.emplace(name, std::string(field.value()));
+        }
+        // What the server decides by is given once: a second Host, token or
+        // tab would let one part of a request speak for another.
+        for (const char* name : {"host", "origin", "x-zarik-token", "x-zarik-tab", "last-event-id", "content-type",
+                                 "content-encoding", "expect"})
+            if (counts[name] > 1)
+                return Refuse(TextAnswer(400, std::string("refused: the header ") + name + " is given " +
+                                                  std::to_string(counts[name]) + " times"));
+        if (counts["host"] == 0)
+            return Refuse(TextAnswer(400, "refused: the request names no Host"));
         if (const std::string* encoding = request.Header("content-encoding"))
             if (Lower(Trimmed(*encoding)) != "identity" && !Trimmed(*encoding).empty())
                 return Refuse(TextAnswer(415, "refused: the body's Content-Encoding must be identity, not " +
@@ -231,6 +367,10 @@ private:
         const bool keepOpen = parser->get().keep_alive();
         parser.reset();
         keepAfter = keepOpen;
+        phase = Phase::Handling;
+        // The handler answers when it can; the deadline waits for it no
+        // more (Save waits for the module's thread).
+        stream.expires_never();
         server.handler.Handle(std::move(request), MakeReply());
     }
 
@@ -239,11 +379,11 @@ private:
         if (error == http::error::body_limit)
             return Refuse(TextAnswer(413, "refused: the body is larger than " + std::to_string(BodyLimit) + " bytes"));
         if (error == http::error::header_limit)
-            return Refuse(TextAnswer(431, "refused: the header is larger than " + std::to_string(HeaderLimit) +
+            return Refuse(TextAnswer(431, "refused: the request's head is larger than " + std::to_string(HeaderLimit) +
                                               " bytes"));
+        // Past the deadline: reset, nothing more is read or sent.
         if (error == beast::error::timeout)
-            return Refuse(TextAnswer(408, "refused: the request did not arrive within " +
-                                              std::to_string(RequestDeadline.count()) + " s"));
+            return Abort();
         if (error == http::error::end_of_stream || error == asio::error::eof ||
             error == asio::error::connection_reset || error == asio::error::operation_aborted || closed)
             return Shut();
@@ -257,6 +397,7 @@ private:
     // the answer is read rather than lost to a reset.
     void Drain()
     {
+        phase = Phase::Draining;
         beast::error_code ignored;
         stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream.expires_after(DrainTime);
@@ -273,16 +414,47 @@ private:
         });
     }
 
+    // The head of an answer: its status line and headers, each value kept
+    // to one line.
+    static std::string Head(const HttpResponse& response, size_t length, bool keepOpen)
+    {
+        const auto line = [](std::string text) {
+            for (char& c : text)
+                if ((unsigned char)c < 0x20 && c != '\t')
+                    c = ' ';
+            return text;
+        };
+        std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                           std::string(http::obsolete_reason((http::status)response.status)) + "\r\n";
+        for (const auto& header : OwnHeaders())
+            head += header.first + ": " + header.second + "\r\n";
+        for (const auto& header : response.headers)
+            head += line(header.first) + ": " + line(header.second) + "\r\n";
+        head += "Content-Type: " + line(response.type) + "\r\nContent-Length: " + std::to_string(length) + "\r\n";
+        if (!keepOpen)
+            head += "Connection: close\r\n";
+        return head + "\r\n";
+    }
+
     std::shared_ptr<HttpReply> MakeReply();
 
     // ---- the event stream's writes ------------------------------------------------------
 
+    struct Outgoing {
+        std::shared_ptr<const std::string> text;
+        bool                               held = false;  // counted in flight
+    };
+
     void Queue(std::shared_ptr<const std::string> message)
     {
         backlog += message->size();
-        outbox.push_back(std::move(message));
         if (backlog > StreamBacklogLimit)
             return Shut();
+        // A reader so far behind that the bytes in flight would pass their
+        // bound is let go: its page reconnects and catches up.
+        if (!server.inFlight.Hold(message.get(), message->size()))
+            return Shut();
+        outbox.push_back({std::move(message), true});
         WriteNext();
     }
 
@@ -291,22 +463,30 @@ private:
         if (writing || outbox.empty() || closed)
             return;
         writing = true;
-        writeTimer.expires_after(StreamWriteDeadline);
-        writeTimer.async_wait([self = shared_from_this()](beast::error_code error) {
-            if (!error)
-                self->Shut();
-        });
-        std::shared_ptr<const std::string> message = outbox.front();
+        ArmWriteTimer(StreamWriteDeadline);
+        std::shared_ptr<const std::string> message = outbox.front().text;
         asio::async_write(stream.socket(), asio::buffer(*message),
                           [self = shared_from_this(), message](beast::error_code error, size_t) {
                               self->writing = false;
                               self->writeTimer.cancel();
+                              if (self->closed)
+                                  return;
                               if (error)
                                   return self->Shut();
                               self->backlog -= message->size();
+                              self->server.inFlight.Release(message.get());
                               self->outbox.pop_front();
                               self->WriteNext();
                           });
+    }
+
+    void ArmWriteTimer(std::chrono::seconds deadline)
+    {
+        writeTimer.expires_after(deadline);
+        writeTimer.async_wait([self = shared_from_this()](beast::error_code error) {
+            if (!error)
+                self->Abort();
+        });
     }
 
     // A stream's peer sends nothing more; a read ends when it goes.
@@ -336,13 +516,12 @@ private:
     std::optional<http::request_parser<http::string_body>> parser;
     HttpRequest                                            request;
     bool                                                   keepAfter = false;
+    bool                                                   headRequest = false;
     bool                                                   closed = false;
-    bool                                                   answering = false;
-    bool                                                   streaming = false;
     bool                                                   writing = false;
     size_t                                                 backlog = 0;
     size_t                                                 drained = 0;
-    std::deque<std::shared_ptr<const std::string>>         outbox;
+    std::deque<Outgoing>                                   outbox;
     std::function<void()>                                  closeCallback;
     asio::steady_timer                                     writeTimer;
     asio::steady_timer                                     keepAlive;
@@ -383,18 +562,34 @@ std::shared_ptr<HttpReply> HttpConnection::MakeReply()
     return std::make_shared<ConnectionReply>(shared_from_this(), keepAfter);
 }
 
+bool HttpServer::Impl::MakeRoom()
+{
+    std::shared_ptr<HttpConnection> victim;
+    for (HttpConnection::Phase phase : {HttpConnection::Phase::Waiting, HttpConnection::Phase::Draining}) {
+        for (const auto& connection : connections)
+            if (connection->phase == phase && (!victim || connection->serial < victim->serial))
+                victim = connection;
+        if (victim)
+            break;
+    }
+    if (!victim)
+        return false;
+    victim->Abort();
+    return true;
+}
+
 void HttpServer::Impl::Accept()
 {
     acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
         if (stopping)
             return;
         if (!error) {
-            if (connections.size() >= MaxConnections) {
-                // Too many at once: this one is let go at once.
+            if (connections.size() >= MaxConnections && !MakeRoom()) {
+                // All taken by connections at work: this one is let go.
                 beast::error_code ignored;
                 socket.close(ignored);
             } else {
-                auto connection = std::make_shared<HttpConnection>(std::move(socket), *this);
+                auto connection = std::make_shared<HttpConnection>(std::move(socket), *this, ++accepted);
                 connections.insert(connection);
                 connection->Start();
             }

@@ -2,11 +2,17 @@
 // Boost.Asio): the loopback address only, one I/O thread for every
 // connection, so that idle, slow or half-open connections and open event
 // streams cost no thread of their own. It holds against anything local:
-// a whole request (headers and body) must arrive within RequestDeadline, a
+// a whole request (headers and body) must arrive within RequestDeadline and
+// an answer be taken within it too (else the connection is reset, so that
+// what it held goes at once on both targets), a request's head is at most
+// HeaderLimit bytes and names its Host and the server's own headers once, a
 // body is at most BodyLimit bytes whatever its framing (a chunked body is
 // refused once it passes the limit), a body in any Content-Encoding but
 // identity is refused, never inflated, and at most MaxConnections are open
-// at once. What a request asks is the handler's business.
+// at once: when all are taken, a new one takes the place of the oldest that
+// has sent nothing. The bytes of all the answers being sent are bounded
+// (InFlightLimit), an answer shared by many readers (a snapshot) counted
+// once. What a request asks is the handler's business.
 #ifndef ZARIK_HOST_SERVE_HTTP_SERVER_H
 #define ZARIK_HOST_SERVE_HTTP_SERVER_H
 
@@ -25,8 +31,14 @@ namespace host {
 
 constexpr std::chrono::seconds RequestDeadline{5};
 constexpr size_t               BodyLimit = 1 << 20;
+// The request line, the header fields and the blank line after them.
 constexpr size_t               HeaderLimit = 16 * 1024;
 constexpr size_t               MaxConnections = 128;
+// The bytes of the answers and stream messages being sent, all connections'
+// together; a body shared by several is counted once. An answer that would
+// pass it gets 503 (a small one is always sent); a stream whose next
+// message would, is closed (its page reconnects and catches up).
+constexpr size_t               InFlightLimit = 128u << 20;
 // An event stream sends a comment after this long without a message.
 constexpr std::chrono::seconds StreamKeepAlive{15};
 // An event stream whose reader has not taken this much is closed.
@@ -50,10 +62,19 @@ struct HttpRequest {
     }
 };
 
+// Bytes many answers share (a snapshot's, for every reader of that
+// version): the body is text's [offset, offset + length).
+struct SharedBody {
+    std::shared_ptr<const std::string> text;
+    size_t                             offset = 0;
+    size_t                             length = 0;
+};
+
 struct HttpResponse {
     int                                              status = 200;
     std::string                                      type = "application/json";
-    std::string                                      body;
+    std::string                                      body;    // unless shared
+    std::optional<SharedBody>                        shared;  // the body, when shared
     std::vector<std::pair<std::string, std::string>> headers;  // beside the server's own
 };
 

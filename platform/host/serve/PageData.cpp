@@ -38,13 +38,14 @@ void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage
     }
 }
 
-void PageData::Appended(PagePublication& publication, const std::string& key, const std::vector<Json>& entries)
+void PageData::Appended(PagePublication& publication, const std::string& key, size_t count,
+                        const std::function<std::string(size_t)>& entry)
 {
-    size_t& count = shown[key];
+    size_t& shownCount = shown[key];
     std::vector<std::string> added;
-    for (size_t i = count; i < entries.size(); ++i)
-        added.push_back(entries[i].dump(-1, ' ', false, Json::error_handler_t::replace));
-    count = std::max(count, entries.size());
+    for (size_t i = shownCount; i < count; ++i)
+        added.push_back(entry(i));
+    shownCount = std::max(shownCount, count);
     publication.appended.emplace_back(key, std::move(added));
 }
 
@@ -81,15 +82,15 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Part(publication, "canSave", view.saveBlocked.is_null());
     Part(publication, "saveBlocked", view.saveBlocked);
 
-    for (size_t i = opened.size(); i < session.Opens().size(); ++i)
-        opened.push_back(OpenedJson(session.Opens()[i]));
-    Appended(publication, "opened", opened);
+    const auto dump = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    const std::vector<ShellOpen>& opens = session.Opens();
+    Appended(publication, "opened", opens.size(), [&](size_t i) { return dump(OpenedJson(opens[i])); });
     const auto& all = run.problems().All();
-    for (size_t i = problems.size(); i < all.size(); ++i)
-        problems.push_back(all[i].text);
-    Appended(publication, "problems", problems);
-    Appended(publication, "refused", view.refused);
-    Appended(publication, "taken", view.taken);
+    Appended(publication, "problems", all.size(), [&](size_t i) { return dump(Json(all[i].text)); });
+    Appended(publication, "refused", view.refused.size(), [&](size_t i) { return view.refused[i]; });
+    Appended(publication, "taken", view.taken.size(), [&](size_t i) {
+        return "{\"number\":" + std::to_string(view.taken[i].number) + ",\"step\":" + *view.taken[i].text + "}";
+    });
 
     // The module writes its trace in the plan's code page, as it gets the
     // plan's texts; the page shows it as UTF-8, a byte at a time.

@@ -2,6 +2,8 @@
 
 #include "serve/Assets.h"
 #include "serve/HttpServer.h"
+#include "scenario/ScenarioDocument.h"
+#include "util/Text.h"
 
 #include <atomic>
 #include <iostream>
@@ -67,17 +69,29 @@ bool GoodTabId(const std::string& tab)
     return true;
 }
 
-// A request's body read as JSON: the value, or the answer that says why not.
+// A request's body read as JSON, as strictly as a scenario file (a key given
+// twice is refused, not its last value taken): the value, or the answer that
+// says why not.
 std::optional<HttpResponse> ReadBody(const HttpRequest& request, const char* what, Json* value)
 {
     if (request.body.empty())
         return ErrorAnswer(400, std::string("the body is empty: it must be ") + what);
     try {
-        *value = Json::parse(request.body);
-    } catch (const Json::exception& error) {
-        return ErrorAnswer(400, std::string("the body is not JSON (it must be ") + what + "): " + error.what());
+        *value = ParseScenarioJson(request.body);
+    } catch (const ScenarioError& error) {
+        return ErrorAnswer(400, std::string("the body is not ") + what + ": " + error.where + ": " + error.what());
     }
     return std::nullopt;
+}
+
+// The methods each path answers; a path none has is 404.
+const std::map<std::string, std::string>& Methods()
+{
+    static const std::map<std::string, std::string> methods = {
+        {"/", "GET"},           {"/api/state", "GET"}, {"/api/calls", "GET"}, {"/api/events", "GET"},
+        {"/api/step", "POST"},  {"/api/alert", "POST"}, {"/api/save", "POST"}, {"/api/quit", "POST"},
+        {"/api/drive", "POST"}};
+    return methods;
 }
 
 }  // namespace
@@ -148,11 +162,15 @@ struct WebServer::Impl : HttpHandler {
         const std::string& path = request.target.path;
         const bool get = request.method == "GET";
         const bool post = request.method == "POST";
+        if (std::optional<HttpResponse> wrong = WrongMethod(request))
+            return reply->Send(std::move(*wrong));
         if (get && path == "/")
             return reply->Send(Page());
         if (get && path == "/api/state") {
+            // One snapshot of each version, whoever reads it.
+            const SnapshotText snapshot = user.Feed().Snapshot();
             HttpResponse response;
-            response.body = user.Feed().Snapshot();
+            response.shared = SharedBody{snapshot.message, snapshot.dataOffset, snapshot.dataLength};
             return reply->Send(std::move(response));
         }
         if (get && path == "/api/calls") {
@@ -186,6 +204,31 @@ struct WebServer::Impl : HttpHandler {
             }
         }
         reply->Send(ErrorAnswer(404, "no such page: " + path));
+    }
+
+    // 405 for a method the path does not take (HEAD, PUT, any other), with
+    // the ones it does; none for a path the server does not have.
+    static std::optional<HttpResponse> WrongMethod(const HttpRequest& request)
+    {
+        const std::string& path = request.target.path;
+        auto found = Methods().find(path);
+        std::string allowed;
+        if (found != Methods().end())
+            allowed = found->second;
+        else if (path.size() > 1 && path.find('/', 1) == std::string::npos && AssetType(path.substr(1)) != nullptr &&
+                 !EmbeddedFile(path.substr(1)).empty())
+            allowed = "GET";
+        if (allowed.empty()) {
+            if (request.method == "GET" || request.method == "POST")
+                return std::nullopt;  // 404, by the routes
+            allowed = "GET, POST";
+        } else if (request.method == allowed) {
+            return std::nullopt;
+        }
+        HttpResponse response = ErrorAnswer(405, "the method " + QuotedExcerpt(request.method) + " is not taken here: " +
+                                                     path.substr(0, 80) + " takes " + allowed);
+        response.headers.emplace_back("Allow", allowed);
+        return response;
     }
 
     HttpResponse Page()
@@ -324,12 +367,23 @@ struct WebServer::Impl : HttpHandler {
 
     // ---- the actions ------------------------------------------------------------------------------
 
+    // The answer to an action the live user did not queue: 409 when the
+    // session cannot take it, 503 when the module has too much to take.
+    static HttpResponse NotQueued(QueueAnswer answer, const std::string& why)
+    {
+        HttpResponse response = ErrorAnswer(answer == QueueAnswer::Busy ? 503 : 409, why);
+        if (answer == QueueAnswer::Busy)
+            response.headers.emplace_back("Retry-After", "1");
+        return response;
+    }
+
     void Queued(PageAction action, const HttpReplyPtr& reply)
     {
         std::string why;
         uint64_t number = 0;
-        if (!user.Queue(std::move(action), &why, &number))
-            return reply->Send(ErrorAnswer(409, why));
+        const QueueAnswer answer = user.Queue(std::move(action), &why, &number);
+        if (answer != QueueAnswer::Queued)
+            return reply->Send(NotQueued(answer, why));
         reply->Send(JsonAnswer(202, {{"queued", number}}));
     }
 
@@ -355,6 +409,7 @@ struct WebServer::Impl : HttpHandler {
         PageAction action;
         action.kind = PageAction::Kind::Step;
         action.step = std::move(step);
+        action.bytes = request.body.size();
         Queued(std::move(action), reply);
     }
 
@@ -401,8 +456,8 @@ struct WebServer::Impl : HttpHandler {
             });
         };
         std::string why;
-        if (!user.Queue(std::move(action), &why))
-            return reply->Send(ErrorAnswer(409, why));
+        if (const QueueAnswer answer = user.Queue(std::move(action), &why); answer != QueueAnswer::Queued)
+            return reply->Send(NotQueued(answer, why));
         *cancelWait = http.After(SaveWait, [reply, answered] {
             if (*answered)
                 return;
@@ -419,8 +474,8 @@ struct WebServer::Impl : HttpHandler {
         PageAction action;
         action.kind = PageAction::Kind::Quit;
         std::string why;
-        if (!user.Queue(std::move(action), &why))
-            return reply->Send(ErrorAnswer(409, why));
+        if (const QueueAnswer answer = user.Queue(std::move(action), &why); answer != QueueAnswer::Queued)
+            return reply->Send(NotQueued(answer, why));
         reply->Send(JsonAnswer(202, {{"ending", true}}));
     }
 };
