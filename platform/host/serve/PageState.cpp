@@ -245,10 +245,25 @@ Json WaitJson(StepRunner& run)
 
 Json UndoJson(HostSession& session, CodePage page)
 {
-    Json entries = Json::array();
-    auto add = [&](const NamedChange& change) {
+    // The applied changes, oldest first, then those an undo took back, in
+    // the order a redo applies them.
+    const UndoHistory& history = session.undo();
+    std::vector<const NamedChange*> all;
+    all.reserve(history.Closed().size() + history.Undone().size());
+    for (const NamedChange& change : history.Closed())
+        all.push_back(&change);
+    for (const NamedChange& change : history.Undone())
+        all.push_back(&change);
+    // The last UndoEntriesShown of them, and of their element changes only
+    // as many as UndoBytesShown hold, the newest first: the page's history
+    // of a long session stays a few hundred kilobytes.
+    const size_t from = all.size() > UndoEntriesShown ? all.size() - UndoEntriesShown : 0;
+    std::vector<Json> entries(all.size() - from);
+    size_t bytes = 0;
+    for (size_t k = all.size(); k-- > from;) {
+        const NamedChange& change = *all[k];
         Json changes = Json::array();
-        for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown; ++i) {
+        for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown && bytes < UndoBytesShown; ++i) {
             const ElementChange& element = change.changes[i];
             Json each = {{"id", element.elementId}};
             if (element.boxBefore && element.boxAfter)
@@ -256,18 +271,14 @@ Json UndoJson(HostSession& session, CodePage page)
                                  NumberJson(element.boxAfter->yMin - element.boxBefore->yMin)};
             else
                 each["before"] = TextJson(element.before, page), each["after"] = TextJson(element.after, page);
+            bytes += element.elementId.size() + 40 + (element.before ? element.before->size() : 0) +
+                     (element.after ? element.after->size() : 0);
             changes.push_back(std::move(each));
         }
-        entries.push_back({{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}});
-    };
-    // The applied changes, oldest first, then those an undo took back, in
-    // the order a redo applies them.
-    const UndoHistory& history = session.undo();
-    for (const NamedChange& change : history.Closed())
-        add(change);
-    for (const NamedChange& change : history.Undone())
-        add(change);
-    return {{"done", history.Closed().size()}, {"entries", std::move(entries)}};
+        bytes += change.title.size() + 40;
+        entries[k - from] = {{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}};
+    }
+    return {{"done", history.Closed().size()}, {"from", from}, {"entries", std::move(entries)}};
 }
 
 Json OpenedJson(const ShellOpen& open)

@@ -15,8 +15,12 @@
 
 namespace host {
 
-// How many element changes of each named change the page is shown.
+// How many element changes of each named change the page is shown, of how
+// many named changes (the latest), and about how many bytes of element
+// changes in all (the latest changes' first).
 constexpr size_t UndoChangesShown = 50;
+constexpr size_t UndoEntriesShown = 1000;
+constexpr size_t UndoBytesShown = 256 * 1024;
 
 // An element as the page has it: {"id", "type", "index", "text", "box",
 // "editable"} and "labelKind" for labels, as one line of JSON; its text as
@@ -50,9 +54,11 @@ Json LinesJson(HostSession& session, size_t mark);
 // changes, of each element moved since, as one line of JSON.
 std::string MarkedText(HostSession& session, size_t mark);
 Json WaitJson(StepRunner& run);
-// {"done": k, "entries": [...]}: every closed named change, with its count
-// and at most UndoChangesShown of its changes; the first k are applied, the
-// rest were undone and can be redone. Texts as UTF-8, from page.
+// {"done": k, "from": f, "entries": [...]}: the named changes from the
+// f-th (from 0), applied and undone, each with its count and the first of
+// its changes (as many as the bounds above leave); the first k of all are
+// applied, the rest were undone and can be redone. Texts as UTF-8, from
+// page.
 Json UndoJson(HostSession& session, CodePage page);
 Json OpenedJson(const ShellOpen& open);
 

@@ -40,10 +40,15 @@ function listPane(id, rows, touchedBy, follow = true) {
 const CELLS = ['id', 'type', 'text', 'box'];
 const rowsOf = (array, row = (item) => [item]) => ({length: array.length, at: (i) => row(array[i])});
 
-// A text's lines, but for an empty last one (the text ends in a newline).
-const textRows = (lines) => () => {
-  const all = lines();
-  return {length: all.length - (all[all.length - 1] === '' ? 1 : 0), at: (i) => [all[i]]};
+// A text's lines, but for an empty last one (the text ends in a newline); after a first row that says how many
+// lines went before them when the page (or the server's snapshot) no longer holds them all.
+const textRows = (which) => () => {
+  const all = which === 'trace' ? page.traceLines : page.logLines;
+  const length = all.length - (all[all.length - 1] === '' ? 1 : 0);
+  const dropped = page[`${which}Dropped`], leftOut = (page.s && page.s[`${which}LeftOut`]) || 0;
+  const note = dropped || leftOut
+    ? [[`… earlier ${[dropped && `${dropped} lines`, leftOut && `${leftOut} bytes`].filter(Boolean).join(' and ')} not kept`, 'none']] : [];
+  return {length: length + note.length, at: (i) => (i < note.length ? note[i] : [all[i - note.length]])};
 };
 
 function elementRows() {
@@ -61,11 +66,13 @@ function changeText(change) {
   return `${JSON.stringify(change.id)}: ${JSON.stringify(change.before)} → ${JSON.stringify(change.after)}`;
 }
 
-// The undo history: the applied changes, then those that can be redone; each change's elements under it.
+// The undo history: the applied changes, then those that can be redone; each change's elements under it. The
+// server sends the latest changes of a long history (from the from-th).
 function undoRows() {
-  const {done, entries} = page.s.undo, rows = [];
-  entries.forEach((u, i) => {
-    const state = i < done ? 'done' : 'redo';
+  const {done, entries} = page.s.undo, from = page.s.undo.from || 0, rows = [];
+  if (from > 0) rows.push([`… ${from} earlier named changes`, 'none']);
+  entries.forEach((u, k) => {
+    const i = from + k, state = i < done ? 'done' : 'redo';
     const more = u.count > u.changes.length ? `, ${u.count} elements` : '';
     rows.push([`${i + 1}. ${u.title}${i < done ? '' : ' (undone)'}${more}`, `title ${state}`]);
     for (const change of u.changes) rows.push([changeText(change), `change ${state}`]);
@@ -82,8 +89,8 @@ const panes = [];
 function startPanes() {
   const opened = (o) => [`${o.verb === null ? '(no verb)' : o.verb} ${o.file === null ? '(no file)' : o.file} — ${o.outcome}`];
   panes.push(listPane('zh-elements', elementRows, ['elements', 'selection'], false),
-    listPane('zh-trace', textRows(() => page.traceLines), ['trace']),
-    listPane('zh-log', textRows(() => page.logLines), ['log']),
+    listPane('zh-trace', textRows('trace'), ['trace']),
+    listPane('zh-log', textRows('log'), ['log']),
     listPane('zh-undo', undoRows, ['undo']),
     listPane('zh-opened', () => rowsOf(page.s.opened, opened), ['opened']),
     listPane('zh-problems', () => rowsOf(page.s.problems), ['problems']),
