@@ -534,13 +534,13 @@ function startLayout() {
     event.preventDefault();
     splitter.setPointerCapture(event.pointerId);
     splitter.classList.add('dragging');
-    const right = $('zh-main').getBoundingClientRect().right;
-    const move = (e) => setSideWidth(right - e.clientX - 6);
+    const width = $('zh-side').getBoundingClientRect().width, x0 = event.clientX;
+    const move = (e) => setSideWidth(width + x0 - e.clientX);
     const up = (e) => {
       splitter.classList.remove('dragging');
       splitter.removeEventListener('pointermove', move);
       splitter.removeEventListener('pointerup', up);
-      keepLayout({sideWidth: setSideWidth(right - e.clientX - 6)});
+      keepLayout({sideWidth: setSideWidth(width + x0 - e.clientX)});
     };
     splitter.addEventListener('pointermove', move);
     splitter.addEventListener('pointerup', up);
