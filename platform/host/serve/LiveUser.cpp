@@ -304,12 +304,23 @@ bool LiveUser::Drop(const Step& step, const ScenarioError& error, StepRunner& ru
             takenShown.pop_back();
     }
     run.out << "step " << step.number << " refused: " << error.what() << "\n";
+    Forget(step);
     return true;
 }
 
-void LiveUser::Taken(const Step&, StepRunner& run)
+void LiveUser::Taken(const Step& step, StepRunner& run)
 {
+    Forget(step);
     Publish(run);
+}
+
+void LiveUser::Forget(const Step& step)
+{
+    for (auto each = steps.begin(); each != steps.end(); ++each)
+        if (&*each == &step) {
+            steps.erase(each);
+            return;
+        }
 }
 
 std::optional<Int32> LiveUser::ChooseButton(const dg::Alert& shown, StepRunner& run)

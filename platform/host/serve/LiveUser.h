@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,6 +107,7 @@ private:
     void       Refuse(const std::string& stepText, const std::string& error);
     void       Answer(PageAction& action, StepRunner& run);
     bool       Refusal(StepRunner& run, std::string* why) const;
+    void       Forget(const Step& step);
 
     const Scenario& source;
     // The plan's ids, so that reading a step that names many elements
@@ -132,7 +134,10 @@ private:
     size_t                  namedChanges = 0;  // applied and undone, as last published
 
     // The module's thread's own.
-    std::deque<Step>          steps;    // stable: the run keeps pointers to them
+    // The steps being taken (a palette's click waits for the steps of its
+    // command): stable while taken, and let go once each is done, so that
+    // the session keeps of a step only its text.
+    std::list<Step>           steps;
     std::vector<TakenStep>    takenSteps;  // what Save writes
     std::vector<TakenStep>    takenShown;  // the page's list
     std::vector<std::string>  refused;     // {"step", "error"}, the step cut short when long
