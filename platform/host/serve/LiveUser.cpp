@@ -241,7 +241,10 @@ const Step* LiveUser::Next(StepRunner& run)
     for (;;) {
         if (quit)
             return nullptr;
-        Publish(run);
+        // The step just taken was published as it ended; nothing ran since.
+        if (!justPublished || run.Waiting() != nullptr)
+            Publish(run);
+        justPublished = false;
         PageAction action = Pop();
         switch (action.kind) {
         case PageAction::Kind::Quit:
@@ -312,6 +315,9 @@ void LiveUser::Taken(const Step& step, StepRunner& run)
 {
     Forget(step);
     Publish(run);
+    // At the top, nothing runs between this and the next step's Next; inside
+    // a wait of the module's, the module runs on first.
+    justPublished = run.Waiting() == nullptr;
 }
 
 void LiveUser::Forget(const Step& step)

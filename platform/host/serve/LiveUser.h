@@ -144,6 +144,7 @@ private:
     std::optional<dg::Alert>  alert;
     PageData                  pageData;
     bool                      command = false;  // a command began since the last publication
+    bool                      justPublished = false;  // by Taken at the top, with nothing done since
     bool                      quit = false;
     // What the plan's picture marks: the align lines and the moves since the
     // user's last command (a menu pick or a click on a dialog).

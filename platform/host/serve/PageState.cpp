@@ -32,17 +32,34 @@ std::string Base64(const std::string& bytes)
     return text;
 }
 
-// FNV-1a, 64 bits.
+// A 64-bit fingerprint of bytes, eight at a time (FNV-1a's constants, a
+// word for a byte, and a final mix): what the page was sent is compared
+// by it for every element at every step, so it must cost little more than
+// reading the bytes.
 struct Print {
     uint64_t value = 1469598103934665603ull;
     void Add(const void* bytes, size_t size)
     {
         const unsigned char* at = (const unsigned char*)bytes;
+        for (; size >= 8; at += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, at, 8);
+            Mix(word);
+        }
+        uint64_t last = size;  // the tail, with its length
         for (size_t i = 0; i < size; ++i)
-            value = (value ^ at[i]) * 1099511628211ull;
+            last |= (uint64_t)at[i] << (8 * (i + 1));
+        Mix(last);
     }
     template <typename T>
     void AddValue(const T& v) { Add(&v, sizeof v); }
+
+private:
+    void Mix(uint64_t word)
+    {
+        value = (value ^ word) * 1099511628211ull;
+        value ^= value >> 29;
+    }
 };
 
 Json PointJson(const API_Coord3D& point)
