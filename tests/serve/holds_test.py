@@ -21,8 +21,8 @@ import os
 import select
 import signal
 import socket
+import subprocess
 import sys
-import threading
 import time
 
 from serve_session import Server, arguments, check, main, wait_for
@@ -169,32 +169,41 @@ def check_unread_answers(args):
         server.quit_and_check(timeout=60)
 
 
+# The idle clients, a process of their own (as other programs on the machine are, not threads that would take
+# this process's time): 160 connections that send nothing, each opened again as soon as the server lets it go,
+# until stdin closes. Prints how many were let go.
+FLOOD = r"""
+import select, socket, sys
+port = int(sys.argv[1])
+socks, let_go = [], 0
+while True:
+    while len(socks) < 160:
+        try:
+            socks.append(socket.create_connection(("127.0.0.1", port), timeout=2))
+        except OSError:
+            break
+    ready, _, _ = select.select(socks + [sys.stdin], [], [], 0.05)
+    if sys.stdin in ready:
+        break
+    for sock in ready:
+        try:
+            gone = not sock.recv(1 << 16)
+        except OSError:
+            gone = True
+        if gone:
+            socks.remove(sock)
+            sock.close()
+            let_go += 1
+print(let_go)
+"""
+
+
 def check_idle_flood(args):
     """160 clients keep the slots filled with connections that send nothing; the token holder's requests are
     answered within 2 s all the same."""
     with Server(args, "idle-flood") as server:
-        stop = threading.Event()
-        refilled = [0]
-
-        def flood():
-            socks = []
-            while not stop.is_set():
-                while len(socks) < 160:
-                    try:
-                        socks.append(socket.create_connection(("127.0.0.1", server.port), timeout=2))
-                    except OSError:
-                        break
-                ready, _, _ = select.select(socks, [], [], 0.05)
-                for sock in ready:
-                    if let_go(sock):
-                        socks.remove(sock)
-                        sock.close()
-                        refilled[0] += 1
-            for sock in socks:
-                sock.close()
-
-        thread = threading.Thread(target=flood, daemon=True)
-        thread.start()
+        flood = subprocess.Popen([sys.executable, "-c", FLOOD, str(server.port)], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE)
         try:
             time.sleep(1)
             times = []
@@ -207,12 +216,11 @@ def check_idle_flood(args):
                 times.append(time.monotonic() - started)
                 check(status == 200, f"with the slots flooded, a request of the token holder got {status}")
                 time.sleep(0.5)
-            print(f"with 160 idle clients ({refilled[0]} of their connections let go): the token holder's requests "
-                  f"answered in {min(times):.2f} to {max(times):.2f} s")
-            check(max(times) < 2, f"with the slots flooded, a request took {max(times):.2f} s")
         finally:
-            stop.set()
-            thread.join(10)
+            let_go = flood.communicate(b"", timeout=30)[0].decode().strip()
+        print(f"with 160 idle clients ({let_go} of their connections let go): the token holder's requests "
+              f"answered in {min(times):.2f} to {max(times):.2f} s")
+        check(max(times) < 2, f"with the slots flooded, a request took {max(times):.2f} s")
         server.quit_and_check()
 
 

@@ -48,7 +48,15 @@ public:
     }
 
     void Begin() { ReadRequest(); }
-    Phase    Now() const override { return phase; }
+    // A connection whose first bytes have come but are not read yet is
+    // reading already: it is not one that has sent nothing.
+    Phase Now() const override
+    {
+        beast::error_code ignored;
+        if (phase == Phase::Waiting && stream.socket().available(ignored) > 0)
+            return Phase::Reading;
+        return phase;
+    }
     uint64_t Serial() const override { return serial; }
 
     // ---- answers (the reply's) ----------------------------------------------------

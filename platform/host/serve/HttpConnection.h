@@ -38,6 +38,7 @@ public:
                                                  uint64_t serial);
     virtual ~HttpConnection() = default;
 
+    // Where it is now (Waiting: it has sent nothing of a request).
     virtual Phase    Now() const = 0;
     virtual uint64_t Serial() const = 0;
     // Closed in order.
