@@ -25,7 +25,7 @@ import subprocess
 import sys
 import time
 
-from serve_session import Server, arguments, check, main, wait_for
+from serve_session import Server, answer_of, arguments, check, main, wait_for
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_bench import plan  # noqa: E402
@@ -99,33 +99,6 @@ def all_let_go(socks, gone=None):
             gone.add(sock.fileno())
             open_ones.remove(sock)
     return not open_ones
-
-
-def answer_of(sock, timeout=10):
-    sock.settimeout(timeout)
-    data = b""
-    try:
-        while True:
-            chunk = sock.recv(65536)
-            if not chunk:
-                break
-            data += chunk
-    except (socket.timeout, ConnectionResetError):
-        pass
-    return data
-
-
-def let_go(sock):
-    """Whether the server has closed or reset the connection (what it sent before is read and dropped)."""
-    sock.settimeout(0.2)
-    try:
-        while True:
-            if not sock.recv(1 << 20):
-                return True
-    except socket.timeout:
-        return False
-    except OSError:
-        return True
 
 
 def get(server, path):

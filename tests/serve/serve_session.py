@@ -312,6 +312,21 @@ class Server:
         return name, answer.json()
 
 
+def answer_of(sock, timeout=10):
+    """All the server sends on sock until it closes (or timeout)."""
+    sock.settimeout(timeout)
+    data = b""
+    try:
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except (socket.timeout, ConnectionResetError):
+        pass
+    return data
+
+
 def disposition_name(disposition):
     """The file name of an attachment's Content-Disposition, checked to be as
     RFC 6266 has it: a plain ASCII fallback, then the UTF-8 name."""
