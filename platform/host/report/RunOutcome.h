@@ -12,6 +12,7 @@
 #include "session/HostSession.h"
 #include "session/ShellOpen.h"
 #include "util/CodePage.h"
+#include "util/JsonValue.h"
 
 #include <deque>
 #include <map>
@@ -50,6 +51,23 @@ struct UndoRedoTaken {
     std::vector<std::string> titles;
 };
 
+// A run that a step ended before its end (a step the scenario got wrong for
+// the moment it came in: a point nobody asked for, a click on a dialog not
+// open): what the steps before it did is kept, marked so.
+struct CutShort {
+    int         step = 0;  // the step that could not be taken, from 1
+    std::string where;     // its place, "/steps/3" (or within it)
+    std::string message;   // what was wrong
+};
+
+// What an expect would hold to hold at its moment (run --accept): its place
+// ("/steps/4/expect", "/expectAtEnd") and, key by key, the values its checks
+// saw (checks/Checks.h, ObserveChecks).
+struct ObservedExpect {
+    std::string                                      where;
+    std::vector<std::pair<std::string, OrderedJson>> values;
+};
+
 struct RunOutcome {
     std::string                    scenarioName;
     std::string                    description;
@@ -81,6 +99,8 @@ struct RunOutcome {
     // Every host call decoded (`run --calls`); null when not recorded.
     std::shared_ptr<const calls::CallTape> hostCalls;
     std::string                    hostCallLines;  // their compact lines, once the summary has shown them
+    std::optional<CutShort>        cutShort;       // set when a step ended the run before its end
+    std::vector<ObservedExpect>    observed;       // each expect's observation, when the run observes (--accept)
 
     int FailedCount() const;
 };
