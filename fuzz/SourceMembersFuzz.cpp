@@ -2,7 +2,8 @@
 // started on: the text of its host faults, plan and selection, found without
 // a tree. Whatever the text, the finder gives JSON or throws ScenarioError
 // naming a byte; for a document the scenario reader takes, each member it
-// gives is the document's own.
+// gives is the document's own, and emptying the steps and expectations
+// serve does not take leaves the rest of it as it was.
 #include "Finding.h"
 #include "scenario/ScenarioDocument.h"
 #include "serve/SourceMembers.h"
@@ -43,5 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (document.contains(key) && document[key] != members[key])
             fuzz::Fatal("the member " + key + " is not the document's own");
     }
+    // The steps and expectations serve does not take, emptied: the rest of
+    // the document as it was, each entry counted.
+    const std::vector<std::string> unread = {"steps", "expectAtEnd"};
+    std::string emptied = text;
+    std::vector<size_t> entries;
+    if (host::SourceMembers(emptied, keys, unread, &entries) != kept)
+        fuzz::Fatal("the members kept differ when the steps are emptied");
+    host::Json read;
+    try {
+        read = host::ParseScenarioJson(emptied);
+    } catch (const std::exception& error) {
+        fuzz::Fatal(std::string("the emptied document is not JSON: ") + error.what());
+    }
+    host::Json expected = document;
+    for (size_t i = 0; i < unread.size(); ++i) {
+        const std::string& key = unread[i];
+        const bool container = expected.contains(key) && (expected[key].is_array() || expected[key].is_object());
+        if (entries[i] != (container ? expected[key].size() : 0))
+            fuzz::Fatal("the entries of " + key + " miscounted");
+        if (container)
+            expected[key] = expected[key].is_array() ? host::Json::array() : host::Json::object();
+    }
+    if (read != expected)
+        fuzz::Fatal("emptying the steps changed more than the steps");
     return 0;
 }

@@ -80,6 +80,39 @@ TEST(Serve, SaveKeepsTheFilesOwnTextOfItsHostPlanAndSelection)
         EXPECT_EQ(host::SourceMembers(each.document, keys), each.kept) << each.document;
 }
 
+// What serve does not take, its steps and expectations, emptied for the
+// reader, their line ends kept so that what follows stands on its line; the
+// entries counted; a value that is no array or object left for the reader
+// to refuse; a document refused left as it was.
+TEST(Serve, TheStepsServeDoesNotTakeAreEmptiedForTheReader)
+{
+    const std::vector<std::string> keys = {"plan"};
+    const std::vector<std::string> unread = {"steps", "expectAtEnd"};
+    struct Case {
+        const char* document;
+        const char* read;
+        size_t      steps, expects;
+    };
+    const Case cases[] = {
+        {"{\"plan\": [1], \"steps\": []}", "{\"plan\": [1], \"steps\": []}", 0, 0},
+        {"{\"steps\": [ {\"menu\": \"]\"},\n {\"select\": [\"a\", \"b\"]},\r\n 3 ],\n\"plan\": [1],\n"
+         "\"expectAtEnd\": {\"leaks\": 0, \"texts\": {\"t1\": \"A\"}}}",
+         "{\"steps\": [\n\r\n],\n\"plan\": [1],\n\"expectAtEnd\": {}}", 3, 2},
+        {"{\"steps\": 5, \"expectAtEnd\": \"x\"}", "{\"steps\": 5, \"expectAtEnd\": \"x\"}", 0, 0},
+        {"{\"steps\": [ ], \"expectAtEnd\": {\n}}", "{\"steps\": [], \"expectAtEnd\": {\n}}", 0, 0},
+    };
+    for (const Case& each : cases) {
+        std::string document = each.document;
+        std::vector<size_t> entries;
+        host::SourceMembers(document, keys, unread, &entries);
+        EXPECT_EQ(document, each.read) << each.document;
+        EXPECT_EQ(entries, (std::vector<size_t>{each.steps, each.expects})) << each.document;
+    }
+    std::string refused = "{\"steps\": [1, 2], \"plan\": ]}";
+    EXPECT_THROW(host::SourceMembers(refused, keys, unread, nullptr), host::ScenarioError);
+    EXPECT_EQ(refused, "{\"steps\": [1, 2], \"plan\": ]}");
+}
+
 // Whatever the text, one ScenarioError naming a byte of it, never a read
 // past its end.
 TEST(Serve, WhatSaveKeepsRefusesTextThatIsNoObject)

@@ -14,7 +14,7 @@
 #include "scenario/dxf/DxfScenario.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
-#include "serve/SourceMembers.h"
+#include "serve/ServedScenario.h"
 #include "serve/StopSignals.h"
 #include "serve/SystemRandom.h"
 #include "serve/WebServer.h"
@@ -87,23 +87,15 @@ private:
 int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 {
     // The scenario the session starts from: its plan, selection and host
-    // faults. Its steps are not taken: the page's user takes the steps.
-    // Save needs of the file only its host faults, plan and selection, as
-    // the file has them: their text is kept, not a tree of the whole file
-    // (a large plan's tree takes several times its text).
+    // faults, and the text of them that Save writes back.
     Scenario scenario;
     std::string sourceText;
+    size_t stepsLeft = 0;
     try {
-        const std::vector<std::string> kept = {"host", "plan", "selection"};
-        if (options.scenario) {
-            std::string text;
-            scenario = LoadScenarioFile(*options.scenario, &text);
-            sourceText = SourceMembers(text, kept);
-        } else {
-            const std::string sample(EmbeddedFile("sample-plan.json"));
-            scenario = ParseScenario(sample, "sample");
-            sourceText = SourceMembers(sample, kept);
-        }
+        ServedScenario served = LoadServedScenario(options.scenario);
+        scenario = std::move(served.scenario);
+        sourceText = std::move(served.sourceText);
+        stepsLeft = served.stepsLeft;
     } catch (const ScenarioError& error) {
         err << "zarik-host: " << options.scenario.value_or("the sample plan") << ": " << error.where << ": "
             << error.what() << "\n";
@@ -118,11 +110,8 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         err << error.what() << "\n";
         return ExitBadInput;
     }
-    if (!scenario.steps.empty())
-        err << "serve: the scenario's " << scenario.steps.size() << " steps are not taken; the page's user takes "
-            << "the steps\n";
-    scenario.steps.clear();
-    scenario.expectAtEnd.reset();
+    if (stepsLeft > 0)
+        err << "serve: the scenario's " << stepsLeft << " steps are not taken; the page's user takes the steps\n";
 
     // 128 random bits from the system.
     std::string randomSource;

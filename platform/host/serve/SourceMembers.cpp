@@ -75,14 +75,21 @@ public:
         }
     }
 
-    // The text of the value at the cursor, which is left after it.
-    std::string_view Value()
+    // The text of the value at the cursor, which is left after it; entries,
+    // when given, counts the entries of an array or object.
+    std::string_view Value(size_t* entries = nullptr)
     {
         SkipSpace();
         const size_t start = at;
         size_t depth = 0;
+        size_t commas = 0;
+        bool   inside = false;  // anything but space between the outer brackets
         do {
             SkipSpace();
+            if (depth > 1 || (depth == 1 && Peek() != '}' && Peek() != ']'))
+                inside = true;
+            if (depth == 1 && Peek() == ',')
+                ++commas;
             if (AtEnd())
                 Bad("a value without its end");
             const char c = text[at];
@@ -110,6 +117,8 @@ public:
                     Bad("a value expected");
             }
         } while (depth > 0);
+        if (entries != nullptr)
+            *entries = inside ? commas + 1 : 0;
         return text.substr(start, at - start);
     }
 
@@ -172,9 +181,38 @@ private:
 
 }  // namespace
 
-std::string SourceMembers(std::string_view document, const std::vector<std::string>& keys)
+namespace {
+
+// The document without the bytes between the brackets of each of values
+// (views into it, in its order) but their line ends, so that whatever
+// follows a value stands on the line it had.
+std::string Blanked(const std::string& document, const std::vector<std::string_view>& values)
+{
+    std::string text;
+    text.reserve(document.size());
+    size_t from = 0;
+    for (std::string_view value : values) {
+        if (value.size() < 2 || (value.front() != '[' && value.front() != '{'))
+            continue;
+        const size_t open = (size_t)(value.data() - document.data());
+        const size_t close = open + value.size() - 1;
+        text.append(document, from, open + 1 - from);
+        for (size_t i = open + 1; i < close; ++i)
+            if (document[i] == '\n' || document[i] == '\r')
+                text += document[i];
+        from = close;
+    }
+    text.append(document, from, std::string::npos);
+    return text;
+}
+
+std::string Members(std::string_view document, const std::vector<std::string>& keys,
+                    const std::vector<std::string>& unread, std::vector<std::string_view>* blanked,
+                    std::vector<size_t>* entries)
 {
     std::vector<std::optional<std::string_view>> found(keys.size());
+    if (entries != nullptr)
+        entries->assign(unread.size(), 0);
     Scanner scan(document);
     scan.Expect('{', "the scenario's object");
     scan.SkipSpace();
@@ -184,10 +222,19 @@ std::string SourceMembers(std::string_view document, const std::vector<std::stri
         for (;;) {
             const std::string key = scan.String();
             scan.Expect(':', "':' after a key");
-            const std::string_view value = scan.Value();
+            size_t count = 0;
+            const std::string_view value = scan.Value(&count);
             for (size_t i = 0; i < keys.size(); ++i)
                 if (keys[i] == key && !found[i])
                     found[i] = value;
+            for (size_t i = 0; i < unread.size(); ++i) {
+                if (unread[i] != key)
+                    continue;
+                if (blanked != nullptr)
+                    blanked->push_back(value);
+                if (entries != nullptr && (value.front() == '[' || value.front() == '{'))
+                    (*entries)[i] = count;
+            }
             scan.SkipSpace();
             if (scan.Peek() == ',') {
                 scan.Expect(',', "','");
@@ -211,6 +258,24 @@ std::string SourceMembers(std::string_view document, const std::vector<std::stri
         members.append(found[i]->data(), found[i]->size());
     }
     return members + "}";
+}
+
+}  // namespace
+
+std::string SourceMembers(std::string_view document, const std::vector<std::string>& keys)
+{
+    return Members(document, keys, {}, nullptr, nullptr);
+}
+
+std::string SourceMembers(std::string& document, const std::vector<std::string>& keys,
+                          const std::vector<std::string>& unread, std::vector<size_t>* entries)
+{
+    std::vector<std::string_view> blanked;
+    std::string members = Members(document, keys, unread, &blanked, entries);
+    // After the whole pass, so that a document refused is left as it was.
+    if (!blanked.empty())
+        document = Blanked(document, blanked);
+    return members;
 }
 
 }  // namespace host

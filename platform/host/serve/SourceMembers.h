@@ -20,6 +20,17 @@ namespace host {
 // needs to find the values: the scenario reader has read the document.
 std::string SourceMembers(std::string_view document, const std::vector<std::string>& keys);
 
+// As above, in the same pass, and the values of the members unread names
+// (none of keys) emptied in document where they are arrays or objects: their
+// brackets kept and the line ends between them, nothing else, so that the
+// scenario reader reads the rest of the file at the lines it has there and
+// never builds a tree of what is not used. entries, when given, gets for
+// each of unread how many entries its value held (0 when it is absent or no
+// array or object, which is left as it is for the reader to judge). A
+// document refused is left as it was.
+std::string SourceMembers(std::string& document, const std::vector<std::string>& keys,
+                          const std::vector<std::string>& unread, std::vector<size_t>* entries);
+
 }  // namespace host
 
 #endif
