@@ -1,5 +1,6 @@
 """The page of zarik-host serve on generated plans of many elements, in headless
-Chromium: how long the page takes to load (navigation to the first frame that
+Chromium: how long serve takes to be ready (from its start to its address
+printed), how long the page takes to load (navigation to the first frame that
 shows the plan) and, for a menu pick (To Uppercase on five texts), a selection
 (a click on an element), a point (the align's first point picked on the
 canvas), the align's line end (typed), and the whole floor's commands (Ctrl+A
@@ -150,6 +151,7 @@ def run_size(args, count, scratch):
     figures = {"elements": count}
     driver = None
     with Server(server_args, f"bench-{count}", scenario, start_timeout=120) as server:
+        figures["ready_s"] = round(server.ready_seconds, 2)
         try:
             driver = start_browser(os.path.join(scratch, f"profile-{count}"), scratch)
             driver.set_page_load_timeout(300)
@@ -185,7 +187,7 @@ def run_size(args, count, scratch):
 
 
 # Each action's time, and in brackets the page's part of it: from the host's answer heard to the frame drawn.
-COLUMNS = [("elements", "elements"), ("load_ms", "load ms"), ("menu_ms", "menu pick ms"), ("menu_page_ms", "(page)"),
+COLUMNS = [("elements", "elements"), ("ready_s", "ready s"), ("load_ms", "load ms"), ("menu_ms", "menu pick ms"), ("menu_page_ms", "(page)"),
            ("select_ms", "selection ms"), ("select_page_ms", "(page)"), ("point_ms", "point ms"),
            ("point_page_ms", "(page)"), ("align_ms", "align ms"), ("align_page_ms", "(page)"),
            ("select_all_ms", "select all ms"), ("select_all_page_ms", "(page)"),

@@ -133,9 +133,12 @@ class Server:
 
     def start(self):
         self._stderr = open(self.stderr_path, "wb")
+        started = time.monotonic()
         self.process = subprocess.Popen(self.command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=self._stderr)
         line = self._read_line(self.start_timeout)
+        # From the start to the address printed: the server ready, its module loaded and the plan's page made.
+        self.ready_seconds = time.monotonic() - started
         match = ADDRESS_LINE.match(line)
         if not match:
             self.end(kill_only=True)
