@@ -282,7 +282,7 @@ const Step* LiveUser::Next(StepRunner& run)
         // page marks (the align lines, the moves) afresh.
         if (run.Waiting() == nullptr && (key == "menu" || key == "click")) {
             linesMark = run.session->Lines().size();
-            changesMark = run.session->undo().Closed().size();
+            changesMark = run.session->undo().Applied();
             command = true;
         }
         const TakenStep taken{number, std::make_shared<const std::string>(

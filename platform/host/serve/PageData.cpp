@@ -67,7 +67,7 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Part(publication, "lines", LinesJson(session, view.linesMark));
     // The moves' first boxes change only with the named changes.
     const NamedChange* open = session.undo().Open();
-    const auto key = std::make_tuple(view.changesMark, session.undo().Closed().size(),
+    const auto key = std::make_tuple(view.changesMark, session.undo().Applied(),
                                      open != nullptr ? open->changes.size() : 0, open != nullptr);
     if (!markedShown || key != markedKey) {
         markedKey = key;

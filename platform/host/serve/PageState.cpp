@@ -239,8 +239,11 @@ std::string MarkedText(HostSession& session, size_t mark)
                 AddBox(marked, *element.boxBefore);
             }
     };
-    const NamedChanges& closed = session.undo().Closed();
-    for (size_t i = mark; i < closed.size(); ++i)
+    // mark counts the changes applied then, those the history let go since
+    // included.
+    const UndoHistory& history = session.undo();
+    const NamedChanges& closed = history.Closed();
+    for (size_t i = mark > history.Dropped() ? mark - history.Dropped() : 0; i < closed.size(); ++i)
         add(closed[i]);
     if (const NamedChange* open = session.undo().Open())
         add(*open);
@@ -295,7 +298,12 @@ Json UndoJson(HostSession& session, CodePage page)
         bytes += change.title.size() + 40;
         entries[k - from] = {{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}};
     }
-    return {{"done", history.Closed().size()}, {"from", from}, {"entries", std::move(entries)}};
+    // Counted from the first change of the session, those the history let
+    // go (which cannot be undone any more) included.
+    Json undo = {{"done", history.Applied()}, {"from", history.Dropped() + from}, {"entries", std::move(entries)}};
+    if (history.Dropped() > 0)
+        undo["dropped"] = history.Dropped();
+    return undo;
 }
 
 Json OpenedJson(const ShellOpen& open)

@@ -289,7 +289,7 @@ function renderBar() {
   }
   for (const button of $('zh-menu').querySelectorAll('button')) button.disabled = !act || Boolean(wait);
   const u = s.undo, count = (u.from || 0) + u.entries.length;
-  $('zh-undo-button').disabled = !act || Boolean(wait) || !(u.done > 0);
+  $('zh-undo-button').disabled = !act || Boolean(wait) || !(u.done > (u.dropped || 0));
   $('zh-redo-button').disabled = !act || Boolean(wait) || !(u.done < count);
   const canSave = s.canSave !== false;
   $('zh-save').disabled = !act || !canSave;
@@ -415,7 +415,7 @@ function onCommand(event) {
 
 function undo(kind) {
   const u = page.s.undo;
-  if (canAct() && !waitKind() && (kind === 'undo' ? u.done > 0 : u.done < (u.from || 0) + u.entries.length)) step({[kind]: 1});
+  if (canAct() && !waitKind() && (kind === 'undo' ? u.done > (u.dropped || 0) : u.done < (u.from || 0) + u.entries.length)) step({[kind]: 1});
 }
 
 // Arrows pan the view by 80 pixels, + and - zoom about its centre (while no point is typed).

@@ -70,7 +70,8 @@ function changeText(change) {
 // server sends the latest changes of a long history (from the from-th).
 function undoRows() {
   const {done, entries} = page.s.undo, from = page.s.undo.from || 0, rows = [];
-  if (from > 0) rows.push([`… ${from} earlier named changes`, 'none']);
+  const dropped = page.s.undo.dropped || 0;
+  if (from > 0) rows.push([`… ${from} earlier named changes${dropped ? `, the first ${dropped} no longer kept` : ''}`, 'none']);
   entries.forEach((u, k) => {
     const i = from + k, state = i < done ? 'done' : 'redo';
     const more = u.count > u.changes.length ? `, ${u.count} elements` : '';
