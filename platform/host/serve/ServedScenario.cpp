@@ -4,11 +4,8 @@
 #include "scenario/dxf/DxfScenario.h"
 #include "serve/Assets.h"
 #include "serve/SourceMembers.h"
-#include "util/OutOfMemory.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace host {
@@ -17,33 +14,6 @@ namespace {
 
 const std::vector<std::string> Kept = {"host", "plan", "selection"};
 const std::vector<std::string> Unread = {"steps", "expectAtEnd"};
-
-std::string FileText(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::is_directory(fs::u8path(path), error))
-        throw std::runtime_error(path + ": is a folder, not a scenario file");
-    std::ifstream file(fs::u8path(path), std::ios::binary);
-    if (!file)
-        throw std::runtime_error(path + ": cannot be read");
-    std::string text;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > 0) {
-        CheckFitsInText((uintmax_t)size, path, "reading the scenario");
-        text.resize((size_t)size);
-        file.read(&text[0], size);
-        text.resize((size_t)file.gcount());
-    } else if (size < 0) {  // not a file one can seek in (a pipe): read as it comes
-        file.clear();
-        std::ostringstream piped;
-        piped << file.rdbuf();
-        text = piped.str();
-    }
-    return text;
-}
 
 // The file's text, its steps and expectations emptied, read by the reader.
 ServedScenario Served(std::string text, const std::string& name, const std::string& folder)
@@ -78,7 +48,7 @@ ServedScenario LoadServedScenario(const std::optional<std::string>& path)
     }
     namespace fs = std::filesystem;
     try {
-        return Served(FileText(*path), fs::u8path(*path).stem().u8string(),
+        return Served(ReadScenarioText(*path), fs::u8path(*path).stem().u8string(),
                       fs::u8path(*path).parent_path().u8string());
     } catch (const ScenarioError& bad) {
         throw std::runtime_error(*path + ": " + bad.where + ": " + bad.what());
