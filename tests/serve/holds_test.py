@@ -200,7 +200,12 @@ def check_idle_flood(args):
 def check_junk(args):
     """200 steps of nearly 1 MiB of junk: the server's memory stays, its snapshot stays small."""
     junk = "a" * ((1 << 20) - 100)
-    with Server(args, "junk") as server:
+    # Under AddressSanitizer (make check-sanitizers) a freed block waits in its quarantine, hundreds of
+    # megabytes, before it is used again: without one the server's memory is its own, as in the plain build.
+    env = None
+    if "ASAN_OPTIONS" in os.environ:
+        env = dict(os.environ, ASAN_OPTIONS=os.environ["ASAN_OPTIONS"] + ":quarantine_size_mb=0")
+    with Server(args, "junk", env=env) as server:
         before = server_rss_mib(server)
         for i in range(100):
             answer = server.post("/api/step", {"menu": junk})

@@ -100,8 +100,9 @@ class Server:
     """zarik-host serve as a subprocess. Use as a context manager: the process
     is always ended, and its standard error kept in OUT/NAME.stderr."""
 
-    def __init__(self, args, name, scenario=None, extra=(), start_timeout=30):
+    def __init__(self, args, name, scenario=None, extra=(), start_timeout=30, env=None):
         self.args = args
+        self.env = env  # the process's environment; None: this one's
         self.name = name
         if getattr(args, "serve_windows", False):
             # The module beside zarik-host.exe, the Windows build's.
@@ -135,7 +136,7 @@ class Server:
         self._stderr = open(self.stderr_path, "wb")
         started = time.monotonic()
         self.process = subprocess.Popen(self.command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=self._stderr)
+                                        stderr=self._stderr, env=self.env)
         line = self._read_line(self.start_timeout)
         # From the start to the address printed: the server ready, its module loaded and the plan's page made.
         self.ready_seconds = time.monotonic() - started
