@@ -145,8 +145,8 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err)
 
         err << "scenario runs at every size, " << options.warmups + options.repetitions << " rounds\n";
         results.figures.push_back(ScenarioRuns(options, folder, peakMemory, results.peakBytes));
-        err << "runs of a plan read from a drawing at every size\n";
-        results.figures.push_back(DxfPlanRuns(options, folder));
+        err << "runs of plans read from drawings at every drawing size\n";
+        results.drawings = DxfPlanRuns(options, folder, peakMemory);
     } catch (const BenchBadInput& error) {
         err << "zarik-host bench: " << error.what() << "\n";
         dropFolder();
