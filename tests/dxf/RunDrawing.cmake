@@ -4,6 +4,10 @@
 #   cmake -DHOST=... [-DEMULATOR=...] -DDRAWING=... -DSUMMARY=... -DOUT=... -P RunDrawing.cmake
 # EMULATOR is the command (a list) the host runs under; empty for a native host.
 file(REMOVE_RECURSE ${OUT})
+# The trace goes beside the output folder; --trace writes into a folder that
+# exists and never makes one.
+get_filename_component(trace_folder ${OUT}.trace DIRECTORY)
+file(MAKE_DIRECTORY ${trace_folder})
 execute_process(COMMAND ${EMULATOR} ${HOST} run ${DRAWING} --out ${OUT} --trace ${OUT}.trace
                 RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE stderr)
 set(failures "")

@@ -305,12 +305,10 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     return scenario;
 }
 
-Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
+std::string ReadScenarioText(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (IsDrawingFile(path))
-        return DrawingScenario(path, textOut);
     if (fs::is_directory(fs::u8path(path), error))
         throw std::runtime_error(path + ": is a folder, not a scenario file");
     std::ifstream file(fs::u8path(path), std::ios::binary);
@@ -332,6 +330,15 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
         piped << file.rdbuf();
         text = piped.str();
     }
+    return text;
+}
+
+Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
+{
+    namespace fs = std::filesystem;
+    if (IsDrawingFile(path))
+        return DrawingScenario(path, textOut);
+    std::string text = ReadScenarioText(path);
     if (textOut != nullptr)
         *textOut = text;
     try {

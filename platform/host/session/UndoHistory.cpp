@@ -20,13 +20,18 @@ void Apply(Plan& plan, const ElementChange& change, bool back)
         element->text = back ? change.before : change.after;
 }
 
+size_t TextBytes(const std::optional<std::string>& text)
+{
+    return text ? text->size() : 0;
+}
+
 }  // namespace
 
 bool UndoHistory::OpenChange(const std::string& title)
 {
     if (open)
         return false;
-    open = NamedChange{title, {}, ++serials};
+    open = NamedChange{title, {}, ++serials, sizeof(NamedChange) + title.size()};
     return true;
 }
 
@@ -34,9 +39,17 @@ bool UndoHistory::CloseChange()
 {
     if (!open)
         return false;
+    for (const NamedChange& change : undone)
+        bytes -= change.bytes;
+    undone.clear();
+    bytes += open->bytes;
     closed.push_back(std::move(*open));
     open.reset();
-    undone.clear();
+    while (closed.size() > 1 && bytes > bytesKept) {
+        bytes -= closed.front().bytes;
+        closed.pop_front();
+        ++dropped;
+    }
     return true;
 }
 
@@ -44,6 +57,7 @@ bool UndoHistory::Record(ElementChange change)
 {
     if (!open)
         return false;
+    open->bytes += sizeof(ElementChange) + change.elementId.size() + TextBytes(change.before) + TextBytes(change.after);
     open->changes.push_back(std::move(change));
     return true;
 }
