@@ -1,7 +1,8 @@
 'use strict';
 // zarik-host serve: the page. The session's stream (/api/events) sends a snapshot, then deltas; the page keeps
 // the session as a model, applies each message to it and redraws what changed in one animation frame: the plan
-// on a canvas (plan.js), the panes as lists that hold only the rows in view (panes.js), the dialogs (dialogs.js).
+// on a canvas (plan.js; a drawing's shapes, shape.js), the panes as lists that hold only the rows in view
+// (panes.js), the dialogs (dialogs.js).
 // What the user does is posted as a scenario step, which the host queues to the module.
 
 const TOKEN = new URLSearchParams(location.search).get('token') || '';
