@@ -8,7 +8,9 @@ element's box. What ezdxf cannot draw and what
 the page draws as boxes (elements without a shape) are left out of both.
 
 With --screenshot, the first drawing's page is saved there (the README's
-picture of a drawing in the page).
+picture of a drawing in the page). On the first drawing an align then moves
+an element: its delta is its box alone, and its lines are drawn where the
+box went.
 
     canvas_against_ezdxf.py --host HOST --out OUT [--screenshot PNG] DRAWING.dxf...
 """
@@ -28,7 +30,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "serve"))
 from PIL import Image  # noqa: E402
 
 import ezdxf_raster  # noqa: E402
-from browser_test import Page, need_browser, start_browser  # noqa: E402
+from browser_test import Page, at_viewport, need_browser, start_browser, wait_frames  # noqa: E402
 from serve_session import Failure, Server, arguments, check, main  # noqa: E402
 
 # As for the pictures (pictures_against_ezdxf.py), for the whole canvas and
@@ -87,22 +89,77 @@ def compare(page, server, drawing, out):
 
 
 def screenshot(page, path):
-    """The page at 1366 x 1100, the plan fitted, one text selected (its box
-    outlined): the README's picture of a drawing in the page."""
-    driver = page.driver
-    driver.set_window_size(1366, 1100)
-    page.wait("the plan resized", lambda: page.js("return document.getElementById('zh-plan-pane')"
-                                                  ".getBoundingClientRect().height") > 250)
-    page.js("resize(); fit();")
-    texts = [e["id"] for e in page.server.state()["elements"] if e["type"] == "text"]
-    if texts:
-        page.server.step({"select": texts[:1]})
-        page.wait("the selection shown", lambda: page.js("return page.selected.size;") == 1)
-    page.wait("the plan drawn", lambda: page.js("return !page.frame && page.dirty.size === 0;"))
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    check(driver.save_screenshot(path), f"no screenshot written to {path}")
-    print(f"screenshot: {path}")
-    driver.set_window_size(1366, 768)
+    """The page at 1366 x 768 (the plan about two thirds of the window), the
+    plan fitted, one text selected (its box outlined): the README's picture
+    of a drawing in the page."""
+    page.js("document.activeElement && document.activeElement.blur(); page.pointer = null; touch('overlay');")
+    try:
+        at_viewport(page, 1366, 768)
+        page.js("fit();")
+        texts = [e["id"] for e in page.server.state()["elements"] if e["type"] == "text"]
+        if texts:
+            page.server.step({"select": texts[:1]})
+            page.wait("the selection shown", lambda: page.js("return page.selected.size;") == 1)
+        wait_frames(page)
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        check(page.driver.save_screenshot(path), f"no screenshot written to {path}")
+        print(f"screenshot: {path}")
+    finally:
+        at_viewport(page, None, None)
+
+
+# The canvas extents [left, top, right, bottom] of what drawElement traces
+# of an element's lines (through a path that only notes the points) and of
+# its box, both of one view: a fitted view follows the window as it is laid
+# out, so the two are read in one go.
+TRACED = """
+const e = page.byId.get(arguments[0]), extent = [Infinity, Infinity, -Infinity, -Infinity];
+const take = (x, y) => { extent[0] = Math.min(extent[0], x); extent[1] = Math.min(extent[1], y);
+                         extent[2] = Math.max(extent[2], x); extent[3] = Math.max(extent[3], y); };
+const noted = {moveTo: take, lineTo: take, closePath() {}, rect() {}, arc() {}};
+const ignored = {moveTo() {}, lineTo() {}, closePath() {}, rect() {}, arc() {}};
+drawElement(e, (look) => look.startsWith('line') ? noted : ignored, () => {}, toScreen, page.view.k, true);
+return [extent, [...toScreen(e.box[0], e.box[3]), ...toScreen(e.box[2], e.box[1])]];
+"""
+
+
+def moved(page, server):
+    """An align moves a drawing's element away from where it was: the delta
+    sends its box alone (the shape went once, with the element whole), and
+    the page draws its lines where the box went, not where they were."""
+    shaped = [e for e in server.state()["elements"]
+              if e.get("shape") and e["shape"]["paths"] and not e["shape"]["texts"] and e["editable"]
+              and all(isinstance(v, (int, float)) for v in e["box"]) and e["box"][2] > e["box"][0]]
+    check(shaped, "no editable element with lines to move")
+    e = max(shaped, key=lambda e: (e["box"][2] - e["box"][0]) * (e["box"][3] - e["box"][1]))
+    box = e["box"]
+
+    def inside(what):
+        """The traced extent within the box on the canvas (a pixel and 5% of its size either way)."""
+        extent, (left, top, right, bottom) = page.js(TRACED, e["id"])
+        slack = 1 + 0.05 * max(right - left, bottom - top)
+        check(extent[0] >= left - slack and extent[2] <= right + slack and extent[1] >= top - slack
+              and extent[3] <= bottom + slack,
+              f"{what}: {e['id']}'s lines are traced at {extent}, not in its box {[left, top, right, bottom]}")
+
+    inside("before the move")
+    server.step({"select": [e["id"]]})
+    seen = len(server.stream().messages)
+    # Anchor 4 (middle left) onto a vertical line two widths to the left.
+    x = box[0] - 2 * (box[2] - box[0]) - 1
+    for step in ({"menu": "Align..."}, {"click": {"dialog": "Align", "anchor": 4}},
+                 {"click": {"dialog": "Align", "direction": "vertical"}}, {"point": [x, box[1]]},
+                 {"lineEnd": [x, box[3] + 1]}):
+        server.step(step)
+    after = {a["id"]: a for a in server.state()["elements"]}[e["id"]]["box"]
+    check(abs(after[0] - x) < 1e-6 and after[1] == box[1], f"{e['id']} was not moved onto x = {x}: {after}")
+    sent = [change for event, _, data in server.stream().messages[seen:] if event == "delta"
+            for change in data.get("elements", []) if change["id"] == e["id"]]
+    check(sent and all(sorted(change) == ["box", "id"] for change in sent),
+          f"the move of {e['id']} was sent as {sent}, not as its box alone")
+    page.wait(f"the box of {e['id']} in the page", lambda: page.model(f"page.byId.get('{e['id']}').box") == after)
+    wait_frames(page)
+    inside("after the move")
 
 
 def test():
@@ -122,6 +179,8 @@ def test():
                                                                              os.path.join(args.out, name))
                 if n == 0 and args.screenshot:
                     screenshot(page, args.screenshot)
+                if n == 0:
+                    moved(page, server)
                 server.quit_and_check()
             figures[name] = {"overlap": round(share, 3), "canvas in ezdxf": round(ours_in, 3),
                              "ezdxf in canvas": round(theirs_in, 3), "boxed": boxed,
