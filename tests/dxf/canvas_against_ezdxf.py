@@ -151,7 +151,10 @@ def moved(page, server):
                  {"click": {"dialog": "Align", "direction": "vertical"}}, {"point": [x, box[1]]},
                  {"lineEnd": [x, box[3] + 1]}):
         server.step(step)
-    after = {a["id"]: a for a in server.state()["elements"]}[e["id"]]["box"]
+    now = {a["id"]: a for a in server.state()["elements"]}[e["id"]]
+    after = now["box"]
+    # A snapshot after the move holds the shape as first sent: what the deltas built.
+    check(now["shape"] == e["shape"], f"{e['id']}'s shape in a snapshot after the move is not the one first sent")
     check(abs(after[0] - x) < 1e-6 and after[1] == box[1], f"{e['id']} was not moved onto x = {x}: {after}")
     sent = [change for event, _, data in server.stream().messages[seen:] if event == "delta"
             for change in data.get("elements", []) if change["id"] == e["id"]]

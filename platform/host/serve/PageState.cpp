@@ -145,13 +145,12 @@ void AddShapeNumber(std::string& text, double value)
 // kind 0 open, 1 closed, 2 filled lightly (hatches), 3 filled whole
 // (solids); fit as GeometryText's; text null for the element's own text,
 // which the page has (and a case change sends) as the element's "text".
-void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShape& shape, const Element& element,
-              CodePage page)
+void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShape& shape, CodePage page)
 {
     text += ",\"shape\":{\"at\":[";
-    AddNumber(text, element.box.xMin - shape.dx);
+    AddNumber(text, shape.xRead);
     text += ',';
-    AddNumber(text, element.box.yMin - shape.dy);
+    AddNumber(text, shape.yRead);
     text += "],\"paths\":[";
     for (size_t p = 0; p < shape.pathCount; ++p) {
         const GeometryPath& path = shape.paths[p];
@@ -208,7 +207,7 @@ std::string ElementText(const Element& element, CodePage page, const PlanGeometr
     if (geometry != nullptr && element.index >= 1) {
         const ElementShape shape = geometry->Shape((size_t)element.index - 1, element.box);
         if (shape.pathCount != 0 || shape.textCount != 0)
-            AddShape(text, *geometry, shape, element, page);
+            AddShape(text, *geometry, shape, page);
     }
     text += '}';
     return text;

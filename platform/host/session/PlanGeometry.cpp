@@ -92,6 +92,8 @@ ElementShape PlanGeometry::Shape(size_t i, const Box& box) const
     shape.texts = texts.data() + textStart[i];
     shape.textCount = textStart[i + 1] - textStart[i];
     const Box& origin = origins[i];
+    shape.xRead = origin.xMin;
+    shape.yRead = origin.yMin;
     if (IsFinite(box) && IsFinite(origin)) {
         shape.dx = box.xMin - origin.xMin;
         shape.dy = box.yMin - origin.yMin;

@@ -60,6 +60,7 @@ struct ElementShape {
     const GeometryText* texts = nullptr;
     size_t              textCount = 0;
     double              dx = 0, dy = 0;  // add to every point
+    double              xRead = 0, yRead = 0;  // the box's lower left corner when read
 };
 
 class PlanGeometry {
