@@ -94,6 +94,20 @@ TEST(DxfShapes, AMovedElementIsDrawnMovedAndWhatCannotBeDrawnIsItsBox)
     EXPECT_FALSE(drawn.geometry->Has(2)) << "an entity of a type the host does not know is its box";
 }
 
+// An insert scaled past a double's range: its points are none a double
+// holds, and it is drawn as its box, on the 32-bit build too (where they
+// are finite in the x87 unit's 80 bits until stored). Found by fuzzing.
+TEST(DxfShapes, PointsPastADoublesRangeAreNotDrawn)
+{
+    const std::string block = "0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n10\n5\n21\n5\n0\nENDBLK\n";
+    for (const char* scale : {"41\n1e308\n42\n1e308\n", "42\n1e308\n", "41\n-1e308\n50\n45\n"}) {
+        const Drawn drawn = Draw(Drawing(block, std::string("0\nINSERT\n5\n2C\n8\n0\n2\nB\n10\n0\n20\n0\n") + scale));
+        for (size_t k = 0; k < drawn.elements.size(); ++k)
+            for (const auto& [x, y] : Points(drawn, k, drawn.elements[k].box))
+                EXPECT_TRUE(std::isfinite(x) && std::isfinite(y)) << scale << ": element " << k << " at " << x << ", " << y;
+    }
+}
+
 // Nine levels of blocks each inserting the next 30 times (30^9 lines), and
 // a block inserting itself: drawn within their budgets, at once.
 TEST(DxfShapes, BlockBombsAndBlocksInsertingThemselvesAreBounded)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace host::dxf {
 
@@ -17,6 +18,14 @@ namespace {
 struct Unreadable {};
 // An element whose geometry passes its budget.
 struct TooMuch {};
+
+// Whether a double holds value once stored. Not std::isfinite: the 32-bit
+// build's x87 unit computes in 80 bits, where a point past a double's range
+// (an insert scaled by 1e308) is finite until it is stored, as infinity.
+bool Holds(double value)
+{
+    return std::fabs(value) <= std::numeric_limits<double>::max();
+}
 
 class Shapes {
 public:
@@ -100,7 +109,7 @@ private:
         if (out.PointCount() >= PlanPointBudget)
             throw TooMuch();
         const double px = m.X(x, y), py = m.Y(x, y);
-        if (!std::isfinite(px) || !std::isfinite(py))
+        if (!Holds(px) || !Holds(py))
             throw Unreadable();
         out.AddPoint(px, py);
     }
@@ -198,9 +207,8 @@ private:
         text.wrapWidth *= ux;
         text.widthFactor *= uy > 0 ? ux / uy : 1;
         // A text as wide or as high as no picture can draw is none.
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(text.rotation) ||
-            !std::isfinite(text.height * text.widthFactor * 1e6) || !std::isfinite(text.lineAdvance * 1e6) ||
-            !std::isfinite(text.wrapWidth) ||
+        if (!Holds(x) || !Holds(y) || !Holds(text.rotation) || !Holds(text.height * text.widthFactor * 1e6) ||
+            !Holds(text.lineAdvance * 1e6) || !Holds(text.wrapWidth) ||
             std::fabs(text.widthFactor) < 1e-6)
             throw Unreadable();
         if (own) {
