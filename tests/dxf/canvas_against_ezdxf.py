@@ -151,6 +151,11 @@ def moved(page, server):
                  {"click": {"dialog": "Align", "direction": "vertical"}}, {"point": [x, box[1]]},
                  {"lineEnd": [x, box[3] + 1]}):
         server.step(step)
+    # The line's end taken, the module aligns: its named change in the stream, with the element's box.
+    def aligned(state):
+        applied = state["undo"]["entries"][:state["undo"]["done"] - state["undo"].get("from", 0)]
+        return state["wait"] is None and applied and applied[-1]["title"] == "Align Vertical"
+    server.wait_state("the align done", aligned)
     now = {a["id"]: a for a in server.state()["elements"]}[e["id"]]
     after = now["box"]
     # A snapshot after the move holds the shape as first sent: what the deltas built.
