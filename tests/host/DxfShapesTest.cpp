@@ -108,6 +108,19 @@ TEST(DxfShapes, PointsPastADoublesRangeAreNotDrawn)
     }
 }
 
+// A multileader whose leader begins again inside a line not ended: the
+// new leader's vertices are its own (they went to a line cleared with the
+// leader before). Found by fuzzing.
+TEST(DxfShapes, AMultileaderBegunAgainInsideALineIsRead)
+{
+    const Drawn drawn = Draw(Drawing("", "0\nMULTILEADER\n5\n2A\n8\n0\n300\nCONTEXT_DATA{\n"
+                                         "302\nLEADER{\n304\nLEADER_LINE{\n10\n0\n20\n0\n"
+                                         "302\nLEADER{\n10\n1\n20\n2\n304\nLEADER_LINE{\n10\n5\n20\n5\n305\n}\n"
+                                         "303\n}\n301\n}\n"));
+    ASSERT_EQ(drawn.elements.size(), 1u);
+    EXPECT_EQ(Points(drawn, 0, drawn.elements[0].box), (std::vector<std::pair<double, double>>{{5, 5}, {1, 2}}));
+}
+
 // Nine levels of blocks each inserting the next 30 times (30^9 lines), and
 // a block inserting itself: drawn within their budgets, at once.
 TEST(DxfShapes, BlockBombsAndBlocksInsertingThemselvesAreBounded)

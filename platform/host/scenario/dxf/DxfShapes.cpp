@@ -437,7 +437,9 @@ private:
             if (!context)
                 continue;
             if (code == 302) {
-                leader = true, hasLast = false, doglegLength = 0;
+                // A leader begun inside a line not ended ends that line: its
+                // vertices go to the new leader's lines, never to one cleared.
+                leader = true, line = false, hasLast = false, doglegLength = 0;
                 lines.clear();
             } else if (code == 303 && leader && !line) {
                 leader = false;
