@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace host::dxf {
 
@@ -80,6 +81,12 @@ std::vector<Vertex> ArcLocal(double cx, double cy, double rx, double ry, double 
     }
     return points;
 }
+
+bool Holds(double value)
+{
+    return std::fabs(value) <= std::numeric_limits<double>::max();
+}
+
 bool SplineFits(int degree, const std::vector<double>& knots, size_t n)
 {
     return degree >= 1 && degree <= 10 && n > (size_t)degree && knots.size() == n + degree + 1 &&

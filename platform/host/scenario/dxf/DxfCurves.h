@@ -15,6 +15,11 @@ namespace host::dxf {
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Degree = Pi / 180;
 
+// Whether a double holds value once stored. Not std::isfinite: the 32-bit
+// build's x87 unit computes in 80 bits, where a point past a double's range
+// (an insert scaled by 1e308) is finite until it is stored, as infinity.
+bool Holds(double value);
+
 // A point, and for a polyline's vertex the bulge of the segment after it
 // (the tangent of a quarter of the arc's angle, positive counter-clockwise).
 struct Vertex {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace host::dxf {
 
@@ -18,14 +17,6 @@ namespace {
 struct Unreadable {};
 // An element whose geometry passes its budget.
 struct TooMuch {};
-
-// Whether a double holds value once stored. Not std::isfinite: the 32-bit
-// build's x87 unit computes in 80 bits, where a point past a double's range
-// (an insert scaled by 1e308) is finite until it is stored, as infinity.
-bool Holds(double value)
-{
-    return std::fabs(value) <= std::numeric_limits<double>::max();
-}
 
 class Shapes {
 public:
@@ -437,8 +428,7 @@ private:
             if (!context)
                 continue;
             if (code == 302) {
-                // A leader begun inside a line not ended ends that line: its
-                // vertices go to the new leader's lines, never to one cleared.
+                // A leader begun inside a line not ended ends that line.
                 leader = true, line = false, hasLast = false, doglegLength = 0;
                 lines.clear();
             } else if (code == 303 && leader && !line) {
