@@ -3,6 +3,7 @@
 #include "entries/EntryTable.h"
 #include "HostTable.h"
 #include "session/HostSession.h"
+#include "session/SessionScope.h"
 
 #include "GSRootControl.h"
 
@@ -50,7 +51,7 @@ protected:
         session->SetPhase(host::Phase::Running);
         gsroot::HostHooks hooks;
         hooks.problem = [this](const std::string& problem) { gsrootProblems.push_back(problem); };
-        gsrootHooks.emplace(std::move(hooks));
+        gsrootHooks.emplace(host::SessionScope::WithTagText(*session, std::move(hooks)));
     }
 
     void TearDown() override
@@ -126,10 +127,11 @@ TEST_F(HostEntries, MemoHandsOutTaggedHandlesAndTheTextExactly)
             EXPECT_EQ(std::string(*memo.textContent, c.bytes.size()), c.bytes);
             EXPECT_EQ(gsroot::FindHandle(memo.textContent)->tag.find("memo textContent of t"), 0u);
         }
+        // A text's memo holds what a text needs: its text and its parameters.
         for (const API_MemoHandleField& handle : API_ElementMemoHandles) {
-            if (handle.field != &API_ElementMemo::textContent) {
-                EXPECT_TRUE(gsroot::FindHandle(memo.*handle.field).has_value()) << handle.name;
-            }
+            const bool made = handle.field == &API_ElementMemo::params ||
+                              (handle.field == &API_ElementMemo::textContent && c.hasText);
+            EXPECT_EQ(gsroot::FindHandle(memo.*handle.field).has_value(), made) << handle.name;
         }
 
         const auto* records = reinterpret_cast<const API_AddParType*>(*memo.params);

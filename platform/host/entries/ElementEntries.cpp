@@ -65,6 +65,17 @@ static_assert(sizeof memoBlockSizes / sizeof memoBlockSizes[0] ==
                   sizeof API_ElementMemoHandles / sizeof API_ElementMemoHandles[0],
               "a block size for every handle field of the memo");
 
+// The places of the two fields made from the element.
+constexpr size_t FieldPlace(GSHandle API_ElementMemo::*field)
+{
+    size_t place = 0;
+    while (API_ElementMemoHandles[place].field != field)
+        ++place;
+    return place;
+}
+constexpr size_t textContentField = FieldPlace(&API_ElementMemo::textContent);
+constexpr size_t paramsField = FieldPlace(&API_ElementMemo::params);
+
 // Parameter records: owning ones hold a handle of their own; the others
 // point at host memory that is no handle, so freeing it is caught.
 struct ParamRecordForm {
@@ -79,6 +90,9 @@ const ParamRecordForm paramRecordForms[] = {
     {"style", 1, 0},
 };
 
+// The memo of an element: a text's or a label's holds what a text needs,
+// its text and its parameter list; any other element's a block in every
+// handle field as well.
 void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
 {
     API_ElementMemo filled;
@@ -87,27 +101,24 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
     unsigned char pattern[64];
     for (size_t i = 0; i < sizeof pattern; ++i)
         pattern[i] = (unsigned char)(element.index + i);
-    // "memo <field> of t1 (step 3)": what follows the field's name is made once.
-    const std::string ofElement = " of " + NameText(element.id) + call.When();
-    auto tag = [&ofElement](const char* field) {
-        std::string text;
-        text.reserve(5 + std::strlen(field) + ofElement.size());
-        return text.append("memo ").append(field).append(ofElement);
-    };
-    for (size_t i = 0; i < sizeof memoBlockSizes / sizeof memoBlockSizes[0]; ++i)
-        if (memoBlockSizes[i] != 0)
-            filled.*API_ElementMemoHandles[i].field =
-                NewTaggedHandle(pattern, memoBlockSizes[i], tag(API_ElementMemoHandles[i].name));
+    const Plan& plan = call.Host().plan();
+    const int step = call.Step();
+    const bool text = TypeHasText(element.typeID);
+    if (!text)
+        for (size_t i = 0; i < sizeof memoBlockSizes / sizeof memoBlockSizes[0]; ++i)
+            if (memoBlockSizes[i] != 0)
+                filled.*API_ElementMemoHandles[i].field =
+                    NewTaggedHandle(pattern, memoBlockSizes[i], MemoFieldTag(plan, i, element.index, step));
 
-    if (TypeHasText(element.typeID) && element.text) {
-        const std::string& text = *element.text;
-        const size_t size = text.size() + (element.unterminated ? 0 : 1);  // with its NUL unless unterminated
-        filled.textContent = NewTaggedHandle(text.c_str(), size, tag("textContent"));
+    if (text && element.text) {
+        const std::string& bytes = *element.text;
+        const size_t size = bytes.size() + (element.unterminated ? 0 : 1);  // with its NUL unless unterminated
+        filled.textContent = NewTaggedHandle(bytes.c_str(), size, MemoFieldTag(plan, textContentField, element.index, step));
     }
 
-    const size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
-    std::vector<API_AddParType> records(count);
-    std::memset(records.data(), 0, count * sizeof(API_AddParType));
+    constexpr size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
+    API_AddParType records[count];
+    std::memset(records, 0, sizeof records);
     for (size_t i = 0; i < count; ++i) {
         const ParamRecordForm& form = paramRecordForms[i];
         API_AddParType& record = records[i];
@@ -117,11 +128,11 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
         std::strncpy(record.name, form.name, sizeof record.name - 1);
         if (form.typeMod == API_AddParOwnsArray)
             record.arrayValue =
-                NewTaggedHandle(pattern, form.arraySize, tag(("params[" + std::to_string(i + 1) + "].arrayValue").c_str()));
+                NewTaggedHandle(pattern, form.arraySize, ParamArrayTag(plan, (int)i + 1, element.index, step));
         else
             record.arrayValue = &notAHandleSlot;
     }
-    filled.params = NewTaggedHandle(records.data(), count * sizeof(API_AddParType), tag("params"));
+    filled.params = NewTaggedHandle(records, sizeof records, MemoFieldTag(plan, paramsField, element.index, step));
     std::memcpy(memo, &filled, sizeof filled);
 }
 
@@ -159,11 +170,11 @@ EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* rec
 
     std::optional<std::string> text = element->text;
     if (TypeHasText(element->typeID) && memo != nullptr && memo->textContent != nullptr) {
-        std::optional<gsroot::HandleInfo> block = gsroot::FindHandle(memo->textContent);
-        if (!block)
+        const std::optional<GSSize> blockSize = gsroot::LiveHandleSize(memo->textContent);
+        if (!blockSize)
             return call.BadParameter("memo textContent of " + NameText(element->id) + " is not a live handle");
         const char* bytes = *memo->textContent;
-        const size_t size = block->size > 0 ? (size_t)block->size : 0;
+        const size_t size = *blockSize > 0 ? (size_t)*blockSize : 0;
         const void* nul = size > 0 ? std::memchr(bytes, '\0', size) : nullptr;
         text = std::string(bytes, nul != nullptr ? (size_t)(static_cast<const char*>(nul) - bytes) : size);
     }

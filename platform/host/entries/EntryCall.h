@@ -22,6 +22,7 @@
 #include "HostTable.h"
 #include "calls/EntryForms.h"
 #include "calls/RecordedEntry.h"
+#include "session/HandleTags.h"
 #include "session/HostSession.h"
 
 #include <exception>
@@ -114,14 +115,8 @@ public:
         return APIERR_GENERAL;
     }
 
-    // " (step 3)", " (start-up)" or " (shut-down)": when, for handle tags.
-    std::string When() const
-    {
-        const int step = host->problems().Step();
-        return step > 0 ? " (step " + std::to_string(step) + ")" : step == 0 ? " (start-up)" : " (shut-down)";
-    }
-    // "... (step 3)", for handle tags.
-    std::string TagSuffix(const std::string& what) const { return what + When(); }
+    // The step the call is made in (0 start-up, -1 shut-down), for handle tags.
+    int Step() const { return host->problems().Step(); }
 
 private:
     HostSession*   host;
@@ -214,8 +209,9 @@ EntryRow Implement(Names names, const char* does, const calls::ArgForm (&args)[N
 }
 
 // The host's blocks come from gsroot::NewHandle, never from AllocateHandle:
-// an injected allocation fault is the module's alone.
-inline GSHandle NewTaggedHandle(const void* bytes, size_t size, const std::string& tag)
+// an injected allocation fault is the module's alone. Their tags are codes
+// (session/HandleTags.h), made text only when a leak is shown.
+inline GSHandle NewTaggedHandle(const void* bytes, size_t size, gsroot::HandleTag tag)
 {
     return gsroot::NewHandle(bytes, size, tag);
 }

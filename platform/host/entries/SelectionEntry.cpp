@@ -56,9 +56,9 @@ EntryAnswer HostSelectionGet(EntryCall& call, Int32 /*token*/,
 
     filled.typeID = 1;  // a selection of elements
     unsigned char marquee[32] = {};
-    filled.marquee = NewTaggedHandle(marquee, sizeof marquee, call.TagSuffix("selection marquee"));
+    filled.marquee = NewTaggedHandle(marquee, sizeof marquee, SelectionMarqueeTag(call.Step()));
     std::memcpy(info, &filled, sizeof filled);
-    *entries = NewTaggedHandle(neigs.data(), neigs.size() * sizeof(API_Neig), call.TagSuffix("selection entries"));
+    *entries = NewTaggedHandle(neigs.data(), neigs.size() * sizeof(API_Neig), SelectionEntriesTag(call.Step()));
     return call.Answer(NoError);
 }
 

@@ -5,6 +5,7 @@
 #include "run/StepRunner.h"
 #include "run/checks/Checks.h"
 #include "session/ErrorCodes.h"
+#include "session/HandleTags.h"
 #include "session/SessionScope.h"
 #include "util/Text.h"
 
@@ -106,11 +107,7 @@ struct ScenarioRunner::Impl {
         hooks.problem = [this](const std::string& problem) { problems().Add("GSRoot: " + problem); };
         // The module's own handles name the step they were made in, so that
         // a leak of one names its source.
-        hooks.moduleTag = [this] {
-            const int step = problems().Step();
-            return "allocated by the module (" +
-                   (step > 0 ? "step " + std::to_string(step) : step == 0 ? std::string("start-up") : "shut-down") + ")";
-        };
+        hooks.moduleTag = [this] { return ModuleAllocationTag(problems().Step()); };
         if (tape) {
             calls::CallTape* recorder = tape.get();
             hooks.allocated = [recorder](GSHandle handle, GSSize size, bool byModule) {
@@ -263,6 +260,9 @@ struct ScenarioRunner::Impl {
             atEnd.where = "/expectAtEnd";
         run.Check(atEnd, 0, true);
 
+        // The session's hooks end here: what the run leaves is read from the
+        // session alone (the leaks' tags were made text as the scope ended).
+        scope.reset();
         // The plan before is the scenario's, as the session started from it;
         // the plan after is the session's own, which it needs no more.
         record.planBefore = scenario.plan;

@@ -91,4 +91,9 @@ Element* Plan::FindByIndex(Int32 index)
     return &elements[(size_t)index - 1];
 }
 
+const Element* Plan::FindByIndex(Int32 index) const
+{
+    return const_cast<Plan*>(this)->FindByIndex(index);
+}
+
 }  // namespace host

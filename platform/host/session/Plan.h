@@ -61,6 +61,7 @@ public:
     Element*       FindById(const std::string& id);
     const Element* FindById(const std::string& id) const;
     Element*       FindByIndex(Int32 index);
+    const Element* FindByIndex(Int32 index) const;
 
     // The selection as element ids, in selection order.
     const std::vector<std::string>& Selection() const { return selection; }
