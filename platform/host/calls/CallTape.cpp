@@ -56,9 +56,10 @@ size_t CallTape::Begin(int number, const UInt32* args, int count)
     if (form != nullptr)
         for (int i = 0; i < form->count && i < count; ++i)
             if (((unsigned)form->args[i].way & (unsigned)ArgWay::In) != 0)
-                CopyArgument(form->args[i], args, i);
+                CopyArgument(form->args[i], args, i, false);
     calls.push_back(call);
     open.push_back(calls.size() - 1);
+    openFilled.push_back(filled.size());
     return calls.size() - 1;
 }
 
@@ -70,11 +71,29 @@ void CallTape::End(size_t index, GSErr result, const UInt32* args, int count)
     if (form != nullptr)
         for (int i = 0; i < form->count && i < count; ++i)
             if (((unsigned)form->args[i].way & (unsigned)ArgWay::Out) != 0)
-                CopyArgument(form->args[i], args, i);
+                CopyArgument(form->args[i], args, i, true);
     call.result = result;
     call.returned = true;
-    if (!open.empty() && open.back() == index)
+    if (!open.empty() && open.back() == index) {
         open.pop_back();
+        filled.resize(openFilled.back());
+        openFilled.pop_back();
+    }
+}
+
+void CallTape::Filled(const void* address)
+{
+    if (!open.empty())
+        filled.push_back(address);
+}
+
+bool CallTape::WasFilled(const void* address) const
+{
+    const size_t from = openFilled.empty() ? filled.size() : openFilled.back();
+    for (size_t i = from; i < filled.size(); ++i)
+        if (filled[i] == address)
+            return true;
+    return false;
 }
 
 void CallTape::Allocated(GSHandle handle, GSSize size, bool byModule)
@@ -197,10 +216,15 @@ void CallTape::CopyNeigs(GSHandle handle, UInt32 wanted)
     }
 }
 
-void CallTape::CopyArgument(const ArgForm& arg, const UInt32* args, int index)
+void CallTape::CopyArgument(const ArgForm& arg, const UInt32* args, int index, bool out)
 {
     const UInt32 value = args[index];
     const void* address = reinterpret_cast<const void*>((uintptr_t)value);
+    const bool record = arg.kind == ArgKind::Record || arg.kind == ArgKind::InputRecord || arg.kind == ArgKind::HandleOut;
+    if (out && record && address != nullptr && !WasFilled(address)) {
+        Put<UInt8>(NotFilled);
+        return;
+    }
     switch (arg.kind) {
     case ArgKind::Token:
         break;

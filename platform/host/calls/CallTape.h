@@ -15,6 +15,8 @@
 //                 then the block's size (4 bytes), length (2) and bytes; Chars
 //                 length (2; bit 15: no NUL) and bytes
 //   InputRecord   as Record, of the form the code argument names
+//                 (present 2 for an Out part the entry did not fill, and
+//                 nothing after it; the same for HandleOut)
 //   NeigList      the handle's number (4), the entries kept (2), each entry's
 //                 neigKind and elemIndex (8)
 //   HandleOut     present (1), the handle's number (4), the entries it holds
@@ -41,6 +43,9 @@ namespace calls {
 // The entry of a GSRoot handle event: the module's AllocateHandle and FreeHandle.
 constexpr Int16 GSRootAllocate = -1;
 constexpr Int16 GSRootFree = -2;
+
+// The present byte of a record the entry did not fill.
+constexpr UInt8 NotFilled = 2;
 
 // A handle's number when it is none the log knows: not a handle, or one made
 // before the log began.
@@ -80,6 +85,12 @@ public:
     // the call's place in the log, for End.
     size_t Begin(int number, const UInt32* args, int count);
     void   End(size_t call, GSErr result, const UInt32* args, int count);
+    // The entry call under way filled the record (or value) at address: its
+    // Out part is copied when the call returns. A record of an Out argument
+    // not said filled is logged as not filled, never read: the host did not
+    // write it, so what it holds is the caller's (uninitialised memory, as
+    // often as not).
+    void   Filled(const void* address);
 
     // GSRoot's events (the session's hooks): a handle made by the module's
     // AllocateHandle (byModule; null when it failed) or by the host, one freed.
@@ -97,8 +108,9 @@ public:
     UInt32 CopyRecord(const RecordForm& form, const void* address);
 
 private:
-    void CopyArgument(const ArgForm& arg, const UInt32* args, int index);
+    void CopyArgument(const ArgForm& arg, const UInt32* args, int index, bool out);
     void CopyFields(const RecordForm& form, const char* record);
+    bool WasFilled(const void* address) const;  // by the innermost open call
     void CopyText(const char* text, size_t limit, bool nulFlag);
     void CopyNeigs(GSHandle handle, UInt32 wanted);
     void Put(const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); }
@@ -123,6 +135,8 @@ private:
     uintptr_t                                lastPage = 0;
     UInt32*                                  lastNumbers = nullptr;
     std::vector<size_t>                      open;  // the entry calls not returned yet, innermost last
+    std::vector<size_t>                      openFilled;  // where each open call's filled places start in filled
+    std::vector<const void*>                 filled;      // the places the open calls filled
     std::string                              bytes;
 };
 

@@ -50,6 +50,7 @@ EntryAnswer HostElementGet(EntryCall& call, Int32 /*token*/, API_Element* record
     if (GSErr refused = call.FindElement(record->header.typeID, record->header.index, &element))
         return call.Answer(refused);
     FillElementRecord(*element, record);
+    call.Filled(record);
     return call.Answer(NoError);
 }
 
@@ -146,6 +147,7 @@ EntryAnswer HostElementGetMemo(EntryCall& call, Int32 /*token*/, Int32 typeID, I
     if (GSErr refused = call.FindElement(typeID, index, &element))
         return call.Answer(refused);
     FillMemo(call, *element, memo);
+    call.Filled(memo);
     return call.Answer(NoError);
 }
 

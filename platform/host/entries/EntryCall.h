@@ -82,6 +82,15 @@ public:
         return found;
     }
 
+    // The work wrote the record (or value) at place, an Out argument: the
+    // call log shows what it holds when the call returns. One the work does
+    // not say it filled is logged as not filled.
+    void Filled(const void* place)
+    {
+        if (calls::CallTape* tape = host->Tape())
+            tape->Filled(place);
+    }
+
     void Problem(const std::string& text) { host->problems().Add(text); }
     EntryAnswer BadParameter(const std::string& what)
     {
