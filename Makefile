@@ -67,8 +67,8 @@ check-valgrind:
 	@$(CMAKE_CONFIG) -B $(LINUX_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake >/dev/null
 	@cmake --build $(LINUX_BUILD) -j $(JOBS) --target zarik-host zarik_module >/dev/null
 	/usr/bin/python3 -B tests/faults/run_matrix.py --host $(LINUX_BUILD)/bin/zarik-host \
-	    --work $(BUILD)/valgrind-matrix --jobs $(JOBS) --timeout 600 --run-args '--calls' \
-	    --emulator 'valgrind;--quiet;--error-exitcode=99;--num-callers=20'
+	    --work $(BUILD)/valgrind-matrix --jobs $(JOBS) --timeout 600 '--run-args=--calls' \
+	    '--emulator=valgrind;--quiet;--error-exitcode=99;--num-callers=20'
 
 fuzz:
 	@sh scripts/install-deps.sh clang-14 libclang-rt-14-dev
