@@ -97,13 +97,14 @@ def main():
     # The last case change decides what the texts are now.
     titles = [change["title"] for change in result["undo"] if change["title"] in ("To Uppercase", "To Lowercase")]
     lower = bool(titles) and titles[-1] == "To Lowercase"
+    # planBefore holds the elements the run changed; the rest are as planAfter holds them.
     was = {e["id"]: e for e in result["planBefore"]["elements"]}
     now = {e["id"]: e for e in result["planAfter"]["elements"]}
     failures = []
     changed = set()
     texts = moves = 0
     for handle, element in now.items():
-        old = was[handle]
+        old = was.get(handle, element)
         entity_before, entity_after = before.entitydb[handle], after.entitydb.get(handle)
         if entity_after is None or entity_after.dxftype() != entity_before.dxftype():
             failures.append("%s: not in plan-after.dxf as a %s" % (handle, entity_before.dxftype()))

@@ -808,10 +808,14 @@ TEST_F(HostEntries, TheEntriesThatNameOneElementNameIt)
         session->undo().OpenChange("moves");
         EXPECT_EQ(caller(2), APIERR_MEMFULL) << "entry " << number << " about t2";
         EXPECT_NE(caller(1), APIERR_MEMFULL) << "entry " << number << " about t1";
-        ASSERT_EQ(session->Calls().size(), 2u) << number;
+        // Both counted; the faulted one kept in the log, and the other only
+        // if it answered an error.
+        EXPECT_EQ(session->CallCounts()[number], 2) << number;
+        ASSERT_GE(session->Calls().size(), 1u) << number;
         EXPECT_EQ(session->Calls()[0].elementIndex, 2) << number;
         EXPECT_TRUE(session->Calls()[0].faulted) << number;
-        EXPECT_EQ(session->Calls()[1].elementIndex, 1) << number;
+        if (session->Calls().size() > 1)
+            EXPECT_EQ(session->Calls()[1].elementIndex, 1) << number;
         End();
     }
 }

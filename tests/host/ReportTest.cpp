@@ -70,9 +70,10 @@ TEST(Report, ResultHoldsMovesInputsLinesAndAlerts)
               json::parse(R"([{"message": "Points are too close together", "buttons": ["Ok"], "answer": 1}])"));
 }
 
-// The result file is written as it goes, but it must read exactly as the
-// JSON library would lay the same values out: keys in order, indentation,
-// escapes, numbers, and bytes that are not UTF-8 replaced.
+// The result file is written as it goes, but it must read as the JSON
+// library would lay the same values out -- keys in order, indentation,
+// escapes, numbers, and bytes that are not UTF-8 replaced -- with each
+// element, element change and call on one line of its own.
 TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
 {
     host::RunOutcome record = AlignRun();
@@ -92,7 +93,23 @@ TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
 
     const std::string written = host::ResultJson(record);
     const json parsed = json::parse(written);
-    EXPECT_EQ(written, parsed.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    // Before the first of those lines, exactly the library's layout.
+    const std::string library = parsed.dump(2, ' ', false, json::error_handler_t::replace);
+    EXPECT_EQ(written.substr(0, written.find("\"callLog\"")), library.substr(0, library.find("\"callLog\"")));
+    const std::string lines[] = {
+        "\n    {\"element\": \"t1\", \"entry\": 143, \"result\": \"NoError\", \"step\": 2},\n",
+        "\n    {\"entry\": 152, \"faulted\": true, \"result\": \"APIERR_GENERAL\", \"step\": 3},\n",
+        "\n      {\"box\": [11.0, 20.0, 15.0, 26.0], \"editable\": true, \"id\": \"t1\", \"index\": 0, "
+        "\"refusedWrites\": 0, \"text\": \"CAF\xEF\xBF\xBD \\u0001\", \"type\": \"text\", \"writeBacks\": 0},\n",
+        "\n      {\"box\": [0.1, -2.5, 1e+21, 3.0], \"editable\": true, \"id\": \"l1\", \"index\": 0, \"labelKind\": "
+        "\"TEXT\", \"refusedWrites\": 0, \"testField\": 0, \"text\": \"Exit\", \"type\": \"label\", \"unterminated\": "
+        "true, \"writeBacks\": 0}\n",
+        "\n        {\"after\": \"A\", \"before\": \"a\", \"id\": \"t1\"}\n",
+        "\n        {\"boxAfter\": [11.0, 20.0, 15.0, 26.0], \"boxBefore\": [10.0, 20.0, 14.0, 26.0], \"id\": \"t1\"}\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+
     EXPECT_EQ(parsed["planAfter"]["elements"][0]["text"], "CAF\xEF\xBF\xBD \x01");
     EXPECT_EQ(parsed["callLog"][0]["element"], "t1");  // by plan index
     EXPECT_FALSE(parsed["callLog"][1].contains("element"));

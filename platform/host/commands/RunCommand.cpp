@@ -5,6 +5,7 @@
 #include "commands/Commands.h"
 
 #include "entries/EntryTable.h"
+#include "report/PictureSize.h"
 #include "run/ScenarioFile.h"
 #include "run/checks/Checks.h"
 #include "run/steps/Steps.h"
@@ -93,12 +94,14 @@ CommandAction RunCommand(CLI::App& app)
     AddPathOption(app, "--out", request->out, "DIR",
                   "Where the results go. Default: a folder named after\n"
                   "the scenario file (without \".json\") in the current\n"
-                  "folder. It holds result.json (plans before and after,\n"
-                  "undo history, lifecycle results, menu, module ids,\n"
-                  "calls per host entry, addresses the module opened,\n"
-                  "problems, leaks, expectations), plan-before.svg,\n"
-                  "plan-after.svg, the pictures the steps asked for, and\n"
-                  "plan-after.dxf when the plan is a DXF drawing.");
+                  "folder. It holds result.json (the plan after, the\n"
+                  "elements the run changed as they were before, undo\n"
+                  "history, lifecycle results, menu, module ids, calls\n"
+                  "per host entry, addresses the module opened, problems,\n"
+                  "leaks, expectations), plan-before.svg and\n"
+                  "plan-after.svg (for plans of up to " + std::to_string(ReadablePlanElements) + " elements\n"
+                  "unless --pictures), the pictures the steps asked for,\n"
+                  "and plan-after.dxf when the plan is a DXF drawing.");
     AddPathOption(app, "--trace", request->trace, "FILE",
                   "Write the module's trace (every byte it printed) to\n"
                   "FILE instead of standard output.");
@@ -108,6 +111,10 @@ CommandAction RunCommand(CLI::App& app)
             "--trace file), instead of all of it at once after the\n"
             "run. A run that stops for a bad scenario has then shown\n"
             "its trace up to there; a trace file is removed.");
+    AddFlag(app, "--pictures", request->pictures,
+            "Draw plan-before.svg and plan-after.svg whatever the\n"
+            "plan's size: beyond " + std::to_string(ReadablePlanElements) + " elements they are left out\n"
+            "unasked, as no one can read them.");
     AddOpenUrlsOption(app, request->openUrls);
     AddFlag(app, "--calls", request->calls,
             "Record every host call the module makes, decoded: its\n"

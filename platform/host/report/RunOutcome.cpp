@@ -10,6 +10,26 @@ int RunOutcome::FailedCount() const
     return failed;
 }
 
+std::vector<Element> WholePlanBefore(const RunOutcome& record)
+{
+    std::vector<Element> plan = record.planAfter;
+    for (const Element& was : record.planBefore) {
+        const size_t at = (size_t)was.index - 1;
+        if (was.index >= 1 && at < plan.size() && plan[at].id == was.id)
+            plan[at] = was;
+    }
+    return plan;
+}
+
+bool SameElement(const Element& a, const Element& b)
+{
+    return a.id == b.id && a.typeID == b.typeID && a.index == b.index && a.text == b.text &&
+           a.unterminated == b.unterminated && a.labelKind == b.labelKind && a.testField == b.testField &&
+           a.box.xMin == b.box.xMin && a.box.yMin == b.box.yMin && a.box.xMax == b.box.xMax &&
+           a.box.yMax == b.box.yMax && a.editable == b.editable && a.layer == b.layer &&
+           a.writeBacks == b.writeBacks && a.refusedWrites == b.refusedWrites;
+}
+
 std::string LeakText(const gsroot::HandleInfo& leak)
 {
     return "handle #" + std::to_string(leak.serial) + ", " + std::to_string(leak.size) + " bytes: " +

@@ -55,6 +55,9 @@ struct RunOutcome {
     std::string                    description;
     std::string                    modulePath;
     CodePage                       codePage;  // the plan's texts' (Scenario::codePage)
+    // The plan at the end, every element; planBefore, the elements the run
+    // changed (any of their values) as they were at the start, in plan order:
+    // every other element was as planAfter holds it.
     std::vector<Element>           planBefore;
     std::vector<Element>           planAfter;
     std::vector<std::string>       selectionBefore;
@@ -81,9 +84,17 @@ struct RunOutcome {
     // Every host call decoded (`run --calls`); null when not recorded.
     std::shared_ptr<const calls::CallTape> hostCalls;
     std::string                    hostCallLines;  // their compact lines, once the summary has shown them
+    bool                           picturesAsked = false;  // the plan pictures drawn whatever the plan's size
 
     int FailedCount() const;
 };
+
+// The whole plan at the start: planAfter, each element the run changed as
+// planBefore holds it.
+std::vector<Element> WholePlanBefore(const RunOutcome& record);
+
+// Whether two elements hold the same values.
+bool SameElement(const Element& a, const Element& b);
 
 // "handle #12, 24 bytes: memo of t1 (step 3)".
 std::string LeakText(const gsroot::HandleInfo& leak);

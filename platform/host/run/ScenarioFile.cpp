@@ -4,6 +4,7 @@
 #include "run/ScenarioFile.h"
 
 #include "calls/CallText.h"
+#include "report/PictureSize.h"
 #include "report/Report.h"
 #include "run/ScenarioReader.h"
 #include "run/ScenarioRunner.h"
@@ -110,6 +111,9 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
 
     const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();
+    record.picturesAsked = request.pictures;
+    if (!DrawsPlanPictures(record.planAfter.size(), record.picturesAsked))
+        summary << PlanPicturesLeftOut(record.planAfter.size()) << "\n";
     // A drawing's plan goes back into the drawing, beside the results.
     const std::shared_ptr<const dxf::PlanDrawing> drawing = scenario.drawing;
     scenario = Scenario();  // what the run left is all in the record now

@@ -22,6 +22,7 @@ struct ScenarioFileRequest {
     bool                       openUrls = false;
     bool                       traceLines = false;  // the trace written as it comes, line by line
     bool                       calls = false;       // every host call decoded, in the summary and result.json
+    bool                       pictures = false;    // the plan pictures whatever the plan's size
 };
 
 // Runs the scenario: the trace to traceOut (or the trace file), the summary

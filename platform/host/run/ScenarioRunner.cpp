@@ -263,11 +263,13 @@ struct ScenarioRunner::Impl {
         // The session's hooks end here: what the run leaves is read from the
         // session alone (the leaks' tags were made text as the scope ended).
         scope.reset();
-        // The plan before is the scenario's, as the session started from it;
-        // the plan after is the session's own, which it needs no more.
-        record.planBefore = scenario.plan;
+        // The plan after is the session's own, which it needs no more; of
+        // the plan before, the scenario's, the elements the run changed.
         record.selectionAfter = run.session->plan().Selection();
         record.planAfter = run.session->plan().TakeElements();
+        for (size_t i = 0; i < scenario.plan.size() && i < record.planAfter.size(); ++i)
+            if (!SameElement(scenario.plan[i], record.planAfter[i]))
+                record.planBefore.push_back(scenario.plan[i]);
         record.undo = run.session->undo().TakeClosed();
         record.redo = run.session->undo().TakeUndone();
         record.menus = run.session->Menus();

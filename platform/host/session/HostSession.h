@@ -134,7 +134,9 @@ public:
     const std::vector<RegisteredMenu>& Menus() const { return menus; }
     RegisteredMenu*                    FindMenu(Int32 menuId);
 
-    // Calls of host entries: all of them, counted per entry.
+    // Calls of host entries, every one counted per entry; kept, those that
+    // opened or closed a named change and those that answered an error or
+    // were faulted (result.json's callLog).
     const std::deque<CallRecord>& Calls() const { return calls; }
     // The calls so far, handed over; the log starts again empty.
     std::deque<CallRecord>        TakeCalls();
