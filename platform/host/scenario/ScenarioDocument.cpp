@@ -31,6 +31,8 @@ constexpr size_t MaxNesting = 64;
 // cost the square of its length.)
 class ScenarioDocument : public json::json_sax_t {
 public:
+    explicit ScenarioDocument(DocumentParts* parts) : parts(parts) {}
+
     json root;
 
     bool null() override { return Scalar(nullptr); }
@@ -67,11 +69,14 @@ public:
     }
 
 private:
+    // The arrays whose elements are handed to the parts.
+    enum class Streamed { No, Plan, Steps };
     struct Frame {
         bool                            array;
         size_t                          index;
         std::string                     key;
         std::unordered_set<std::string> keys;
+        Streamed                        streamed = Streamed::No;
     };
 
     // Where the next value goes: the root, the end of the array being read,
@@ -93,6 +98,7 @@ private:
     bool Scalar(json&& value)
     {
         Place(std::move(value));
+        HandOver();
         NextInArray();
         return true;
     }
@@ -100,17 +106,43 @@ private:
     bool Open(json&& value, bool array)
     {
         CheckNesting();
+        Streamed streamed = Streamed::No;
+        if (parts != nullptr && array && frames.size() == 1 && !frames[0].array) {
+            if (frames[0].key == "plan")
+                streamed = Streamed::Plan;
+            else if (frames[0].key == "steps")
+                streamed = Streamed::Steps;
+        }
         stack.push_back(Place(std::move(value)));
-        frames.push_back({array, 0, "", {}});
+        frames.push_back({array, 0, "", {}, streamed});
+        if (streamed == Streamed::Plan)
+            parts->PlanArray();
         return true;
     }
 
     bool Close()
     {
+        const Streamed ended = frames.back().streamed;
         stack.pop_back();
         frames.pop_back();
+        if (ended == Streamed::Plan)
+            parts->PlanEnd();
+        HandOver();
         NextInArray();
         return true;
+    }
+
+    // A value just completed in a streamed array goes to the parts, and out
+    // of the document when they take it.
+    void HandOver()
+    {
+        if (frames.size() != 2 || frames[1].streamed == Streamed::No)
+            return;
+        json::array_t& array = stack.back()->get_ref<json::array_t&>();
+        const bool taken = frames[1].streamed == Streamed::Plan ? (parts->PlanElement(array.back(), frames[1].index), true)
+                                                                : parts->TakeStep(array.back(), frames[1].index);
+        if (taken)
+            array.pop_back();
     }
 
     void CheckNesting() const
@@ -137,6 +169,7 @@ private:
     std::vector<json*> stack;  // the objects and arrays being read, innermost last
     std::vector<Frame> frames;
     json*              member = nullptr;
+    DocumentParts*     parts;
 };
 
 // "line:column" of the byte at offset (from 0).
@@ -202,10 +235,10 @@ std::string ShortLastRead(const std::string& what)
 
 }  // namespace
 
-Json ParseScenarioJson(const std::string& text)
+Json ParseScenarioJson(const std::string& text, DocumentParts* parts)
 {
     try {
-        ScenarioDocument document;
+        ScenarioDocument document(parts);
         json::sax_parse(text, &document);
         return std::move(document.root);
     } catch (const json::parse_error& error) {
