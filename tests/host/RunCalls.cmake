@@ -1,6 +1,11 @@
 # zarik-host's call log through the host, on either target:
 #   MODE demo:     run DEMO with --calls; every line of LINES must be in the
 #                  summary, in that order, and the run must hold
+#   MODE limited:  run DEMO with --calls-entries 144,FreeHandle --calls-file
+#                  and --calls-table: the file holds those entries' lines of
+#                  LINES alone, and so does result.json; the summary says
+#                  where they are and ends with the table; a name that is no
+#                  entry is refused as a bad command line
 #   MODE compare:  compare-calls on the small results in CALLS: the same
 #                  file matches; two that differ give the first difference;
 #                  a result without calls is bad input
@@ -31,6 +36,47 @@ if(MODE STREQUAL "demo")
     if(NOT result MATCHES "\"hostCalls\": {\n    \"calls\": \\[\n      \"0 10 menu=")
       string(APPEND failures "result.json has no \"hostCalls\" starting with entry 10\n")
     endif()
+  endif()
+elseif(MODE STREQUAL "limited")
+  file(REMOVE_RECURSE ${OUT})
+  execute_process(COMMAND ${EMULATOR} ${HOST} run ${DEMO} --calls-entries 144,FreeHandle --calls-file ${OUT}.calls
+                          --calls-table --out ${OUT} --trace ${OUT}.trace
+                  RESULT_VARIABLE status ERROR_VARIABLE summary)
+  if(NOT status EQUAL 0)
+    string(APPEND failures "exit status ${status}, expected 0\n")
+  endif()
+  file(STRINGS ${OUT}.calls logged)
+  file(STRINGS ${LINES} expected)
+  foreach(line IN LISTS expected)
+    if(line MATCHES "^[^ ]+ (144 |GSRoot FreeHandle)")
+      list(FIND logged "${line}" at)
+      if(at EQUAL -1)
+        string(APPEND failures "not in the calls' file: ${line}\n")
+      endif()
+    endif()
+  endforeach()
+  foreach(line IN LISTS logged)
+    if(NOT line MATCHES "^[^ ]+ (144 ACAPI_Element_GetMemo|GSRoot FreeHandle)\\(")
+      string(APPEND failures "a call of another entry in the calls' file: ${line}\n")
+    endif()
+  endforeach()
+  if(NOT summary MATCHES "\nhost calls \\([0-9]+\\): in [^\n]*calls-limited.calls\n")
+    string(APPEND failures "the summary does not say where the calls are\n")
+  endif()
+  if(NOT summary MATCHES "host calls by entry [^\n]*\n +entry +calls +errors +time \\(ms\\)\n +144 ACAPI_Element_GetMemo +[0-9]+ +0 +[0-9.]+\n +GSRoot FreeHandle +[0-9]+ +0 +[0-9.]+\n")
+    string(APPEND failures "no table of the two entries at the end of the summary:\n${summary}\n")
+  endif()
+  file(READ ${OUT}/result.json result)
+  string(REGEX MATCHALL "\n      \"[0-9-]+ [^\"]*" json_calls "${result}")
+  foreach(call IN LISTS json_calls)
+    if(NOT call MATCHES "^\n      \"[0-9-]+ (144 |FreeHandle )")
+      string(APPEND failures "a call of another entry in result.json: ${call}\n")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${EMULATOR} ${HOST} run ${DEMO} --calls-entries 144,ACAPI_Nothing --out ${OUT}-refused
+                  RESULT_VARIABLE status ERROR_VARIABLE message)
+  if(NOT status EQUAL 2 OR NOT message MATCHES "ACAPI_Nothing" OR EXISTS ${OUT}-refused)
+    string(APPEND failures "an unknown entry: exit ${status}, expected 2 and nothing written; ${message}\n")
   endif()
 elseif(MODE STREQUAL "compare")
   execute_process(COMMAND ${EMULATOR} ${HOST} compare-calls ${CALLS}/before.calls ${CALLS}/before.calls

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -61,13 +62,20 @@ struct TapeCall {
     UInt32 outAt = 0;         // where those copied when it returned start
     UInt32 firstMade = 0;     // the numbers of the handles the host made in it, first and last (0: none)
     UInt32 lastMade = 0;
+    float  seconds = 0;       // an entry: how long it took, for the table of calls (never compared)
 };
 
 struct TapeHandle {
     GSSize size;
-    UInt32 madeBy;   // the call (from 1) that made it; 0: the host outside any call
-    UInt32 freedBy;  // the call (from 1) that freed it; 0: alive
+    UInt32 madeBy;     // the call (from 1) that made it; 0: the host outside any call
+    UInt32 freedBy;    // the call (from 1) that freed it; 0: alive
+    Int32  makerStep;  // the step of the call that made it
+    Int16  makerEntry; // its entry, or GSRootAllocate
 };
+
+// Where a tape hands its calls once they are complete, in the order they
+// were made: the call log of `run --calls`, written as it goes.
+using CallSink = std::function<void(const class CallTape& tape, const TapeCall& call)>;
 
 class CallTape {
 public:
@@ -97,7 +105,23 @@ public:
     void Allocated(GSHandle handle, GSSize size, bool byModule);
     void Freed(GSHandle handle);
 
+    // With a sink, every call is handed to it once it and every call before
+    // it are complete, and then let go: the tape holds only the calls under
+    // way and those not handed over yet, whatever the length of the run.
+    void SetSink(CallSink sink) { this->sink = std::move(sink); }
+    // Hands what is left to the sink (the run is over).
+    void Flush();
+    // Every call made so far, handed over or not.
+    size_t CallCount() const { return handedOver + calls.size(); }
+
+    // The calls kept: all of them without a sink; with one, those not handed
+    // over yet. Call n (from 1) of the log is Calls()[n - 1] without a sink.
     const std::deque<TapeCall>&    Calls() const { return calls; }
+    // Call number (from 1), null when it was handed over.
+    const TapeCall* CallNumbered(UInt32 number) const
+    {
+        return number > handedOver && number - handedOver <= calls.size() ? &calls[number - 1 - handedOver] : nullptr;
+    }
     const std::vector<TapeHandle>& Handles() const { return handles; }  // handle n is Handles()[n - 1]
     const std::string&             Bytes() const { return bytes; }
     // A handle's number: 0 for null, NotAHandle for one the log does not know.
@@ -127,8 +151,15 @@ private:
     static constexpr unsigned PageBits = 12;
     UInt32* NumberSlot(const void* handle, bool make);
 
+    // The calls complete, handed to the sink when no call is under way.
+    void HandOver(bool all);
+    TapeCall& At(size_t call) { return calls[call - handedOver]; }
+
     const Problems&                          problems;
     EntryForms                               forms;
+    CallSink                                 sink;
+    size_t                                   handedOver = 0;  // calls handed to the sink and let go
+    std::vector<double>                      started;  // when each open call began
     std::deque<TapeCall>                     calls;
     std::vector<TapeHandle>                  handles;
     std::unordered_map<uintptr_t, std::unique_ptr<UInt32[]>> pages;

@@ -121,6 +121,36 @@ CommandAction RunCommand(CLI::App& app)
             "arguments and records, its answer, its step, and GSRoot's\n"
             "handle events; listed at the end of the summary, one line\n"
             "a call, and kept in result.json (\"hostCalls\").");
+    auto entries = std::make_shared<std::string>();
+    CLI::Option* callEntries =
+        app.add_option("--calls-entries", *entries,
+                       "Record only these entries' calls (with --calls implied):\n"
+                       "numbers or names, by commas (144,ACAPI_Element_Change),\n"
+                       "AllocateHandle and FreeHandle for GSRoot's handle events.")
+            ->type_name("LIST")
+            ->check(CLI::Validator(
+                [](std::string& list) {
+                    try {
+                        calls::ParseCallEntries(list);
+                        return std::string();
+                    } catch (const std::exception& error) {
+                        return std::string(error.what());
+                    }
+                },
+                ""));
+    CLI::Option* callFile = AddPathOption(app, "--calls-file", request->callLog.file, "FILE",
+                                          "Write the recorded calls' lines to FILE instead of the\n"
+                                          "summary (with --calls implied); result.json keeps them.");
+    CLI::Option* callTable = AddFlag(app, "--calls-table", request->callLog.table,
+                                     "End the summary with a table of each entry's calls,\n"
+                                     "errors and time (with --calls implied). The times differ\n"
+                                     "from run to run; nothing else holds them.");
+    app.callback([request, entries, callEntries, callFile, callTable] {
+        if (callEntries->count() != 0)
+            request->callLog.entries = calls::ParseCallEntries(*entries);
+        if (callEntries->count() != 0 || callFile->count() != 0 || callTable->count() != 0)
+            request->calls = true;
+    });
     app.footer(R"(Reads and checks the scenario, loads the module, takes it through its lifecycle
 (DescribeAddOn, RegisterInterface, Initialize), works the scenario's steps
 (menu picks, selections, clicks, points, pictures, expectations), closes the

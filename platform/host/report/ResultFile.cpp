@@ -152,9 +152,9 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
             entry["detail"] = expectation.detail;
         return entry;
     });
-    if (record.hostCalls) {
+    if (record.callLog) {
         out.Key("hostCalls");
-        calls::WriteCallsJson(out, *record.hostCalls, &record.hostCallLines);
+        record.callLog->WriteJson(out);
     }
     out.Key("inputs");
     WriteList(out, record.inputs, [](const InputRequest& input) {

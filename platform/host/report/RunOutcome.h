@@ -8,6 +8,7 @@
 
 #include "DGControl.h"
 #include "GSRootControl.h"
+#include "calls/CallLog.h"
 #include "calls/CallTape.h"
 #include "session/HostSession.h"
 #include "session/ShellOpen.h"
@@ -81,9 +82,8 @@ struct RunOutcome {
     std::vector<dg::Alert>         alerts;    // every alert the module showed
     std::vector<Picture>           pictures;  // pictures the steps asked for
     std::string                    trace;
-    // Every host call decoded (`run --calls`); null when not recorded.
-    std::shared_ptr<const calls::CallTape> hostCalls;
-    std::string                    hostCallLines;  // their compact lines, once the summary has shown them
+    // Every host call decoded (`run --calls`), on disk; null when not recorded.
+    std::shared_ptr<const calls::CallLog> callLog;
     bool                           picturesAsked = false;  // the plan pictures drawn whatever the plan's size
 
     int FailedCount() const;

@@ -68,11 +68,18 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
                                              if (bytes.find('\n') != std::string::npos)
                                                  live->flush();
                                          });
-    std::ostringstream runSummary;
+    // Read and written (a stringstream): handed to the summary from its
+    // buffer, without a copy of it.
+    std::stringstream runSummary;
     RunOutcome record;
+    std::shared_ptr<calls::CallLog> callLog;
     try {
+        if (request.calls)
+            callLog = std::make_shared<calls::CallLog>(request.callLog);
         ScenarioRunner runner(scenario, request.module, runSummary, trace,
                       request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
+        if (callLog)
+            runner.LogCallsTo(callLog);
         record = runner.Run();
     } catch (const std::bad_alloc&) {
         // The run's memory is let go as the runner unwinds; what it wrote so
@@ -102,12 +109,13 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
     if (scenario.drawing)
         for (const std::string& note : scenario.drawing->notes)
             summary << note << "\n";
-    summary << runSummary.str();
-    runSummary = std::ostringstream();
-    // The calls straight to the summary: at a whole floor they are many
-    // times the rest of it, never held back as a second copy.
-    if (record.hostCalls)
-        calls::WriteCallsSummary(summary, *record.hostCalls, &record.hostCallLines);
+    if (runSummary.tellp() > 0)
+        summary << runSummary.rdbuf();
+    runSummary = std::stringstream();
+    // The calls from their file straight to the summary: at a whole floor
+    // they are many times the rest of it, never held in memory.
+    if (record.callLog)
+        record.callLog->WriteSummary(summary);
 
     const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();
@@ -124,6 +132,8 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (toFile && live == nullptr)
             WriteFileAtomically(*request.trace, record.trace);
         WriteResults(record, folder);
+        if (record.callLog)
+            record.callLog->WriteFile();
         if (drawing)
             WriteFileAtomically((std::filesystem::u8path(folder) / "plan-after.dxf").u8string(), drawingAfter);
     } catch (const std::bad_alloc&) {

@@ -23,6 +23,7 @@ struct ScenarioRunner::Impl {
     std::unique_ptr<ModuleLifecycle> module;  // made with the session
     bool                             recordCalls;
     std::shared_ptr<calls::CallTape> tape;    // with recordCalls, from Run() on
+    std::shared_ptr<calls::CallLog>  callLog; // where the tape's calls go, if anywhere
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
          UrlLauncher launcher, StepFeed* feed, bool recordCalls)
@@ -235,6 +236,10 @@ struct ScenarioRunner::Impl {
         run.session->SetLauncher(launcher);
         if (recordCalls) {
             tape = std::make_shared<calls::CallTape>(run.session->problems(), HostEntryForms());
+            if (callLog) {
+                calls::CallLog* log = callLog.get();
+                tape->SetSink([log](const calls::CallTape& from, const calls::TapeCall& call) { log->Take(from, call); });
+            }
             run.session->RecordCalls(tape.get());
         }
         record.selectionBefore = run.session->plan().Selection();
@@ -280,7 +285,10 @@ struct ScenarioRunner::Impl {
         record.lines = run.session->Lines();
         record.problems = problems().All();
         record.trace = run.trace.TakeAll();
-        record.hostCalls = tape;
+        if (callLog && tape) {
+            callLog->Finish(*tape);
+            record.callLog = callLog;
+        }
         Finish();
         return std::move(record);
     }
@@ -298,6 +306,11 @@ ScenarioRunner::~ScenarioRunner()
     // The module goes first, its detach still heard by the session's hooks;
     // the hooks go with the session scope.
     impl->module.reset();
+}
+
+void ScenarioRunner::LogCallsTo(std::shared_ptr<calls::CallLog> log)
+{
+    impl->callLog = std::move(log);
 }
 
 RunOutcome ScenarioRunner::Run()
