@@ -2,6 +2,14 @@
 
 namespace host {
 
+std::string RunOutcome::Trace() const
+{
+    std::string all;
+    for (const std::string& piece : trace)
+        all += piece;
+    return all;
+}
+
 int RunOutcome::FailedCount() const
 {
     int failed = 0;

@@ -81,7 +81,10 @@ struct RunOutcome {
     std::vector<DrawnLine>         lines;     // align lines the user drew
     std::vector<dg::Alert>         alerts;    // every alert the module showed
     std::vector<Picture>           pictures;  // pictures the steps asked for
-    std::string                    trace;
+    std::vector<std::string>       trace;  // the module's trace, in the pieces it was kept in
+
+    // The trace whole.
+    std::string Trace() const;
     // Every host call decoded (`run --calls`), on disk; null when not recorded.
     std::shared_ptr<const calls::CallLog> callLog;
     bool                           picturesAsked = false;  // the plan pictures drawn whatever the plan's size

@@ -16,11 +16,67 @@
 #include "util/OutOfMemory.h"
 #include "util/Trace.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#if defined(_WIN32)
+#  include <process.h>
+#  define getpid _getpid
+#else
+#  include <unistd.h>
+#endif
+
 namespace host {
+
+namespace {
+
+// The run's summary, held back until the run is over in a file of the
+// system's temporary folder (in memory when none can be made there): a
+// whole floor's summary is many megabytes.
+class HeldSummary {
+public:
+    HeldSummary()
+    {
+        static std::atomic<unsigned> made{0};
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+        if (error)
+            return;
+        path = folder / ("zarik-host-summary-" + std::to_string((long)getpid()) + "-" + std::to_string(made++) + ".txt");
+        file.open(path, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    }
+    ~HeldSummary()
+    {
+        file.close();
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove(path, ignored);
+    }
+    HeldSummary(const HeldSummary&) = delete;
+    HeldSummary& operator=(const HeldSummary&) = delete;
+
+    std::ostream& Stream() { return file.is_open() ? static_cast<std::ostream&>(file) : inMemory; }
+
+    // Everything held, to out.
+    void GiveTo(std::ostream& out)
+    {
+        std::iostream& held = file.is_open() ? static_cast<std::iostream&>(file) : inMemory;
+        held.flush();
+        if (held.tellp() <= 0)
+            return;
+        held.seekg(0);
+        out << held.rdbuf();
+    }
+
+private:
+    std::filesystem::path path;
+    std::fstream          file;
+    std::stringstream     inMemory;
+};
+
+}  // namespace
 
 int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, std::ostream& summary)
 {
@@ -68,15 +124,13 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
                                              if (bytes.find('\n') != std::string::npos)
                                                  live->flush();
                                          });
-    // Read and written (a stringstream): handed to the summary from its
-    // buffer, without a copy of it.
-    std::stringstream runSummary;
+    HeldSummary runSummary;
     RunOutcome record;
     std::shared_ptr<calls::CallLog> callLog;
     try {
         if (request.calls)
             callLog = std::make_shared<calls::CallLog>(request.callLog);
-        ScenarioRunner runner(scenario, request.module, runSummary, trace,
+        ScenarioRunner runner(scenario, request.module, runSummary.Stream(), trace,
                       request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
         if (callLog)
             runner.LogCallsTo(callLog);
@@ -104,14 +158,14 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (live == &liveFile)
             liveFile.close();
     } else if (!toFile) {
-        traceOut << record.trace << std::flush;
+        for (const std::string& piece : record.trace)
+            traceOut << piece;
+        traceOut << std::flush;
     }
     if (scenario.drawing)
         for (const std::string& note : scenario.drawing->notes)
             summary << note << "\n";
-    if (runSummary.tellp() > 0)
-        summary << runSummary.rdbuf();
-    runSummary = std::stringstream();
+    runSummary.GiveTo(summary);
     // The calls from their file straight to the summary: at a whole floor
     // they are many times the rest of it, never held in memory.
     if (record.callLog)
@@ -130,7 +184,10 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (drawing)
             drawingAfter = dxf::WrittenBack(*drawing, record.planBefore, record.planAfter);
         if (toFile && live == nullptr)
-            WriteFileAtomically(*request.trace, record.trace);
+            WriteFileAtomically(*request.trace, [&record](std::ostream& out) {
+                for (const std::string& piece : record.trace)
+                    out.write(piece.data(), (std::streamsize)piece.size());
+            });
         WriteResults(record, folder);
         if (record.callLog)
             record.callLog->WriteFile();

@@ -284,7 +284,7 @@ struct ScenarioRunner::Impl {
         record.inputs = run.session->Inputs();
         record.lines = run.session->Lines();
         record.problems = problems().All();
-        record.trace = run.trace.TakeAll();
+        record.trace = run.trace.TakePieces();
         if (callLog && tape) {
             callLog->Finish(*tape);
             record.callLog = callLog;

@@ -97,6 +97,14 @@ std::string TraceCapture::From(size_t offset) const
     return text;
 }
 
+std::vector<std::string> TraceCapture::TakePieces()
+{
+    std::vector<std::string> taken;
+    taken.swap(pieces);
+    total = 0;
+    return taken;
+}
+
 std::string TraceCapture::TakeAll()
 {
     std::string all = From(0);

@@ -22,6 +22,9 @@ public:
     std::string All() const { return From(0); }
     // All of it, handed over: the capture starts again empty.
     std::string TakeAll();
+    // The same in its pieces, never joined: a whole floor's trace is not
+    // held twice.
+    std::vector<std::string> TakePieces();
     size_t      Size() const { return total; }
     // What arrived from byte offset on.
     std::string From(size_t offset) const;
