@@ -9,6 +9,7 @@
 #include "session/SessionScope.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace host {
@@ -272,7 +273,12 @@ struct ScenarioRunner::Impl {
         // the plan before, the scenario's, the elements the run changed.
         record.selectionAfter = run.session->plan().Selection();
         record.planAfter = run.session->plan().TakeElements();
-        for (size_t i = 0; i < scenario.plan.size() && i < record.planAfter.size(); ++i)
+        const size_t common = std::min(scenario.plan.size(), record.planAfter.size());
+        size_t changed = 0;
+        for (size_t i = 0; i < common; ++i)
+            changed += SameElement(scenario.plan[i], record.planAfter[i]) ? 0 : 1;
+        record.planBefore.reserve(changed);
+        for (size_t i = 0; i < common; ++i)
             if (!SameElement(scenario.plan[i], record.planAfter[i]))
                 record.planBefore.push_back(scenario.plan[i]);
         record.undo = run.session->undo().TakeClosed();
