@@ -51,6 +51,8 @@ TEST(ScenarioRunner, ACleanRunHoldsAndLeavesNothing)
     EXPECT_TRUE(record.problems.empty());
     EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
     EXPECT_EQ(*record.planAfter[0].text, "ROOM");
+    host::KeepPlanBefore(record, scenario.plan);
+    ASSERT_EQ(record.planBefore.size(), 1u);
     EXPECT_EQ(*record.planBefore[0].text, "Room");
 }
 

@@ -1,5 +1,7 @@
 #include "report/RunOutcome.h"
 
+#include <algorithm>
+
 namespace host {
 
 std::string RunOutcome::Trace() const
@@ -16,6 +18,19 @@ int RunOutcome::FailedCount() const
     for (const ExpectationResult& result : expectations)
         failed += result.held ? 0 : 1;
     return failed;
+}
+
+void KeepPlanBefore(RunOutcome& record, std::vector<Element> startPlan)
+{
+    const size_t common = std::min(startPlan.size(), record.planAfter.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < common; ++i)
+        changed += SameElement(startPlan[i], record.planAfter[i]) ? 0 : 1;
+    record.planBefore.clear();
+    record.planBefore.reserve(changed);
+    for (size_t i = 0; i < common; ++i)
+        if (!SameElement(startPlan[i], record.planAfter[i]))
+            record.planBefore.push_back(std::move(startPlan[i]));
 }
 
 std::vector<Element> WholePlanBefore(const RunOutcome& record)

@@ -153,6 +153,9 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;
     }
+    // The elements the run changed, as they were: out of the scenario's plan,
+    // which is needed no more.
+    KeepPlanBefore(record, std::move(scenario.plan));
     if (live != nullptr) {
         live->flush();
         if (live == &liveFile)

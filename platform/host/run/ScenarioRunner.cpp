@@ -269,18 +269,10 @@ struct ScenarioRunner::Impl {
         // The session's hooks end here: what the run leaves is read from the
         // session alone (the leaks' tags were made text as the scope ended).
         scope.reset();
-        // The plan after is the session's own, which it needs no more; of
-        // the plan before, the scenario's, the elements the run changed.
+        // The plan after is the session's own, which it needs no more; the
+        // plan before is the scenario's (KeepPlanBefore, RunOutcome.h).
         record.selectionAfter = run.session->plan().Selection();
         record.planAfter = run.session->plan().TakeElements();
-        const size_t common = std::min(scenario.plan.size(), record.planAfter.size());
-        size_t changed = 0;
-        for (size_t i = 0; i < common; ++i)
-            changed += SameElement(scenario.plan[i], record.planAfter[i]) ? 0 : 1;
-        record.planBefore.reserve(changed);
-        for (size_t i = 0; i < common; ++i)
-            if (!SameElement(scenario.plan[i], record.planAfter[i]))
-                record.planBefore.push_back(scenario.plan[i]);
         record.undo = run.session->undo().TakeClosed();
         record.redo = run.session->undo().TakeUndone();
         record.menus = run.session->Menus();
