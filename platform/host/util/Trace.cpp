@@ -84,6 +84,14 @@ void TraceCapture::Append(const char* bytes, size_t count)
     }
 }
 
+std::string TraceCapture::Between(size_t offset, size_t end) const
+{
+    std::string text = From(offset < end ? offset : total);
+    if (end >= offset && text.size() > end - offset)
+        text.resize(end - offset);
+    return text;
+}
+
 std::string TraceCapture::From(size_t offset) const
 {
     std::string text;

@@ -26,8 +26,9 @@ public:
     // held twice.
     std::vector<std::string> TakePieces();
     size_t      Size() const { return total; }
-    // What arrived from byte offset on.
+    // What arrived from byte offset on; from offset up to end.
     std::string From(size_t offset) const;
+    std::string Between(size_t offset, size_t end) const;
 
     static constexpr size_t PieceSize = 1 << 20;
 
