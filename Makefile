@@ -39,10 +39,17 @@ BENCH_ARGS    ?=
 
 .PHONY: demo test check-sanitizers check-valgrind fuzz dist bench
 
+# Each phase says so as it starts: the first run installs, configures and
+# builds for a minute or more before the demo runs.
 demo:
+	@echo "make demo: installing what is missing (scripts/install-deps.sh)" >&2
 	@sh scripts/install-deps.sh
+	@echo "make demo: configuring the Linux build in $(LINUX_BUILD)" >&2
 	@$(CMAKE_CONFIG) -B $(LINUX_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake >/dev/null
-	@cmake --build $(LINUX_BUILD) -j $(JOBS) --target zarik-host zarik_module >/dev/null
+	@echo "make demo: building zarik-host and the module" >&2
+	@sh scripts/build-progress.sh $(LINUX_BUILD)/demo-build.log \
+	    cmake --build $(LINUX_BUILD) -j $(JOBS) --target zarik-host zarik_module
+	@echo "make demo: running examples/demo.json (the trace on standard output, the summary on standard error)" >&2
 	$(LINUX_BUILD)/bin/zarik-host run examples/demo.json --out $(BUILD)/demo
 
 test:

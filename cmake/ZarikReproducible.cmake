@@ -31,6 +31,7 @@
 include_guard(DIRECTORY)
 
 set(_zarik_fixed_epoch 1044891687)   # Feb 10 2003 15:41:27 UTC
+set(ZARIK_BUILD_COMMIT "")
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ZARIK_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
@@ -63,6 +64,14 @@ else()
                       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                       RESULT_VARIABLE _zarik_git_result OUTPUT_VARIABLE _zarik_git_date
                       ERROR_VARIABLE _zarik_git_error OUTPUT_STRIP_TRAILING_WHITESPACE)
+      # The commit too, for zarik-host --version (BUILD_COMMIT beside
+      # SOURCE_DATE_EPOCH, below); nothing of the module depends on it.
+      execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse HEAD
+                      WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                      OUTPUT_VARIABLE _zarik_git_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      if(_zarik_git_commit MATCHES "^[0-9a-f]+$")
+        set(ZARIK_BUILD_COMMIT ${_zarik_git_commit})
+      endif()
       if(_zarik_git_result EQUAL 0 AND _zarik_git_date MATCHES "^[0-9]+$")
         set(ZARIK_SOURCE_DATE_EPOCH ${_zarik_git_date})
         message(STATUS "The module's build date: the last commit's, SOURCE_DATE_EPOCH ${ZARIK_SOURCE_DATE_EPOCH}")
@@ -101,9 +110,11 @@ else()
 endif()
 
 # Written only when it changes, so that a configure step with the same date
-# rebuilds nothing.
+# rebuilds nothing. BUILD_COMMIT holds the commit built (empty outside a git
+# checkout), for zarik-host --version.
 set(ZARIK_SOURCE_DATE_EPOCH_FILE ${CMAKE_BINARY_DIR}/SOURCE_DATE_EPOCH)
 file(CONFIGURE OUTPUT ${ZARIK_SOURCE_DATE_EPOCH_FILE} CONTENT "${ZARIK_SOURCE_DATE_EPOCH}\n" @ONLY)
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/BUILD_COMMIT CONTENT "${ZARIK_BUILD_COMMIT}\n" @ONLY)
 
 # Every compile of the module runs with SOURCE_DATE_EPOCH set; a launcher
 # given on the command line (ccache, say) still runs, after it.

@@ -4,8 +4,9 @@
 //   res_file       each compiled resource file (.res) given
 //   string_list, dialog_layout, tooltips, icon_image
 //                  each resource of those types found in them
-//   scenario       each scenario file given; OUT/scenario.dict holds their
-//                  keys and short string values, for the fuzzer's mutations
+//   scenario, accept  each scenario file given; OUT/scenario.dict and
+//                  OUT/accept.dict hold their keys and short string values,
+//                  for the fuzzer's mutations
 //   module_file    the leading bytes of each module file given, marked with
 //                  its format
 //   case_change, align_command
@@ -339,6 +340,7 @@ int main(int argc, char** argv)
             } else if (kind == "--scenario") {
                 const std::vector<uint8_t> text = ReadFile(arg);
                 WriteSeed(out / "scenario", text);
+                WriteSeed(out / "accept", text);
                 const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
                 if (!parsed.is_discarded())
                     CollectWords(parsed, words);
@@ -352,12 +354,15 @@ int main(int argc, char** argv)
         }
         CommandSeeds(out);
         HostileTextSeeds(out);
-        std::ofstream dict(out / "scenario.dict");
-        for (const std::string& word : words)
-            if (!word.empty())
-                dict << DictEntry(word) << "\n";
-        if (!dict)
-            throw std::runtime_error((out / "scenario.dict").string() + ": cannot be written");
+        // The scenario's words serve both targets that read scenarios.
+        for (const char* name : {"scenario.dict", "accept.dict"}) {
+            std::ofstream dict(out / name);
+            for (const std::string& word : words)
+                if (!word.empty())
+                    dict << DictEntry(word) << "\n";
+            if (!dict)
+                throw std::runtime_error((out / name).string() + ": cannot be written");
+        }
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

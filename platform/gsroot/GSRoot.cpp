@@ -108,15 +108,22 @@ void ACAPI_CALL DebugPrint(const char* format, ...)
         sink(text.data(), text.size());
 }
 
-void ACAPI_CALL ClearMemory(void* address, GSSize count, Int32 /*fill*/)
+// Fills count bytes with the low byte of fill, as the host's own does. Every
+// record the host's callers clear is cleared to zero bytes: any other fill
+// is reported, so that a caller passing one is seen even where the bytes it
+// leaves are never read.
+void ACAPI_CALL ClearMemory(void* address, GSSize count, Int32 fill)
 {
+    if (fill != 0)
+        Report("ClearMemory: fill " + std::to_string(fill) + " for " + std::to_string(count) +
+               " bytes; records are cleared with 0");
     if (count <= 0)
         return;
     if (address == nullptr) {
         Report("ClearMemory: " + std::to_string(count) + " bytes at a null address");
         return;
     }
-    std::memset(address, 0, (size_t)count);
+    std::memset(address, (unsigned char)fill, (size_t)count);
 }
 
 }  // namespace

@@ -134,15 +134,35 @@ TEST_F(Trace, DebugPrintRefusesAFormatItCannotWriteAndSaysWhich)
                                "...\" (1004 bytes): positional arguments (\"%n$\") are not supported");
 }
 
-TEST(ClearMemory, ClearsExactlyTheCountGiven)
+TEST_F(Trace, ClearMemoryFillsExactlyTheCountGivenWithTheFillGiven)
 {
+    // The fill is taken as given, and any but 0 is reported: the callers
+    // clear records, so another fill is a caller's fault even where the
+    // bytes it leaves are never read.
     struct Case {
         GSSize      count;
+        Int32       fill;
         const char* after;
+        const char* problem;
     };
-    for (const Case& c : {Case{0, "abcdefgh"}, Case{-3, "abcdefgh"}, Case{5, "\0\0\0\0\0fgh"}, Case{8, "\0\0\0\0\0\0\0\0"}}) {
+    const Case cases[] = {
+        {0, 0, "abcdefgh", nullptr},
+        {-3, 0, "abcdefgh", nullptr},
+        {5, 0, "\0\0\0\0\0fgh", nullptr},
+        {8, 0, "\0\0\0\0\0\0\0\0", nullptr},
+        {3, 1, "\1\1\1defgh", "ClearMemory: fill 1 for 3 bytes; records are cleared with 0"},
+        {2, -1, "\xFF\xFF" "cdefgh", "ClearMemory: fill -1 for 2 bytes; records are cleared with 0"},
+        {4, 0x141, "AAAAefgh", "ClearMemory: fill 321 for 4 bytes; records are cleared with 0"},
+        {0, 7, "abcdefgh", "ClearMemory: fill 7 for 0 bytes; records are cleared with 0"},
+    };
+    for (const Case& c : cases) {
+        problems.clear();
         char bytes[9] = "abcdefgh";
-        bnManager.ClearMemory(bytes, c.count, 0);
-        EXPECT_EQ(std::memcmp(bytes, c.after, 8), 0) << "count " << c.count;
+        bnManager.ClearMemory(bytes, c.count, c.fill);
+        EXPECT_EQ(std::memcmp(bytes, c.after, 8), 0) << "count " << c.count << ", fill " << c.fill;
+        if (c.problem == nullptr)
+            EXPECT_TRUE(problems.empty()) << "count " << c.count << ", fill " << c.fill;
+        else
+            EXPECT_EQ(problems, std::vector<std::string>{c.problem});
     }
 }

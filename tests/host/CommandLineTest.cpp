@@ -47,6 +47,29 @@ TEST(CommandLine, HelpNamesEveryCommandAndEachCommandItsOptions)
         EXPECT_NE(run.out.find(option), std::string::npos) << option << " in\n" << run.out;
 }
 
+TEST(CommandLine, VersionSaysTheBuildsCommitAndDate)
+{
+    const Outcome version = ZarikHost({"--version"});
+    EXPECT_EQ(version.status, host::ExitHeld);
+    EXPECT_EQ(version.err, "");
+    const std::string lead = "zarik-host (Zarik Accessories 8.0), ";
+    ASSERT_EQ(version.out.rfind(lead, 0), 0u) << version.out;
+    const std::string rest = version.out.substr(lead.size());
+    const size_t dated = rest.find(", dated ");
+    ASSERT_NE(dated, std::string::npos) << version.out;
+    const std::string commit = rest.substr(0, dated), date = rest.substr(dated + 8);
+    EXPECT_TRUE(commit.rfind("no commit", 0) == 0 ||
+                (commit.rfind("commit ", 0) == 0 && commit.size() == 7 + 40 &&
+                 commit.find_first_not_of("0123456789abcdef", 7) == std::string::npos))
+        << commit;
+    // "2027-01-03 02:58:29 UTC\n"
+    ASSERT_EQ(date.size(), 24u) << date;
+    for (size_t i : {4u, 7u})
+        EXPECT_EQ(date[i], '-') << date;
+    EXPECT_EQ(date.substr(19), " UTC\n") << date;
+    EXPECT_NE(ZarikHost({"--help"}).out.find("--version"), std::string::npos);
+}
+
 // A path that starts with a slash is a path on Windows too (Wine passes
 // Linux paths on), not an option in the Windows style.
 TEST(CommandLine, APathWithASlashIsNeverAnOption)
@@ -121,6 +144,101 @@ TEST(CommandLine, ABadCommandLineGetsOneLineAndNothingIsWritten)
         EXPECT_EQ(outcome.out, "") << c.what;
         for (const std::string& written : {out, trace, json})
             EXPECT_FALSE(fs::exists(fs::u8path(written))) << c.what << ": " << written << " was written";
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// What a command line gives: its exit status, the first line of its summary
+// (standard error) and the longest line there.
+struct Seen {
+    int         status;
+    std::string firstLine;
+    size_t      longestLine;
+    std::string err;
+};
+
+Seen Look(const std::vector<std::string>& args)
+{
+    const Outcome outcome = ZarikHost(args);
+    Seen seen{outcome.status, outcome.err.substr(0, outcome.err.find('\n')), 0, outcome.err};
+    for (size_t start = 0; start < outcome.err.size();) {
+        const size_t end = std::min(outcome.err.find('\n', start), outcome.err.size());
+        seen.longestLine = std::max(seen.longestLine, end - start);
+        start = end + 1;
+    }
+    return seen;
+}
+
+TEST(CommandLine, FaultsOfTheCommandsEachGiveOneClearLineAndTheirStatus)
+{
+    const fs::path folder = fs::u8path(::testing::TempDir()) / "zarik-command-faults";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "a folder");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return (folder / name).u8string();
+    };
+    const std::string plan = R"("plan": [{"id": "t1", "type": "text", "text": "Room"}], "selection": ["t1"])";
+    const std::string good = write("good.json", "{" + plan + R"(, "steps": [{"menu": "To Uppercase"}]})");
+    const std::string trace = write("good.trace", "zarik\n");
+    const std::string hugePick =
+        write("huge-pick.json", "{" + plan + R"(, "steps": [{"menu": ")" + std::string(1 << 20, 'x') + R"("}]})");
+    const std::string trailingComma = write("comma.json", "{" + plan + R"(, "steps": [{"menu": "To Uppercase"},]})");
+    const std::string missingComma =
+        write("missing-comma.json", "{" + plan + R"(, "steps": [{"menu": "To Uppercase"} {"menu": "To Lowercase"}]})");
+    const std::string stepKey = write("step-key.json", "{" + plan + R"(, "steps": [{"munu": "To Uppercase"}]})");
+    const std::string elementId = write("element-id.json", "{" + plan + R"(, "steps": [{"select": ["T1"]}]})");
+    const std::string ellipsis = write("ellipsis.json", "{" + plan + R"(, "steps": [{"menu": "Align"}]})");
+    const std::string module = ZARIK_TEST_MODULE;
+    const std::string out = (folder / "out").u8string();
+    const std::string nowhere = (folder / "no folder" / "x").u8string();
+    const std::string aFolder = (folder / "a folder").u8string();
+
+    const struct {
+        const char*              what;
+        std::vector<std::string> args;
+        int                      status;
+        std::string              firstLine;  // a part of the first line of standard error
+        std::string              says;       // a part of standard error, anywhere
+    } cases[] = {
+        {"compare-calls given a folder", {"compare-calls", aFolder, trace}, host::ExitBadInput,
+         aFolder + ": is a folder, not a file", ""},
+        {"compare-traces given a folder", {"compare-traces", aFolder, trace}, host::ExitBadInput,
+         aFolder + ": is a folder, not a file", ""},
+        {"a menu pick of a megabyte's name", {"run", hugePick, "--module", module, "--out", out}, host::ExitFailed,
+         "loaded ", "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (1048576 bytes)"},
+        {"--sizes ending in a comma", {"bench", "--sizes", "10,"}, host::ExitBadInput,
+         "zarik-host: bench: --sizes: an empty size in \"10,\"", ""},
+        {"--trace in no folder", {"run", good, "--module", module, "--out", out, "--trace", nowhere},
+         host::ExitBadInput, "zarik-host: run: --trace: no folder ", ""},
+        {"bench --json in no folder", {"bench", "--sizes", "4", "--json", nowhere}, host::ExitBadInput,
+         "zarik-host: bench: --json: no folder ", ""},
+        {"a comma before ]", {"run", trailingComma, "--module", module, "--out", out}, host::ExitBadInput,
+         trailingComma + ": 1:", "(a comma before `]`?)"},
+        {"a comma missing", {"run", missingComma, "--module", module, "--out", out}, host::ExitBadInput,
+         missingComma + ": 1:", "(a comma missing before this?)"},
+        {"a step key mistyped", {"run", stepKey, "--module", module, "--out", out}, host::ExitBadInput,
+         stepKey + ": /steps/0/munu: unknown key \"munu\" (did you mean \"menu\"?", ""},
+        {"an element id in another case", {"run", elementId, "--module", module, "--out", out}, host::ExitBadInput,
+         elementId + ": /steps/0/select/0: no element \"T1\" in the plan (did you mean \"t1\"?)", ""},
+        {"a menu item without its ...", {"run", ellipsis, "--module", module, "--out", out}, host::ExitFailed,
+         "loaded ", "no menu has an item \"Align\" to pick, did you mean \"Align...\"?"},
+    };
+    for (const auto& c : cases) {
+        const Seen seen = Look(c.args);
+        EXPECT_EQ(seen.status, c.status) << c.what << ": " << seen.err.substr(0, 2000);
+        EXPECT_NE(seen.firstLine.find(c.firstLine), std::string::npos) << c.what << ": " << seen.firstLine;
+        EXPECT_NE(seen.err.find(c.says), std::string::npos) << c.what << ": " << seen.err.substr(0, 2000);
+        EXPECT_LE(seen.longestLine, 400u) << c.what << ": every text from outside is cut";
+        if (c.status == host::ExitBadInput) {
+            EXPECT_EQ(seen.err.find('\n'), seen.err.size() - 1) << c.what << ": not one line: " << seen.err;
+        }
+        EXPECT_FALSE(fs::exists(fs::u8path(nowhere))) << c.what;
+        fs::remove_all(fs::u8path(out));
     }
     fs::remove_all(folder);
 }

@@ -164,6 +164,35 @@ TEST_F(HostEntries, FreeingANonOwnedParameterArrayIsReported)
         bmManager.FreeHandle(&(memo.*handle.field));
 }
 
+TEST_F(HostEntries, AReaderOfOneParameterRecordPastTheListIsReported)
+{
+    // The block holds less than a whole record after the list: counted by
+    // whole records it is not there; read as one more record (i <= count),
+    // it owns a handle that is none, and freeing that is reported.
+    Start({Make("t1", API_TextID, "Room")}, {});
+    for (const bool pastTheEnd : {false, true}) {
+        gsrootProblems.clear();
+        API_ElementMemo memo;
+        std::memset(&memo, 0, sizeof memo);
+        ASSERT_EQ(Entry<API_ElementGetMemoEntry>()(token, API_TextID, 1, &memo), NoError);
+        const GSSize size = bmManager.HandleSize(memo.params);
+        const GSSize count = size / (GSSize)sizeof(API_AddParType);
+        EXPECT_EQ(count, 4);
+        EXPECT_EQ(size - count * (GSSize)sizeof(API_AddParType), 316) << "up to and with arrayValue";
+        auto* records = reinterpret_cast<API_AddParType*>(*memo.params);
+        for (GSSize i = 0; pastTheEnd ? i <= count : i < count; ++i)
+            if (records[i].typeMod == API_AddParOwnsArray)
+                bmManager.FreeHandle(&records[i].arrayValue);
+        for (const API_MemoHandleField& handle : API_ElementMemoHandles)
+            bmManager.FreeHandle(&(memo.*handle.field));
+        EXPECT_EQ(gsrootProblems.size(), pastTheEnd ? 1u : 0u) << (pastTheEnd ? "i <= count" : "i < count");
+        if (pastTheEnd && !gsrootProblems.empty()) {
+            EXPECT_NE(gsrootProblems[0].find("is not a handle"), std::string::npos) << gsrootProblems[0];
+        }
+    }
+    EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
+}
+
 TEST_F(HostEntries, ChangeReadsTheTextUpToItsNulAndNeverPastTheBlock)
 {
     Element locked = Make("t3", API_TextID, "Locked");

@@ -13,6 +13,8 @@
 set(failures "")
 if(MODE STREQUAL "demo")
   file(REMOVE_RECURSE ${OUT})
+  get_filename_component(trace_folder ${OUT} DIRECTORY)
+  file(MAKE_DIRECTORY ${trace_folder})
   execute_process(COMMAND ${EMULATOR} ${HOST} run ${DEMO} --calls --out ${OUT} --trace ${OUT}.trace
                   RESULT_VARIABLE status ERROR_VARIABLE summary)
   if(NOT status EQUAL 0)

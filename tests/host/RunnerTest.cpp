@@ -122,9 +122,10 @@ struct WaiterRun {
         host::Scenario scenario = Waiting(steps);
         try {
             record = host::ScenarioRunner(scenario, ZARIK_WAITER_MODULE, summary, trace).Run();
-        } catch (const host::ScenarioError& failure) {
+        } catch (const host::RunCutShort& failure) {
             where = failure.where;
             error = failure.what();
+            record = *failure.record;
         }
     }
 };
@@ -132,7 +133,8 @@ struct WaiterRun {
 // A step the module is not waiting for is the scenario's mistake, found while
 // the module runs: the run cancels what the module still waits for, takes no
 // further step, lets the module return and unloads it, then ends with the
-// error at the step's pointer.
+// error at the step's pointer, what the steps before it did kept in the
+// record, marked cut short at that step.
 TEST(ScenarioRunner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
 {
     struct Case {
@@ -168,7 +170,14 @@ TEST(ScenarioRunner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
         WaiterRun run(c.steps);
         EXPECT_EQ(run.where, c.where) << run.summary.str();
         EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
-        EXPECT_EQ(run.trace.All(), c.trace) << "nothing runs after the error";
+        EXPECT_EQ(run.record.Trace(), c.trace) << "nothing runs after the error";
+        ASSERT_TRUE(run.record.cutShort.has_value());
+        EXPECT_EQ(run.record.cutShort->where, c.where);
+        EXPECT_EQ("/steps/" + std::to_string(run.record.cutShort->step - 1), c.where);
+        EXPECT_NE(run.summary.str().find("cut short at step " + std::to_string(run.record.cutShort->step) + " (" +
+                                         c.where + ")"),
+                  std::string::npos)
+            << run.summary.str();
         EXPECT_TRUE(dg::OpenDialogs().empty()) << "dialogs closed before the module went";
         EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
     }
@@ -255,7 +264,7 @@ TEST(ScenarioRunner, InputsAlertsAndUndeliveredClicksAreRecorded)
 
 // --trace-lines writes the trace as it comes; what it writes is the trace the
 // run holds back without it, on standard output and in a trace file alike.
-// A run that stops for a bad scenario leaves no trace file.
+// A run cut short at a step leaves the trace of the steps before it.
 TEST(ScenarioRunner, TraceLinesWriteTheSameTraceAsItComes)
 {
     namespace fs = std::filesystem;
@@ -289,9 +298,73 @@ TEST(ScenarioRunner, TraceLinesWriteTheSameTraceAsItComes)
     EXPECT_EQ(asItComes, "");
     EXPECT_EQ(read(folder / "lines.trace"), heldBack);
 
+    // A run cut short at a step keeps the trace of the steps before it.
     EXPECT_EQ(run(bad, {"--trace-lines", "--trace", (folder / "bad.trace").string()}, nullptr), host::ExitBadInput);
-    EXPECT_FALSE(fs::exists(folder / "bad.trace"));
+    const std::string cut = read(folder / "bad.trace"), end = "...ChangeLabelCase returning\n";
+    ASSERT_NE(cut.find(end), std::string::npos) << cut;
+    EXPECT_EQ(cut.size(), cut.find(end) + end.size()) << cut;
     fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+std::string SummaryOf(const std::string& json)
+{
+    const host::Scenario scenario = host::ParseScenario(json, "skipped");
+    std::ostringstream summary;
+    host::TraceCapture trace;
+    host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
+    return summary.str();
+}
+
+// The summary says what a command left undone, with the reason the host
+// sees, and warns of a scenario that checks nothing; a run that skipped
+// nothing has none of these lines.
+TEST(ScenarioRunner, TheSummarySaysWhatACommandLeftAloneAndWhy)
+{
+    const std::string plan = R"("plan": [
+        {"id": "t1", "type": "text", "text": "Room"},
+        {"id": "t2", "type": "text", "text": "Hall", "editable": false},
+        {"id": "a1", "type": "label", "labelKind": "ARRW", "text": "North"},
+        {"id": "f1", "type": "label", "testField": 7, "text": "Field"},
+        {"id": "w1", "type": "wall"}])";
+    const struct {
+        std::string              steps;
+        std::vector<std::string> lines;   // each a line of the summary
+        std::vector<std::string> absent;  // parts no line may hold
+    } cases[] = {
+        {R"("selection": ["t1", "t2", "a1", "f1", "w1"], "steps": [{"menu": "To Uppercase"}, {"expect": {}}])",
+         {"  left alone: t2 (not editable), a1 (a label of kind 'ARRW'), f1 (a label with test field 7), "
+          "w1 (not a text: wall)\n"},
+         {"warning", "nothing"}},
+        {R"("steps": [{"menu": "To Uppercase"}, {"expect": {}}])",
+         {"  nothing selected: ACAPI_Selection_Get answered APIERR_NOSEL\n"},
+         {"left alone", "warning"}},
+        {R"("selection": ["t2"], "steps": [{"menu": "To Lowercase"}, {"expect": {}}])",
+         {"  nothing editable selected: ACAPI_Selection_Get answered APIERR_NOSEL, 1 selected\n",
+          "  left alone: t2 (not editable)\n"},
+         {"warning"}},
+        {R"("selection": ["t1"], "steps": [{"menu": "To Uppercase"}])",
+         {"warning: the scenario expects nothing (no expect step, no expectAtEnd): only problems and leaks were "
+          "checked\n"},
+         {"left alone", "nothing selected"}},
+        {R"("selection": ["t1"], "steps": [{"menu": "To Uppercase"}], "expectAtEnd": {"texts": {"t1": "ROOM"}})",
+         {"  named change \"To Uppercase\"\n    t1: \"Room\" -> \"ROOM\"\n"},
+         {"left alone", "nothing", "warning"}},
+        {R"("selection": ["t1", "w1"], "host": {"faults": [{"entry": 152, "answer": "APIERR_NOTEDITABLE"}]},
+            "steps": [{"menu": "To Uppercase"}, {"expect": {"undo": [{"title": "To Uppercase", "changes": []}]}}])",
+         {"  left alone: t1 (ACAPI_Element_Change answered APIERR_NOTEDITABLE, faulted)\n"},
+         {"warning"}},
+    };
+    for (const auto& c : cases) {
+        const std::string summary = SummaryOf("{" + plan + ", " + c.steps + "}");
+        for (const std::string& line : c.lines)
+            EXPECT_NE(summary.find(line), std::string::npos) << c.steps << "\n" << summary;
+        for (const std::string& part : c.absent)
+            EXPECT_EQ(summary.find(part), std::string::npos) << c.steps << "\n" << summary;
+    }
 }
 
 }  // namespace

@@ -326,3 +326,56 @@ TEST(ScenarioReader, ReadsAFullScenarioWithItsDefaults)
 }
 
 }  // namespace
+
+namespace {
+
+// A syntax error's message gives its line:column and, where a rule fits,
+// what was most likely meant; hostile texts get a message all the same.
+TEST(ScenarioReader, SyntaxErrorsSayWhereAndHintAtWhatWasMeant)
+{
+    const struct {
+        std::string json;
+        std::string where;
+        std::string hint;  // empty: none
+    } cases[] = {
+        {"", "1:1", "(the file is empty?)"},
+        {"  \n ", "2:2", "(the file is empty?)"},
+        {R"({"steps": [1, 2,]})", "1:17", "(a comma before `]`?)"},
+        {R"({"plan": [], "steps": [],})", "1:26", "(a comma before `}`?)"},
+        {R"({"plan": [] "steps": []})", "1:19", "(a comma missing before this?)"},
+        {R"({"a": "q\"uote" "b": 1})", "1:19", "(a comma missing before this?)"},
+        {"[1 true]", "1:7", "(a comma missing before this?)"},
+        {"{'plan': []}", "1:2", "(texts and keys are in double quotes, \"like this\"?)"},
+        {"{\"plan\": [] // the plan\n}", "1:13", "(JSON has no comments"},
+        {R"({"box": [NaN]})", "1:10", "(JSON has no NaN or Infinity"},
+        {R"({"box": [-Infinity]})", "1:11", "(JSON has no NaN or Infinity"},
+        {R"({plan: []})", "1:2", "(keys are in double quotes"},
+        {"{\"text\": \"two\nlines\"}", "1:14", "(a line end inside a text: write it as \\n?)"},
+        {R"({"steps": [)", "1:12", "(the file ends before the document does"},
+        {R"({"text": "open)", "1:15", "(a text without its closing `\"`?)"},
+        {R"({"plan": []} {"plan": []})", "1:14", "(more after the end of the document?)"},
+        // hostile: quotes, backslashes and lengths that a hint must walk through
+        {"{\"a\": \"" + std::string(100000, '\\') + "\" \"b\"}", "", ""},
+        {"[" + std::string(100000, '"') + "]", "", ""},
+        {std::string(100000, '\\'), "1:1", ""},
+        {"[\"" + std::string(100000, 'x') + "\" 1]", "", "(a comma missing before this?)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseScenario(c.json, "hints");
+            ADD_FAILURE() << "accepted: " << c.json.substr(0, 80);
+        } catch (const ScenarioError& error) {
+            const std::string what = error.what();
+            if (!c.where.empty()) {
+                EXPECT_EQ(error.where, c.where) << c.json.substr(0, 80) << ": " << what;
+            }
+            EXPECT_EQ(what.rfind("invalid JSON: ", 0), 0u) << what;
+            if (!c.hint.empty()) {
+                EXPECT_NE(what.find(c.hint), std::string::npos) << c.json.substr(0, 80) << ": " << what;
+            }
+            EXPECT_LE(what.size(), 300u) << c.json.substr(0, 80);
+        }
+    }
+}
+
+}  // namespace

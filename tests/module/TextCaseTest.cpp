@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,8 +68,14 @@ TEST(DisposeElementMemo, ReleasesInOrderNestedOwnedOnlyAndClearsTheRecord)
     }
     std::memset(memo.otherData, 0x77, sizeof memo.otherData);
 
-    std::vector<API_AddParType> records(3);
+    // Three records, then the start of a fourth (up to and with its
+    // arrayValue) that is not whole: the count is the block's size over the
+    // record's, so it is never read, however it looks.
+    std::vector<API_AddParType> records(4);
     std::memset(records.data(), 0, records.size() * sizeof records[0]);
+    records[3].typeMod = API_AddParOwnsArray;
+    GSHandle pastTheList = Tagged("past the list");
+    records[3].arrayValue = pastTheList;
     records[0].typeMod = API_AddParOwnsArray;
     records[0].arrayValue = Tagged("record 0");
     records[1].typeMod = 0;
@@ -76,7 +83,9 @@ TEST(DisposeElementMemo, ReleasesInOrderNestedOwnedOnlyAndClearsTheRecord)
     records[1].arrayValue = notOwned;
     records[2].typeMod = API_AddParOwnsArray;
     records[2].arrayValue = Tagged("record 2");
-    memo.params = gsroot::NewHandle(records.data(), records.size() * sizeof records[0], "nested list");
+    memo.params = gsroot::NewHandle(records.data(), 3 * sizeof records[0] + offsetof(API_AddParType, arrayValue) +
+                                                        sizeof(GSHandle),
+                                    "nested list");
 
     DisposeElementMemo(&memo);
 
@@ -91,6 +100,8 @@ TEST(DisposeElementMemo, ReleasesInOrderNestedOwnedOnlyAndClearsTheRecord)
 
     ASSERT_TRUE(gsroot::FindHandle(notOwned).has_value());
     bmManager.FreeHandle(&notOwned);
+    ASSERT_TRUE(gsroot::FindHandle(pastTheList).has_value());
+    bmManager.FreeHandle(&pastTheList);
     EXPECT_EQ(gsroot::LiveHandleCount(), liveBefore);
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 
 namespace host {
 
@@ -22,15 +21,25 @@ std::vector<int> SizeList(const std::string& list)
 {
     const CLI::Validator size = CLI::Range(2, mostRuns);
     std::vector<int> sizes;
-    std::stringstream items(list);
-    for (std::string item; std::getline(items, item, ',');) {
+    if (list.empty())
+        throw CLI::ValidationError("--sizes", "no size given");
+    // Every comma stands between two sizes: "10," and "10,,20" are refused,
+    // not read as the sizes they happen to hold.
+    for (size_t start = 0;;) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        const std::string item = list.substr(start, comma - start);
+        if (item.empty())
+            throw CLI::ValidationError("--sizes", "an empty size in \"" + list.substr(0, 64) +
+                                                      (list.size() > 64 ? "...\"" : "\"") +
+                                                      " (sizes are separated by single commas)");
         const std::string error = size(item);
         if (!error.empty())
             throw CLI::ValidationError("--sizes", error);
         sizes.push_back(std::stoi(item));
+        if (comma == list.size())
+            break;
+        start = comma + 1;
     }
-    if (sizes.empty())
-        throw CLI::ValidationError("--sizes", "no size given");
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
     return sizes;
@@ -54,7 +63,7 @@ void AddBenchOptions(CLI::App& app, BenchOptions& options)
         ->check(CLI::Range(0, mostRuns).description(""));
     AddModuleOption(app, options.module);
     AddPathOption(app, "--keep", options.keep, "DIR", "Keep the scenario files and their results there.");
-    AddPathOption(app, "--json", options.json, "FILE", "Write the figures as JSON too.");
+    AddFileToWriteOption(app, "--json", options.json, "Write the figures as JSON too.");
 }
 
 }  // namespace

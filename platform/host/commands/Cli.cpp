@@ -2,6 +2,8 @@
 
 #include "commands/CommandTable.h"
 
+#include "BuildVersion.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -24,6 +26,15 @@ module file); 4 when memory ran out (a drawing or scenario larger than this
 
 The scenario format is described in docs/scenarios.md.)";
 
+// "zarik-host (Zarik Accessories 8.0), commit 3f2a..., dated 2027-01-03
+// 02:58:29 UTC": what --version writes; the date is the build's, as the
+// module's banner has it (the last commit's, unless SOURCE_DATE_EPOCH gave
+// another when the build was configured).
+std::string VersionText()
+{
+    return std::string("zarik-host (Zarik Accessories 8.0), ") + ZARIK_BUILD_COMMIT + ", dated " + ZARIK_BUILD_DATE;
+}
+
 // An error as one line of the summary.
 std::string OneLine(std::string text)
 {
@@ -42,6 +53,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     app.allow_windows_style_options(false);  // "/work/x.json" is a path on every target, never an option
     app.require_subcommand(0, 1);
     app.footer(footer);
+    app.set_version_flag("--version", VersionText(), "Print the build's commit and date and exit");
     std::vector<std::pair<CLI::App*, CommandAction>> commands;
     for (const Command& command : CommandTable()) {
         CLI::App* sub = app.add_subcommand(command.name, command.summary);
@@ -53,6 +65,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         app.parse(std::vector<std::string>(args.rbegin(), args.rend()));  // CLI11 takes them last first
     } catch (const CLI::CallForHelp&) {
         out << app.help();
+        return ExitHeld;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
         return ExitHeld;
     } catch (const CLI::ParseError& error) {
         const std::vector<CLI::App*> given = app.get_subcommands();

@@ -7,6 +7,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace host {
 
 namespace {
@@ -14,6 +18,20 @@ namespace {
 // A file or folder named by an empty text is no file at all.
 const CLI::Validator notEmpty(
     [](const std::string& value) { return value.empty() ? std::string("the value is empty") : std::string(); }, "");
+
+// A file to write: its folder is there (the current one when it names none).
+const CLI::Validator inExistingFolder(
+    [](const std::string& value) {
+        if (value.empty())
+            return std::string("the value is empty");
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::u8path(value).parent_path();
+        if (folder.empty() || std::filesystem::is_directory(folder, error))
+            return std::string();
+        return "no folder " + folder.u8string() + " to write " + std::filesystem::u8path(value).filename().u8string() +
+               " in";
+    },
+    "");
 
 }  // namespace
 
@@ -36,6 +54,31 @@ CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::optional
                            const std::string& typeName, const std::string& description)
 {
     return app.add_option(name, path, description)->type_name(typeName)->check(notEmpty);
+}
+
+CLI::Option* AddFileToWriteOption(CLI::App& app, const std::string& name, std::optional<std::string>& path,
+                                  const std::string& description)
+{
+    return app.add_option(name, path, description)->type_name("FILE")->check(inExistingFolder);
+}
+
+bool ReadInputFile(const std::string& path, std::string& text, std::ostream& err)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::u8path(path), error)) {
+        err << path << ": is a folder, not a file\n";
+        return false;
+    }
+    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
+    std::ostringstream bytes;
+    if (file.is_open())
+        bytes << file.rdbuf();
+    if (!file.is_open() || file.bad()) {
+        err << path << ": cannot be read\n";
+        return false;
+    }
+    text = bytes.str();
+    return true;
 }
 
 CLI::Option* AddFlag(CLI::App& app, const std::string& name, bool& value, const std::string& description)

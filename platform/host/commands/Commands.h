@@ -28,10 +28,19 @@ CLI::Option* AddModuleOption(CLI::App& app, std::string& path);
 // An option whose value names a file or folder; the value may not be empty.
 CLI::Option* AddPathOption(CLI::App& app, const std::string& name, std::optional<std::string>& path,
                            const std::string& typeName, const std::string& description);
+// An option whose value names a file the command writes: its folder must be
+// there already (a mistyped folder is refused, never made in passing).
+CLI::Option* AddFileToWriteOption(CLI::App& app, const std::string& name, std::optional<std::string>& path,
+                                  const std::string& description);
 // A flag: given once or not at all, and never with a value.
 CLI::Option* AddFlag(CLI::App& app, const std::string& name, bool& value, const std::string& description);
 // --open-urls on app, into open.
 CLI::Option* AddOpenUrlsOption(CLI::App& app, bool& open);
+
+// The whole of a file a command reads (a trace, a result file): true with its
+// bytes in text; false when it cannot be read or is a folder, with one line
+// on err saying so ("PATH: is a folder, not a file").
+bool ReadInputFile(const std::string& path, std::string& text, std::ostream& err);
 
 // ---- the commands -------------------------------------------------------------------
 
@@ -46,6 +55,7 @@ CommandAction BenchCommand(CLI::App& app);
 CommandAction ServeCommand(CLI::App& app);
 CommandAction CompareTracesCommand(CLI::App& app);
 CommandAction CompareCallsCommand(CLI::App& app);
+CommandAction TestCommand(CLI::App& app);
 
 }  // namespace host
 

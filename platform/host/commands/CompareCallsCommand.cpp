@@ -7,9 +7,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
+#include <string>
 
 namespace host {
 
@@ -24,12 +23,10 @@ int CompareCalls(const ResultPair& files, std::ostream& err)
     Json logs[2];
     const std::string* const paths[2] = {&files.a, &files.b};
     for (int i = 0; i < 2; ++i) {
-        std::ifstream file(std::filesystem::u8path(*paths[i]), std::ios::binary);
-        if (!file.is_open()) {
-            err << *paths[i] << ": cannot be read\n";
+        std::string text;
+        if (!ReadInputFile(*paths[i], text, err))
             return ExitBadInput;
-        }
-        Json result = Json::parse(file, nullptr, false);
+        Json result = Json::parse(text, nullptr, false);
         if (result.is_discarded() || !result.is_object()) {
             err << *paths[i] << ": not a result file (JSON object)\n";
             return ExitBadInput;
@@ -62,7 +59,7 @@ CommandAction CompareCallsCommand(CLI::App& app)
 then the handles). Exit 0 when they are the same; else 1, with the first call
 that differs on standard error: which argument or answer differs, and both
 calls as `run --calls` shows them. 2 when a file cannot be read, is not JSON
-or holds no host calls.)");
+or holds no host calls, or names a folder.)");
     return [files](std::ostream&, std::ostream& err) { return CompareCalls(*files, err); };
 }
 

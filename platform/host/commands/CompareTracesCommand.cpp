@@ -6,10 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace host {
 
@@ -23,16 +20,9 @@ int CompareTraces(const TracePair& files, std::ostream& err)
 {
     std::string texts[2];
     const std::string* const paths[2] = {&files.expected, &files.actual};
-    for (int i = 0; i < 2; ++i) {
-        std::ifstream file(std::filesystem::u8path(*paths[i]), std::ios::binary);
-        if (!file.is_open()) {
-            err << *paths[i] << ": cannot be read\n";
+    for (int i = 0; i < 2; ++i)
+        if (!ReadInputFile(*paths[i], texts[i], err))
             return ExitBadInput;
-        }
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        texts[i] = bytes.str();
-    }
     const std::string difference = TraceDifference(texts[0], texts[1]);
     if (difference.empty())
         return ExitHeld;
@@ -49,7 +39,8 @@ CommandAction CompareTracesCommand(CLI::App& app)
     app.add_option("ACTUAL", files->actual, "The trace a run wrote.")->type_name("")->required();
     app.footer(R"(Compares byte for byte, but the date and time in the banner "zarik accessories
 Add-On, built on ..., at ...". Exit 0 when the traces match, else 1 with the
-first line that differs on standard error; 2 when a file cannot be read.)");
+first line that differs on standard error; 2 when a file cannot be read or is
+a folder.)");
     return [files](std::ostream&, std::ostream& err) { return CompareTraces(*files, err); };
 }
 

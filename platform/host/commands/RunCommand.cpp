@@ -102,20 +102,27 @@ CommandAction RunCommand(CLI::App& app)
                   "plan-after.svg (for plans of up to " + std::to_string(ReadablePlanElements) + " elements\n"
                   "unless --pictures), the pictures the steps asked for,\n"
                   "and plan-after.dxf when the plan is a DXF drawing.");
-    AddPathOption(app, "--trace", request->trace, "FILE",
-                  "Write the module's trace (every byte it printed) to\n"
-                  "FILE instead of standard output.");
+    AddFileToWriteOption(app, "--trace", request->trace,
+                         "Write the module's trace (every byte it printed) to\n"
+                         "FILE instead of standard output. Its folder must be\n"
+                         "there.");
     AddFlag(app, "--trace-lines", request->traceLines,
             "Write the trace as the module writes it, each line as\n"
             "soon as it is complete (to standard output or the\n"
             "--trace file), instead of all of it at once after the\n"
-            "run. A run that stops for a bad scenario has then shown\n"
-            "its trace up to there; a trace file is removed.");
+            "run. A run that stops at a step it cannot take has then\n"
+            "shown its trace up to there.");
     AddFlag(app, "--pictures", request->pictures,
             "Draw plan-before.svg and plan-after.svg whatever the\n"
             "plan's size: beyond " + std::to_string(ReadablePlanElements) + " elements they are left out\n"
             "unasked, as no one can read them.");
     AddOpenUrlsOption(app, request->openUrls);
+    AddFlag(app, "--accept", request->accept,
+            "Write the scenario file back with what this run observed:\n"
+            "each expect's keys given the values seen (an empty expect\n"
+            "gets the trace, the changed texts and boxes and the undo\n"
+            "history; a file with none gets one after its last step),\n"
+            "every other byte as it was. Exit 0 once written.");
     AddFlag(app, "--calls", request->calls,
             "Record every host call the module makes, decoded: its\n"
             "arguments and records, its answer, its step, and GSRoot's\n"
@@ -164,9 +171,12 @@ Output:
                    expectations, problems, leaks, and a final line
                    "scenario NAME: N expectations held"
   Both are given once the run is over; the out folder and the trace file are
-  written after the run, each file whole or not at all. A bad scenario or
-  module writes nothing, also when a step turns out wrong while the module
-  runs (a point nobody asked for, a click on a dialog that is not open).
+  written after the run, each file whole or not at all. A bad scenario file
+  or module writes nothing but its message. A step that cannot be taken when
+  its turn comes (a point nobody asked for, a click on a dialog that is not
+  open) ends the run: what the steps before it did is written, marked cut
+  short at that step (result.json "cutShort"), and the step's error is the
+  last line of the summary; exit status 2.
 
 Exit status:
   0  every expectation held

@@ -3,6 +3,7 @@
 
 #include "util/Text.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace host {
@@ -13,6 +14,8 @@ namespace {
 // A host block a non-owning parameter record points at: readable, never a handle.
 char  notAHandleBlock[16];
 char* notAHandleSlot = notAHandleBlock;
+// What the bytes after the parameter list point at: never a handle either.
+char* pastTheListSlot = notAHandleBlock;
 
 void FillElementRecord(const Element& element, API_Element* record)
 {
@@ -117,9 +120,20 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
         filled.textContent = NewTaggedHandle(bytes.c_str(), size, MemoFieldTag(plan, textContentField, element.index, step));
     }
 
+    // The list's block holds its records and, after them, the start of one
+    // more that is not whole (up to and with its arrayValue): a reader that
+    // counts whole records, as the block's size over the record's, never
+    // reaches it; one that reads a record past the list finds it owning a
+    // handle that is none, and its FreeHandle of that is a problem GSRoot
+    // reports. Nothing past the block is read, so that is seen on every
+    // target, without a sanitizer.
     constexpr size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
-    API_AddParType records[count];
+    constexpr size_t pastTheList = offsetof(API_AddParType, arrayValue) + sizeof(GSHandle);
+    static_assert(pastTheList < sizeof(API_AddParType), "less than a whole record after the list");
+    API_AddParType records[count + 1];
     std::memset(records, 0, sizeof records);
+    records[count].typeMod = API_AddParOwnsArray;
+    records[count].arrayValue = &pastTheListSlot;
     for (size_t i = 0; i < count; ++i) {
         const ParamRecordForm& form = paramRecordForms[i];
         API_AddParType& record = records[i];
@@ -133,7 +147,8 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
         else
             record.arrayValue = &notAHandleSlot;
     }
-    filled.params = NewTaggedHandle(records, sizeof records, MemoFieldTag(plan, paramsField, element.index, step));
+    filled.params = NewTaggedHandle(records, count * sizeof(API_AddParType) + pastTheList,
+                                    MemoFieldTag(plan, paramsField, element.index, step));
     std::memcpy(memo, &filled, sizeof filled);
 }
 

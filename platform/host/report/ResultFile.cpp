@@ -141,6 +141,11 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
     for (const auto& [entry, count] : record.callCounts)
         counts[std::to_string(entry)] = count;
     out.Value(counts);
+    if (record.cutShort) {
+        out.Key("cutShort");
+        out.Value({{"step", record.cutShort->step}, {"where", record.cutShort->where},
+                   {"message", record.cutShort->message}});
+    }
     out.Key("description");
     out.String(record.description);
     out.Key("expectations");
@@ -197,7 +202,7 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
                     {"outcome", open.outcome}};
     });
     out.Key("passed");
-    out.Bool(record.FailedCount() == 0);
+    out.Bool(record.FailedCount() == 0 && !record.cutShort);
     out.Key("planAfter");
     WritePlan(out, record.planAfter, record.selectionAfter, record.codePage);
     out.Key("planBefore");

@@ -13,6 +13,7 @@
 #include "session/HostSession.h"
 #include "session/ShellOpen.h"
 #include "util/CodePage.h"
+#include "util/JsonValue.h"
 
 #include <deque>
 #include <map>
@@ -49,6 +50,23 @@ struct UndoRedoTaken {
     int                      step = 0;
     bool                     redo = false;
     std::vector<std::string> titles;
+};
+
+// A run that a step ended before its end (a step the scenario got wrong for
+// the moment it came in: a point nobody asked for, a click on a dialog not
+// open): what the steps before it did is kept, marked so.
+struct CutShort {
+    int         step = 0;  // the step that could not be taken, from 1
+    std::string where;     // its place, "/steps/3" (or within it)
+    std::string message;   // what was wrong
+};
+
+// What an expect would hold to hold at its moment (run --accept): its place
+// ("/steps/4/expect", "/expectAtEnd") and, key by key, the values its checks
+// saw (checks/Checks.h, ObserveChecks).
+struct ObservedExpect {
+    std::string                                      where;
+    std::vector<std::pair<std::string, OrderedJson>> values;
 };
 
 struct RunOutcome {
@@ -88,6 +106,8 @@ struct RunOutcome {
     // Every host call decoded (`run --calls`), on disk; null when not recorded.
     std::shared_ptr<const calls::CallLog> callLog;
     bool                           picturesAsked = false;  // the plan pictures drawn whatever the plan's size
+    std::optional<CutShort>        cutShort;       // set when a step ended the run before its end
+    std::vector<ObservedExpect>    observed;       // each expect's observation, when the run observes (--accept)
 
     int FailedCount() const;
 };

@@ -6,6 +6,7 @@
 #include "calls/CallText.h"
 #include "report/PictureSize.h"
 #include "report/Report.h"
+#include "run/AcceptedScenario.h"
 #include "run/ScenarioReader.h"
 #include "run/ScenarioRunner.h"
 #include "scenario/dxf/DxfPlan.h"
@@ -17,8 +18,10 @@
 #include "util/Trace.h"
 
 #include <atomic>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #if defined(_WIN32)
@@ -75,14 +78,63 @@ private:
     std::fstream          file;
     std::stringstream     inMemory;
 };
+// A scenario with no expect and no expectAtEnd gets an empty expect after
+// its last step, so that --accept has a place to write what the run saw.
+void AddPlaceToExpect(Scenario& scenario)
+{
+    if (scenario.expectAtEnd ||
+        std::any_of(scenario.steps.begin(), scenario.steps.end(), [](const Step& step) { return step.kind == "expect"; }))
+        return;
+    Step step;
+    step.where = "/steps/" + std::to_string(scenario.steps.size());
+    step.number = (int)scenario.steps.size() + 1;
+    step.kind = "expect";
+    Expectations expect;
+    expect.where = step.where + "/expect";
+    step.value = expect;
+    scenario.steps.push_back(std::move(step));
+}
+
+// The scenario file written back with what the run observed; the line that
+// says so on summary, or the reason it was not.
+bool Accept(const ScenarioFileRequest& request, const std::string& text, const RunOutcome& record,
+            std::ostream& summary)
+{
+    try {
+        size_t written = 0;
+        const std::string accepted = AcceptedScenario(text, record.observed, &written);
+        // What is written must read as a scenario, or nothing is written.
+        ParseScenario(accepted, "accepted", std::filesystem::u8path(request.scenario).parent_path().u8string());
+        if (accepted == text) {
+            summary << "accepted: " << request.scenario << " already expects what this run observed\n";
+            return true;
+        }
+        WriteFileAtomically(request.scenario, accepted);
+        summary << "accepted: " << request.scenario << " now expects what this run observed (" << written
+                << " expect" << (written == 1 ? "" : "s") << " written)\n";
+        return true;
+    } catch (const std::exception& error) {
+        summary << "zarik-host: " << request.scenario << ": not written back (--accept): " << error.what() << "\n";
+        return false;
+    }
+}
 
 }  // namespace
 
 int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, std::ostream& summary)
 {
+    if (request.accept && IsDrawingFile(request.scenario)) {
+        summary << "zarik-host: " << request.scenario
+                << ": --accept writes a scenario file back, and this is a drawing (a scenario that names it as its "
+                   "plan can be accepted)\n";
+        return ExitBadInput;
+    }
     Scenario scenario;
+    std::string scenarioText;  // the file's bytes, to write back with --accept
     try {
-        scenario = LoadScenarioFile(request.scenario);
+        scenario = LoadScenarioFile(request.scenario, request.accept ? &scenarioText : nullptr);
+        if (request.accept)
+            AddPlaceToExpect(scenario);
     } catch (const OutOfMemory& error) {
         return ReportOutOfMemory(summary, error.file, error.doing);
     } catch (const std::bad_alloc&) {
@@ -127,6 +179,10 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
     HeldSummary runSummary;
     RunOutcome record;
     std::shared_ptr<calls::CallLog> callLog;
+    // A step that could not be taken ends the run, but what the steps before
+    // it did is written all the same, marked cut short; its error is the
+    // last line, and the exit status that of bad input.
+    std::optional<std::string> cutShort;
     try {
         if (request.calls)
             callLog = std::make_shared<calls::CallLog>(request.callLog);
@@ -134,7 +190,12 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
                       request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
         if (callLog)
             runner.LogCallsTo(callLog);
+        if (request.accept)
+            runner.Observe();
         record = runner.Run();
+    } catch (RunCutShort& stopped) {
+        record = std::move(*stopped.record);
+        cutShort = request.scenario + ": " + stopped.where + ": " + stopped.what();
     } catch (const std::bad_alloc&) {
         // The run's memory is let go as the runner unwinds; what it wrote so
         // far is dropped, as for a bad scenario.
@@ -202,7 +263,15 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;
     }
-    summary << "results in " << folder << "\n";
+    summary << "results in " << folder << (cutShort ? " (cut short)" : "") << "\n";
+    if (cutShort) {
+        if (request.accept)
+            summary << "not accepted: the run did not reach the end of its steps\n";
+        summary << *cutShort << "\n";
+        return ExitBadInput;
+    }
+    if (request.accept)
+        return Accept(request, scenarioText, record, summary) ? ExitHeld : ExitBadInput;
     return record.FailedCount() == 0 ? ExitHeld : ExitFailed;
 }
 

@@ -25,6 +25,7 @@ struct ScenarioFileRequest {
     bool                       calls = false;       // every host call decoded, in the summary and result.json
     calls::CallLogOptions      callLog;             // which, where, and the table of them
     bool                       pictures = false;    // the plan pictures whatever the plan's size
+    bool                       accept = false;      // the scenario written back with what the run observed
 };
 
 // Runs the scenario: the trace to traceOut (or the trace file), the summary

@@ -47,7 +47,11 @@ public:
     // scenario made of it are not both held whole.
     void Read(json& root)
     {
-        CheckObject(root, "", {"description", "host", "plan", "selection", "steps", "expectAtEnd"});
+        // "$schema" names the file's JSON Schema for an editor
+        // (docs/scenario.schema.json); the host does not read it.
+        CheckObject(root, "", {"description", "host", "plan", "selection", "steps", "expectAtEnd", "$schema"});
+        if (root.contains("$schema"))
+            String(root["$schema"], "/$schema");
         if (root.contains("description"))
             scenario.description = String(root["description"], "/description");
         if (planStreamed) {

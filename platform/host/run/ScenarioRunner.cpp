@@ -23,13 +23,14 @@ struct ScenarioRunner::Impl {
     std::optional<SessionScope>      scope;   // the session's hooks, from Run() on
     std::unique_ptr<ModuleLifecycle> module;  // made with the session
     bool                             recordCalls;
+    bool                             ownSteps;  // the scenario's own steps, no live user's
     std::shared_ptr<calls::CallTape> tape;    // with recordCalls, from Run() on
     std::shared_ptr<calls::CallLog>  callLog; // where the tape's calls go, if anywhere
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
          UrlLauncher launcher, StepFeed* feed, bool recordCalls)
         : scenario(scenario), modulePath(std::move(modulePath)), launcher(std::move(launcher)),
-          run(scenario, out, trace, record, feed), recordCalls(recordCalls)
+          run(scenario, out, trace, record, feed), recordCalls(recordCalls), ownSteps(feed == nullptr)
     {
     }
 
@@ -76,7 +77,8 @@ struct ScenarioRunner::Impl {
     void SummarizeStartUp()
     {
         run.out << "loaded " << modulePath << "\n";
-        run.out << "  add-on " << Quoted(record.addOnName) << ": " << Quoted(record.addOnDescription) << "\n";
+        run.out << "  add-on " << QuotedExcerpt(record.addOnName) << ": "
+                << QuotedExcerpt(record.addOnDescription, SentenceSize) << "\n";
         run.out << "  lifecycle:";
         for (const LifecycleResult& entry : record.lifecycle) {
             run.out << " " << entry.name << " ";
@@ -89,9 +91,9 @@ struct ScenarioRunner::Impl {
         }
         run.out << "\n";
         for (const RegisteredMenu& menu : run.session->Menus()) {
-            run.out << "  menu " << menu.menuId << " " << Quoted(menu.title) << ":";
+            run.out << "  menu " << menu.menuId << " " << QuotedExcerpt(menu.title) << ":";
             for (const std::string& item : menu.items)
-                run.out << " " << (item == "-" ? "-" : Quoted(item));
+                run.out << " " << (item == "-" ? "-" : QuotedExcerpt(item));
             run.out << (menu.handler != nullptr ? "" : " (no handler installed)") << "\n";
         }
         if (run.session->Menus().empty())
@@ -133,8 +135,8 @@ struct ScenarioRunner::Impl {
             try {
                 record.alerts.push_back(alert);
                 const size_t chosen = (size_t)alert.answer;
-                run.out << "  alert " << Quoted(alert.message) << " " << QuotedList(alert.buttons) << ": "
-                        << (chosen >= 1 && chosen <= alert.buttons.size() ? Quoted(alert.buttons[chosen - 1])
+                run.out << "  alert " << QuotedExcerpt(alert.message, SentenceSize) << " " << QuotedList(alert.buttons) << ": "
+                        << (chosen >= 1 && chosen <= alert.buttons.size() ? QuotedExcerpt(alert.buttons[chosen - 1])
                                                                           : "button " + std::to_string(chosen))
                         << " chosen\n";
             } catch (...) {
@@ -207,8 +209,26 @@ struct ScenarioRunner::Impl {
             for (const gsroot::HandleInfo& leak : record.leaks)
                 out << "  " << LeakText(leak) << "\n";
         }
+        // A scenario of the file's own steps with no expect and no
+        // expectAtEnd checks only what every run checks: it passes whatever
+        // the module did.
+        if (ownSteps && !record.cutShort && !scenario.expectAtEnd &&
+            std::none_of(scenario.steps.begin(), scenario.steps.end(),
+                         [](const Step& step) { return step.kind == "expect"; }))
+            out << "warning: the scenario expects nothing (no expect step, no expectAtEnd): only problems and "
+                   "leaks were checked\n";
         const int total = (int)record.expectations.size();
         const int failed = record.FailedCount();
+        if (record.cutShort) {
+            out << "scenario " << scenario.name << ": cut short at step " << record.cutShort->step << " ("
+                << record.cutShort->where << "): ";
+            if (failed == 0)
+                out << total << " expectation" << (total == 1 ? "" : "s") << " held before it\n";
+            else
+                out << failed << " of " << total << " expectation" << (total == 1 ? "" : "s")
+                    << " failed before it\n";
+            return;
+        }
         if (failed == 0)
             out << "scenario " << scenario.name << ": " << total << " expectation" << (total == 1 ? "" : "s")
                 << " held\n";
@@ -258,13 +278,22 @@ struct ScenarioRunner::Impl {
         run.RunSteps();
         ShutDown();
         // A step that found the scenario wrong ends the run here, the module
-        // unloaded: as a scenario the reader refuses, with nothing to report.
-        run.RethrowStop();
+        // unloaded: what the steps before it did is kept and reported,
+        // marked cut short at that step, without the checks at the end.
+        std::optional<ScenarioError> stoppedBy;
+        try {
+            run.RethrowStop();
+        } catch (const ScenarioError& error) {
+            stoppedBy = error;
+            record.cutShort = CutShort{run.StoppedAt(), error.where, error.what()};
+        }
 
-        Expectations atEnd = scenario.expectAtEnd.value_or(Expectations{});
-        if (atEnd.where.empty())
-            atEnd.where = "/expectAtEnd";
-        run.Check(atEnd, 0, true);
+        if (!stoppedBy) {
+            Expectations atEnd = scenario.expectAtEnd.value_or(Expectations{});
+            if (atEnd.where.empty())
+                atEnd.where = "/expectAtEnd";
+            run.Check(atEnd, 0, true);
+        }
 
         // The session's hooks end here: what the run leaves is read from the
         // session alone (the leaks' tags were made text as the scope ended).
@@ -288,6 +317,8 @@ struct ScenarioRunner::Impl {
             record.callLog = callLog;
         }
         Finish();
+        if (stoppedBy)
+            throw RunCutShort(*stoppedBy, std::make_shared<RunOutcome>(std::move(record)));
         return std::move(record);
     }
 };
@@ -314,6 +345,11 @@ void ScenarioRunner::LogCallsTo(std::shared_ptr<calls::CallLog> log)
 RunOutcome ScenarioRunner::Run()
 {
     return impl->Run();
+}
+
+void ScenarioRunner::Observe()
+{
+    impl->run.observe = true;
 }
 
 }  // namespace host

@@ -26,6 +26,15 @@ namespace host {
 
 class StepFeed;
 
+// A run a step ended before its end (a ScenarioError of that step, which it
+// is): record holds what the steps before it did, marked cut short, with
+// the summary of them written.
+struct RunCutShort : ScenarioError {
+    RunCutShort(const ScenarioError& error, std::shared_ptr<RunOutcome> record)
+        : ScenarioError(error), record(std::move(record)) {}
+    std::shared_ptr<RunOutcome> record;
+};
+
 class ScenarioRunner {
 public:
     // launcher starts the web addresses the module opens; empty: nothing is
@@ -41,8 +50,12 @@ public:
     // callLog is log (run --calls).
     void LogCallsTo(std::shared_ptr<calls::CallLog> log);
 
-    // Runs the whole scenario. Throws BadModule when the module cannot be used.
+    // Runs the whole scenario. Throws BadModule when the module cannot be
+    // used, RunCutShort when a step ended it before its end.
     RunOutcome Run();
+    // Each expect notes what it would hold to hold then (RunOutcome's
+    // observed), for run --accept. Before Run().
+    void Observe();
 
 private:
     struct Impl;

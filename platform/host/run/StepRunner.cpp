@@ -125,11 +125,15 @@ void StepRunner::RunSteps(ModuleWait* until)
             dropped = !stop && feed->Drop(*step, error, *this);
             if (dropped)
                 taken.erase(taken.begin() + (long)position);
-            else if (!stop)
+            else if (!stop) {
                 stop = std::make_exception_ptr(WithEarlierProblems(error, step->number));
+                stopStep = step->number;
+            }
         } catch (...) {
-            if (!stop)
+            if (!stop) {
                 stop = std::current_exception();
+                stopStep = step->number;
+            }
         }
         ShowOpens();
         if (!dropped)
@@ -142,7 +146,8 @@ void StepRunner::ShowOpens()
     const std::vector<ShellOpen>& opens = session->Opens();
     for (; opensShown < opens.size(); ++opensShown) {
         const ShellOpen& open = opens[opensShown];
-        out << "  shell: " << (open.verb ? Quoted(*open.verb) : std::string("(no verb)")) << " " << Quoted(open.file)
+        out << "  shell: " << (open.verb ? QuotedExcerpt(*open.verb) : std::string("(no verb)")) << " "
+            << QuotedExcerpt(open.file, SentenceSize)
             << ": " << open.outcome << "\n";
     }
 }
@@ -166,9 +171,15 @@ void StepRunner::ShowReturn(const Step& step, size_t takenBefore)
 
 namespace {
 
-std::string TextOrNone(const std::optional<std::string>& text)
+// "\"Room\" -> \"ROOM\"": a text before and after, a long one by the piece
+// where the two differ.
+std::string TextsSideBySide(const std::optional<std::string>& from, const std::optional<std::string>& to)
 {
-    return text ? Quoted(*text) : "no text";
+    if (from && to) {
+        const auto [before, after] = QuotedDifference(*from, *to);
+        return before + " -> " + after;
+    }
+    return (from ? QuotedExcerpt(*from) : "no text") + " -> " + (to ? QuotedExcerpt(*to) : "no text");
 }
 
 }  // namespace
@@ -182,7 +193,7 @@ void StepRunner::ShowNamedChanges(size_t changesBefore)
 
 void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& change, bool back)
 {
-    out << "  " << heading << " " << Quoted(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
+    out << "  " << heading << " " << QuotedExcerpt(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
     auto show = [&](const ElementChange& element) {
         out << "    " << element.elementId << ": ";
         if (element.boxBefore && element.boxAfter) {
@@ -190,8 +201,8 @@ void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& 
             const Box& to = back ? *element.boxBefore : *element.boxAfter;
             out << "moved by " << PointText({to.xMin - from.xMin, to.yMin - from.yMin, 0}) << "\n";
         } else {
-            out << TextOrNone(back ? element.after : element.before) << " -> "
-                << TextOrNone(back ? element.before : element.after) << "\n";
+            out << TextsSideBySide(back ? element.after : element.before, back ? element.before : element.after)
+                << "\n";
         }
     };
     if (back)
@@ -289,8 +300,11 @@ dg::DialogSnapshot StepRunner::DialogFor(const Step& step, const std::optional<s
 CheckCount StepRunner::Check(const Expectations& expect, int step, bool atEnd)
 {
     const ExpectWindow window = journal.Take(trace, *session, record.alerts);
+    const CheckView view{*session, record, window};
+    if (observe)
+        record.observed.push_back({expect.where, ObserveChecks(expect, view, atEnd)});
     CheckCount count;
-    for (const ExpectationResult& result : MakeChecks(expect, CheckView{*session, record, window}, step, atEnd)) {
+    for (const ExpectationResult& result : MakeChecks(expect, view, step, atEnd)) {
         Note(result.step, result.where, result.held, result.detail);
         ++count.made;
         count.failed += result.held ? 0 : 1;

@@ -95,6 +95,8 @@ public:
     void        ShowNamedChange(const std::string& heading, const NamedChange& change, bool back) override;
     // The error that stopped the steps, thrown again; nothing when none did.
     void RethrowStop() const;
+    // The number of the step whose error stopped the steps (0: none did).
+    int StoppedAt() const { return stopStep; }
 
     // The session's input provider and DG's modal driver: both take the next
     // steps until the wait ends. Nothing is thrown out of either.
@@ -116,6 +118,9 @@ public:
 
     // What happened since the previous expect.
     Journal journal;
+    // Each expect also notes what it would hold to hold now, into the
+    // record's observed (run --accept).
+    bool observe = false;
 
 private:
     // Calls into the module with the host's resource module current, and
@@ -134,6 +139,7 @@ private:
     size_t                   opensShown = 0;
     std::vector<ModuleWait*> waits;
     std::exception_ptr       stop;
+    int                      stopStep = 0;
     int                      moduleDepth = 0;
 };
 

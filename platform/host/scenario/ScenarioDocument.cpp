@@ -1,5 +1,6 @@
 #include "scenario/ScenarioDocument.h"
 
+#include "scenario/JsonSyntaxHint.h"
 #include "scenario/StrictJson.h"
 #include "util/Text.h"
 
@@ -248,7 +249,9 @@ Json ParseScenarioJson(const std::string& text, DocumentParts* parts)
         size_t after = what.find("column ");
         after = after == std::string::npos ? std::string::npos : what.find(": ", after);
         what = after == std::string::npos ? what : what.substr(after + 2);
-        throw ScenarioError(LineColumn(text, stop), "invalid JSON: " + ShortLastRead(what));
+        const std::string hint = JsonSyntaxHint(text, stop, what);
+        throw ScenarioError(LineColumn(text, stop),
+                            "invalid JSON: " + ShortLastRead(what) + (hint.empty() ? "" : " (" + hint + ")"));
     } catch (const json::out_of_range&) {
         // A number too large for a 64-bit float: the parser names the text of
         // the number, not its place.

@@ -75,7 +75,10 @@ void CheckObject(const Json& object, const std::string& where, const std::vector
         std::string list;
         for (const std::string& key : allowed)
             list += (list.empty() ? "" : ", ") + key;
-        Fail(At(where, it.key()), "unknown key " + QuotedExcerpt(it.key()) + " (known here: " + list + ")");
+        const std::string meant = ClosestName(it.key(), allowed);
+        Fail(At(where, it.key()), "unknown key " + QuotedExcerpt(it.key()) + " (" +
+                                      (meant.empty() ? "" : "did you mean " + Quoted(meant) + "? ") +
+                                      "known here: " + list + ")");
     }
 }
 
@@ -184,8 +187,16 @@ const Element* PlanElement(const ReadContext& context, const std::string& id)
 std::string KnownId(const ReadContext& context, const Json& value, const std::string& where)
 {
     std::string id = String(value, where);
-    if (PlanElement(context, id) == nullptr)
-        Fail(where, "no element " + QuotedExcerpt(id) + " in the plan");
+    if (PlanElement(context, id) == nullptr) {
+        // Ids are matched exactly; one that differs only by case is named.
+        std::vector<std::string> sameLength;
+        for (const Element& element : context.scenario.plan)
+            if (element.id.size() == id.size())
+                sameLength.push_back(element.id);
+        const std::string meant = ClosestName(id, sameLength, true);
+        Fail(where, "no element " + QuotedExcerpt(id) + " in the plan" +
+                        (meant.empty() ? "" : " (did you mean " + QuotedExcerpt(meant) + "?)"));
+    }
     return id;
 }
 

@@ -1,5 +1,6 @@
 #include "serve/SavedSession.h"
 
+#include "util/ReadableJson.h"
 #include "util/Text.h"
 
 namespace host {
@@ -7,49 +8,6 @@ namespace host {
 namespace {
 
 using Ordered = SourceJson;
-
-constexpr size_t LineWidth = 100;
-
-// On one line, with a space after each ':' and ',' as people write it.
-std::string Compact(const Ordered& value)
-{
-    if (value.is_object()) {
-        std::string text = "{";
-        for (auto item = value.begin(); item != value.end(); ++item)
-            text += (item == value.begin() ? "" : ", ") + Ordered(item.key()).dump() + ": " + Compact(item.value());
-        return text + "}";
-    }
-    if (value.is_array()) {
-        std::string text = "[";
-        for (size_t i = 0; i < value.size(); ++i)
-            text += (i == 0 ? "" : ", ") + Compact(value[i]);
-        return text + "]";
-    }
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-void WriteReadable(std::string& out, const Ordered& value, size_t indent)
-{
-    const std::string compact = Compact(value);
-    if (!(value.is_object() || value.is_array()) || value.empty() || indent + compact.size() <= LineWidth) {
-        out += compact;
-        return;
-    }
-    const std::string inner(indent + 2, ' ');
-    out += value.is_object() ? "{\n" : "[\n";
-    size_t count = 0;
-    for (auto item = value.begin(); item != value.end(); ++item, ++count) {
-        out += (count == 0 ? "" : ",\n") + inner;
-        if (value.is_object())
-            out += Ordered(item.key()).dump() + ": ";
-        WriteReadable(out, item.value(), indent + 2);
-    }
-    out += "\n" + std::string(indent, ' ') + (value.is_object() ? "}" : "]");
-}
-
-}  // namespace
-
-namespace {
 
 // The trace as the trace check reads it: lines, each ending in "\n", when
 // it is all whole lines; else its exact bytes as one text.
@@ -151,9 +109,7 @@ Ordered ExpectationsNow(StepRunner& run, std::vector<std::string>* left)
 
 std::string ReadableJson(const SourceJson& value)
 {
-    std::string out;
-    WriteReadable(out, value, 0);
-    return out + "\n";
+    return ReadableJsonAt(value, 0) + "\n";
 }
 
 std::string SavedScenario(StepRunner& run, const SourceJson& sourceJson, const std::vector<Json>& steps)

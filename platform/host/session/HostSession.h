@@ -143,6 +143,10 @@ public:
     std::map<int, int>             CallCounts() const;
     // The calls so far of each entry, by entry number.
     const std::vector<int>&        CallsPerEntry() const { return callsPerEntry; }
+    // The last call of the selection entry (ACAPI_Selection_Get), kept
+    // whatever it answered: what a command took as its selection. Null
+    // before the first.
+    const CallRecord*              LastSelectionCall() const { return lastSelection ? &*lastSelection : nullptr; }
 
     // The module's ShellExecuteA calls, and what the host did with each.
     std::vector<ShellOpen>&       Opens() { return opens; }
@@ -191,6 +195,7 @@ private:
     Phase                       phase_ = Phase::Loading;
     std::vector<RegisteredMenu> menus;
     std::deque<CallRecord>      calls;  // grows without being copied
+    std::optional<CallRecord>   lastSelection;
     std::vector<ShellOpen>      opens;
     UrlLauncher                 launcher;
     InputProvider               inputProvider;

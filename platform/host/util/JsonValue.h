@@ -9,6 +9,9 @@
 namespace host {
 
 using Json = nlohmann::json;
+// JSON whose objects keep their keys in the order they were made or read:
+// what is written for people to read on (a scenario written back).
+using OrderedJson = nlohmann::ordered_json;
 
 // A number as the result file and the page hold it: JSON has no NaN or
 // infinity, so those are the strings "nan", "inf" and "-inf" (NumberText.h);

@@ -1,6 +1,7 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 namespace host {
@@ -207,6 +208,65 @@ std::string XmlEscaped(const std::string& bytes)
         }
     }
     return out;
+}
+
+namespace {
+
+std::string LowerCase(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+    return lower;
+}
+
+// The optimal string alignment distance of a and b (edits: insert, delete,
+// change, swap two neighbours), or more than limit as soon as it must be.
+size_t EditDistance(const std::string& a, const std::string& b, size_t limit)
+{
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit)
+        return limit + 1;
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+}  // namespace
+
+std::string ClosestName(const std::string& given, const std::vector<std::string>& known, bool caseOnly)
+{
+    if (given.size() > NameSize.whole)
+        return "";
+    const std::string lower = LowerCase(given);
+    for (const std::string& name : known)
+        if (name != given && name.size() == given.size() && LowerCase(name) == lower)
+            return name;
+    if (caseOnly || given.size() < 3)
+        return "";
+    constexpr size_t mostEdits = 2;
+    std::string best;
+    size_t bestDistance = mostEdits + 1;
+    for (const std::string& name : known) {
+        if (name == given || name.size() > NameSize.whole)
+            continue;
+        const size_t distance = EditDistance(lower, LowerCase(name), mostEdits);
+        if (distance < bestDistance && distance < name.size()) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 std::string Hex32(unsigned long value)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace host {
 
@@ -66,6 +67,12 @@ bool IsUtf8(const std::string& bytes);
 // Text for an XML document: valid UTF-8, markup characters escaped, control
 // characters XML cannot hold replaced by U+FFFD.
 std::string XmlEscaped(const std::string& bytes);
+// The name of known a mistyped given most likely meant, or empty: one that
+// differs from it only by the case of its letters; unless caseOnly, else
+// the nearest within two edits (a letter added, left out, changed or two
+// swapped), for names of three bytes or more. For suggestions in messages
+// ("did you mean ...?"); a given name longer than NameSize.whole gets none.
+std::string ClosestName(const std::string& given, const std::vector<std::string>& known, bool caseOnly = false);
 // "0x0804A000"
 std::string Hex32(unsigned long value);
 

@@ -12,12 +12,14 @@
 #include "run/Journal.h"
 #include "scenario/StrictJson.h"
 #include "session/HostSession.h"
+#include "util/JsonValue.h"
 
 #include <any>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -65,7 +67,22 @@ struct CheckKind {
     std::function<void(const std::any& value, CheckRun& check)> check;
     // Checked with this value where the key is left out (no problems, no leaks).
     std::optional<std::any> always;
+    // What the check sees now, written as its value (run --accept): of what
+    // expected names when the expect has the key (the same elements, entries,
+    // exactness), else the check's own choice; none: nothing it can write
+    // (the value as written stays). Empty for a check that writes nothing.
+    std::function<std::optional<OrderedJson>(const std::any* expected, const CheckView& view)> observe;
 };
+
+// kind, writing what it sees with observe (see CheckKind::observe).
+template <typename Value>
+CheckKind Observing(CheckKind kind, std::optional<OrderedJson> (*observe)(const Value* expected, const CheckView& view))
+{
+    kind.observe = [observe](const std::any* expected, const CheckView& view) {
+        return observe(expected != nullptr ? &std::any_cast<const Value&>(*expected) : nullptr, view);
+    };
+    return kind;
+}
 
 template <typename Value>
 CheckKind MakeCheckKind(std::string key, CheckKind::Scope scope,
@@ -93,6 +110,19 @@ Expectations ReadExpectations(const Json& object, const ReadContext& context, co
 // expectAtEnd) against view, and the checks made where left out; answers
 // each one's result, in the order made.
 std::vector<ExpectationResult> MakeChecks(const Expectations& expect, const CheckView& view, int step, bool atEnd);
+
+// What an expect would hold to hold now (run --accept), key by key: each of
+// its keys whose check can write what it sees, and the checks made where
+// left out that would fail without their key (problems, leaks); an expect
+// with no key gets the trace, the texts and boxes the named changes changed,
+// and the undo history.
+std::vector<std::pair<std::string, OrderedJson>> ObserveChecks(const Expectations& expect, const CheckView& view,
+                                                              bool atEnd);
+
+// The trace as the trace check reads it: lines, each ending in "\n", when it
+// is all whole lines; else its exact bytes as one text. None when it is not
+// UTF-8 (a drawing's code page), which a scenario file cannot hold.
+std::optional<OrderedJson> TraceJson(const std::string& trace);
 
 // Shared by the checks' messages.
 std::string QuotedList(const std::vector<std::string>& items);

@@ -4,6 +4,8 @@
 //   palettes  the palettes registered with the host, in registration order
 #include "run/checks/Checks.h"
 
+#include <algorithm>
+
 #include "util/Text.h"
 
 namespace host {
@@ -252,11 +254,48 @@ void CheckPalettes(const std::vector<PaletteExpectation>& expected, CheckRun& ch
                (wanted.empty() ? std::string(" none") : wanted));
 }
 
+// ---- what each sees, written as its value (run --accept) ---------------------------
+
+// By title, with size and modality where the expect checks them.
+std::optional<OrderedJson> ObserveDialogs(const std::vector<DialogExpectation>* expected, const CheckView&)
+{
+    const bool details =
+        expected != nullptr && std::any_of(expected->begin(), expected->end(), [](const DialogExpectation& dialog) {
+            return dialog.size || dialog.modal;
+        });
+    OrderedJson dialogs = OrderedJson::array();
+    for (Int16 id : dg::OpenDialogs())
+        if (std::optional<dg::DialogSnapshot> dialog = dg::Snapshot(id)) {
+            if (!IsUtf8(dialog->title))
+                return std::nullopt;
+            if (details)
+                dialogs.push_back(
+                    {{"title", dialog->title}, {"size", {dialog->width, dialog->height}}, {"modal", dialog->modal}});
+            else
+                dialogs.push_back(dialog->title);
+        }
+    return dialogs;
+}
+
+std::optional<OrderedJson> ObservePalettes(const std::vector<PaletteExpectation>*, const CheckView& view)
+{
+    OrderedJson palettes = OrderedJson::array();
+    for (const PaletteRegistration& palette : view.session.Palettes()) {
+        std::optional<dg::DialogSnapshot> dialog = dg::Snapshot((Int16)palette.dialogId);
+        if (!dialog || !IsUtf8(dialog->title))
+            return std::nullopt;
+        palettes.push_back({{"dialog", dialog->title}, {"flags", palette.flags}});
+    }
+    return palettes;
+}
+
 }  // namespace
 
 CheckKind DialogsCheck()
 {
-    return MakeCheckKind<std::vector<DialogExpectation>>("dialogs", CheckKind::Scope::Everywhere, ReadDialogs, CheckDialogs);
+    return Observing(MakeCheckKind<std::vector<DialogExpectation>>("dialogs", CheckKind::Scope::Everywhere,
+                                                                   ReadDialogs, CheckDialogs),
+                     ObserveDialogs);
 }
 
 CheckKind ItemsCheck()
@@ -267,8 +306,9 @@ CheckKind ItemsCheck()
 
 CheckKind PalettesCheck()
 {
-    return MakeCheckKind<std::vector<PaletteExpectation>>("palettes", CheckKind::Scope::Everywhere, ReadPalettes,
-                                                          CheckPalettes);
+    return Observing(MakeCheckKind<std::vector<PaletteExpectation>>("palettes", CheckKind::Scope::Everywhere,
+                                                                    ReadPalettes, CheckPalettes),
+                     ObservePalettes);
 }
 
 }  // namespace host

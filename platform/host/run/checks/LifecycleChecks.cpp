@@ -9,6 +9,8 @@
 #include "session/ErrorCodes.h"
 #include "util/Text.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -159,32 +161,105 @@ void CheckLeaks(const int& expected, CheckRun& check)
     check.Fail(detail);
 }
 
+// ---- what each sees, written as its value (run --accept) ---------------------------
+
+std::optional<OrderedJson> ObserveMenu(const MenuExpectation*, const CheckView& view)
+{
+    const std::vector<RegisteredMenu>& menus = view.session.Menus();
+    if (menus.empty())
+        return OrderedJson(nullptr);
+    const RegisteredMenu& menu = menus.front();
+    if (!IsUtf8(menu.title) ||
+        !std::all_of(menu.items.begin(), menu.items.end(), [](const std::string& item) { return IsUtf8(item); }))
+        return std::nullopt;
+    return OrderedJson{{"title", menu.title}, {"items", menu.items}};
+}
+
+std::optional<OrderedJson> ObserveAddOn(const AddOnExpectation*, const CheckView& view)
+{
+    const RunOutcome& record = view.record;
+    if (!IsUtf8(record.addOnName) || !IsUtf8(record.addOnDescription))
+        return std::nullopt;
+    OrderedJson addOn = {{"name", record.addOnName}, {"description", record.addOnDescription}};
+    for (const LifecycleResult& entry : record.lifecycle)
+        if (entry.name == "DescribeAddOn" && entry.result)
+            addOn["describeResult"] = *entry.result;
+    return addOn;
+}
+
+// A result by its error name where it has one, else by its number.
+OrderedJson ResultJson(const std::string& entry, Int32 result)
+{
+    if (entry == "DescribeAddOn")
+        return result;
+    const std::string name = ErrorName(result);
+    return name == "NoError" || name.rfind("APIERR_", 0) == 0 ? OrderedJson(name) : OrderedJson(result);
+}
+
+// The entries the expect names (all called so far, where it names none).
+std::optional<OrderedJson> ObserveLifecycle(const LifecycleExpectation* expected, const CheckView& view)
+{
+    OrderedJson lifecycle = OrderedJson::object();
+    auto add = [&](const std::string& name) {
+        for (const LifecycleResult& entry : view.record.lifecycle)
+            if (entry.name == name) {
+                lifecycle[name] = entry.result ? ResultJson(name, *entry.result) : OrderedJson(nullptr);
+                return;
+            }
+        lifecycle[name] = nullptr;
+    };
+    // In the order the host calls them, as a person writes them.
+    for (const char* name : {"DescribeAddOn", "RegisterInterface", "Initialize", "ReleaseAddOn"}) {
+        const bool named = expected != nullptr && std::any_of(expected->begin(), expected->end(),
+                                                              [&](const auto& entry) { return entry.first == name; });
+        const bool called = std::any_of(view.record.lifecycle.begin(), view.record.lifecycle.end(),
+                                        [&](const LifecycleResult& entry) { return entry.name == name; });
+        if (expected != nullptr ? named : called)
+            add(name);
+    }
+    return lifecycle;
+}
+
+std::optional<OrderedJson> ObserveLiveHandles(const int*, const CheckView&)
+{
+    return OrderedJson(gsroot::LiveHandleCount());
+}
+
+std::optional<OrderedJson> ObserveLeaks(const int*, const CheckView& view)
+{
+    return OrderedJson(view.record.leaks.size());
+}
+
 }  // namespace
 
 CheckKind MenuCheck()
 {
-    return MakeCheckKind<MenuExpectation>("menu", CheckKind::Scope::Everywhere, ReadMenu, CheckMenu);
+    return Observing(MakeCheckKind<MenuExpectation>("menu", CheckKind::Scope::Everywhere, ReadMenu, CheckMenu),
+                     ObserveMenu);
 }
 
 CheckKind AddOnCheck()
 {
-    return MakeCheckKind<AddOnExpectation>("addOn", CheckKind::Scope::Everywhere, ReadAddOn, CheckAddOn);
+    return Observing(MakeCheckKind<AddOnExpectation>("addOn", CheckKind::Scope::Everywhere, ReadAddOn, CheckAddOn),
+                     ObserveAddOn);
 }
 
 CheckKind LifecycleCheck()
 {
-    return MakeCheckKind<LifecycleExpectation>("lifecycle", CheckKind::Scope::Everywhere, ReadLifecycle,
-                                               CheckLifecycle);
+    return Observing(MakeCheckKind<LifecycleExpectation>("lifecycle", CheckKind::Scope::Everywhere, ReadLifecycle,
+                                                         CheckLifecycle),
+                     ObserveLifecycle);
 }
 
 CheckKind LiveHandlesCheck()
 {
-    return MakeCheckKind<int>("liveHandles", CheckKind::Scope::Steps, ReadCount, CheckLiveHandles);
+    return Observing(MakeCheckKind<int>("liveHandles", CheckKind::Scope::Steps, ReadCount, CheckLiveHandles),
+                     ObserveLiveHandles);
 }
 
 CheckKind LeaksCheck()
 {
-    return MakeCheckKind<int>("leaks", CheckKind::Scope::End, ReadCount, CheckLeaks, 0);
+    return Observing(MakeCheckKind<int>("leaks", CheckKind::Scope::End, ReadCount, CheckLeaks, 0), ObserveLeaks);
 }
 
 }  // namespace host

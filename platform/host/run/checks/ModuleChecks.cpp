@@ -155,28 +155,78 @@ void CheckOpened(const std::vector<OpenExpectation>& expected, CheckRun& check)
                (wanted.empty() ? std::string(" nothing") : wanted));
 }
 
+// ---- what each sees, written as its value (run --accept) ---------------------------
+
+std::optional<OrderedJson> ObserveTrace(const std::string*, const CheckView& view)
+{
+    return TraceJson(view.window.trace.Text());
+}
+
+// The entries the expect counts (all that were called, where it counts none).
+std::optional<OrderedJson> ObserveCalls(const std::map<int, int>* expected, const CheckView& view)
+{
+    OrderedJson calls = OrderedJson::object();
+    if (expected != nullptr) {
+        for (const auto& [entry, count] : *expected) {
+            auto found = view.window.calls.find(entry);
+            calls[std::to_string(entry)] = found == view.window.calls.end() ? 0 : found->second;
+        }
+    } else {
+        for (const auto& [entry, count] : view.window.calls)
+            calls[std::to_string(entry)] = count;
+    }
+    return calls;
+}
+
+std::optional<OrderedJson> ObserveProblems(const std::vector<ProblemPattern>*, const CheckView& view)
+{
+    OrderedJson problems = OrderedJson::array();
+    for (const Problem& problem : view.window.problems) {
+        if (!IsUtf8(problem.text))
+            return std::nullopt;
+        problems.push_back(problem.text);
+    }
+    return problems;
+}
+
+std::optional<OrderedJson> ObserveOpened(const std::vector<OpenExpectation>*, const CheckView& view)
+{
+    OrderedJson opened = OrderedJson::array();
+    for (const ShellOpen& open : view.window.opens) {
+        if (!IsUtf8(open.file) || (open.verb && !IsUtf8(*open.verb)))
+            return std::nullopt;
+        opened.push_back({{"verb", open.verb ? OrderedJson(*open.verb) : OrderedJson(nullptr)}, {"file", open.file}});
+    }
+    return opened;
+}
+
 }  // namespace
 
 CheckKind TraceCheck()
 {
-    return MakeCheckKind<std::string>("trace", CheckKind::Scope::Everywhere, ReadTrace, CheckTrace);
+    return Observing(MakeCheckKind<std::string>("trace", CheckKind::Scope::Everywhere, ReadTrace, CheckTrace),
+                     ObserveTrace);
 }
 
 CheckKind CallsCheck()
 {
-    return MakeCheckKind<std::map<int, int>>("calls", CheckKind::Scope::Everywhere, ReadCalls, CheckCalls);
+    return Observing(MakeCheckKind<std::map<int, int>>("calls", CheckKind::Scope::Everywhere, ReadCalls, CheckCalls),
+                     ObserveCalls);
 }
 
 CheckKind ProblemsCheck()
 {
-    return MakeCheckKind<std::vector<ProblemPattern>>("problems", CheckKind::Scope::Everywhere, ReadProblems,
-                                                      CheckProblems, std::vector<ProblemPattern>{});
+    return Observing(MakeCheckKind<std::vector<ProblemPattern>>("problems", CheckKind::Scope::Everywhere,
+                                                                ReadProblems, CheckProblems,
+                                                                std::vector<ProblemPattern>{}),
+                     ObserveProblems);
 }
 
 CheckKind OpenedCheck()
 {
-    return MakeCheckKind<std::vector<OpenExpectation>>("opened", CheckKind::Scope::Everywhere, ReadOpened,
-                                                       CheckOpened);
+    return Observing(MakeCheckKind<std::vector<OpenExpectation>>("opened", CheckKind::Scope::Everywhere, ReadOpened,
+                                                                 CheckOpened),
+                     ObserveOpened);
 }
 
 }  // namespace host

@@ -287,32 +287,163 @@ void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& 
             check.Fail(MovedText(id, moves) + ", expected no move");
 }
 
+// ---- what each sees, written as its value (run --accept) ---------------------------
+
+// The elements the applied named changes changed a text or a box of, in the
+// order first changed: what an expect with no key checks.
+std::vector<std::string> ChangedElements(const CheckView& view, bool boxes)
+{
+    std::vector<std::string> ids;
+    std::unordered_set<std::string> seen;
+    for (const NamedChange& change : view.session.undo().Closed())
+        for (const ElementChange& element : change.changes)
+            if ((element.boxBefore.has_value() == boxes) && seen.insert(element.elementId).second)
+                ids.push_back(element.elementId);
+    return ids;
+}
+
+std::optional<OrderedJson> ObserveTexts(const TextsExpectation* expected, const CheckView& view)
+{
+    std::vector<std::string> ids;
+    if (expected != nullptr)
+        for (const auto& [id, text] : *expected)
+            ids.push_back(id);
+    else
+        ids = ChangedElements(view, false);
+    const CodePage page = view.record.codePage;
+    OrderedJson texts = OrderedJson::object();
+    for (const std::string& id : ids) {
+        const Element* element = view.session.plan().FindById(id);
+        if (element == nullptr || !element->text) {
+            texts[id] = nullptr;
+            continue;
+        }
+        const std::string shown = ShownAsItIs(*element->text, page) ? *element->text : ShownText(*element->text, page);
+        if (!IsUtf8(shown))
+            return std::nullopt;  // a module's bytes that a scenario file cannot hold
+        texts[id] = shown;
+    }
+    return texts;
+}
+
+// Each change with the elements it changed when the expect lists them (or
+// lists none at all), else by title.
+OrderedJson NamedChangesJson(const NamedChanges& changes, const std::vector<UndoExpectation>* expected)
+{
+    const bool withChanges = expected == nullptr || expected->empty() ||
+                             std::any_of(expected->begin(), expected->end(),
+                                         [](const UndoExpectation& change) { return change.changes.has_value(); });
+    OrderedJson list = OrderedJson::array();
+    for (const NamedChange& change : changes) {
+        if (!withChanges) {
+            list.push_back(change.title);
+            continue;
+        }
+        OrderedJson ids = OrderedJson::array();
+        for (const ElementChange& element : change.changes)
+            ids.push_back(element.elementId);
+        list.push_back({{"title", change.title}, {"changes", std::move(ids)}});
+    }
+    return list;
+}
+
+std::optional<OrderedJson> ObserveUndo(const std::vector<UndoExpectation>* expected, const CheckView& view)
+{
+    return NamedChangesJson(view.session.undo().Closed(), expected);
+}
+
+std::optional<OrderedJson> ObserveRedo(const std::vector<UndoExpectation>* expected, const CheckView& view)
+{
+    return NamedChangesJson(view.session.undo().Undone(), expected);
+}
+
+OrderedJson BoxJson(const Box& box)
+{
+    return OrderedJson::array({box.xMin, box.yMin, box.xMax, box.yMax});
+}
+
+// JSON numbers read back to the same doubles, so an exact box stays exact.
+std::optional<OrderedJson> ObserveBoxes(const std::vector<BoxExpectation>* expected, const CheckView& view)
+{
+    std::vector<std::pair<std::string, bool>> ids;  // with exact
+    if (expected != nullptr)
+        for (const BoxExpectation& box : *expected)
+            ids.emplace_back(box.id, box.exact);
+    else
+        for (const std::string& id : ChangedElements(view, true))
+            ids.emplace_back(id, false);
+    OrderedJson boxes = OrderedJson::object();
+    for (const auto& [id, exact] : ids) {
+        const Element* element = view.session.plan().FindById(id);
+        if (element == nullptr)
+            return std::nullopt;
+        boxes[id] = exact ? OrderedJson{{"box", BoxJson(element->box)}, {"exact", true}} : BoxJson(element->box);
+    }
+    return boxes;
+}
+
+std::optional<OrderedJson> ObserveMoves(const std::vector<ElementMovesExpectation>* expected, const CheckView& view)
+{
+    std::unordered_set<std::string> exact;
+    if (expected != nullptr)
+        for (const ElementMovesExpectation& element : *expected)
+            if (!element.moves.empty() && std::all_of(element.moves.begin(), element.moves.end(),
+                                                      [](const MoveExpectation& move) { return move.exact; }))
+                exact.insert(element.id);
+    OrderedJson moves = OrderedJson::object();
+    for (const ElementChange* change : view.window.moves) {
+        OrderedJson by = OrderedJson::array({change->boxAfter->xMin - change->boxBefore->xMin,
+                                             change->boxAfter->yMin - change->boxBefore->yMin});
+        if (exact.count(change->elementId) != 0)
+            by = OrderedJson{{"by", std::move(by)}, {"exact", true}};
+        OrderedJson& element = moves[change->elementId];
+        if (element.is_null()) {
+            element = std::move(by);
+        } else {
+            // A second move: the element's value becomes the list of its moves.
+            const bool listed = element.is_array() && !element.empty() && !element[0].is_number();
+            if (!listed)
+                element = OrderedJson::array({element});
+            element.push_back(std::move(by));
+        }
+    }
+    return moves;
+}
+
 }  // namespace
 
 CheckKind TextsCheck()
 {
-    return MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts, CheckTexts);
+    return Observing(MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts, CheckTexts),
+                     ObserveTexts);
 }
 
 CheckKind UndoCheck()
 {
-    return MakeCheckKind<std::vector<UndoExpectation>>("undo", CheckKind::Scope::Everywhere, ReadUndo, CheckUndo);
+    return Observing(MakeCheckKind<std::vector<UndoExpectation>>("undo", CheckKind::Scope::Everywhere, ReadUndo,
+                                                                 CheckUndo),
+                     ObserveUndo);
 }
 
 CheckKind RedoCheck()
 {
-    return MakeCheckKind<std::vector<UndoExpectation>>("redo", CheckKind::Scope::Everywhere, ReadUndo, CheckRedo);
+    return Observing(MakeCheckKind<std::vector<UndoExpectation>>("redo", CheckKind::Scope::Everywhere, ReadUndo,
+                                                                 CheckRedo),
+                     ObserveRedo);
 }
 
 CheckKind BoxesCheck()
 {
-    return MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere, ReadBoxes, CheckBoxes);
+    return Observing(MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere, ReadBoxes,
+                                                                CheckBoxes),
+                     ObserveBoxes);
 }
 
 CheckKind MovesCheck()
 {
-    return MakeCheckKind<std::vector<ElementMovesExpectation>>("moves", CheckKind::Scope::Everywhere, ReadMoves,
-                                                               CheckMoves);
+    return Observing(MakeCheckKind<std::vector<ElementMovesExpectation>>("moves", CheckKind::Scope::Everywhere,
+                                                                         ReadMoves, CheckMoves),
+                     ObserveMoves);
 }
 
 }  // namespace host

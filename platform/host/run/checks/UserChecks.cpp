@@ -6,6 +6,7 @@
 #include "util/NumberText.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace host {
@@ -112,18 +113,53 @@ void CheckInputs(const std::vector<InputExpectation>& expected, CheckRun& check)
                (wanted.empty() ? std::string(" none") : wanted));
 }
 
+// ---- what each sees, written as its value (run --accept) ---------------------------
+
+// By message, with the buttons where the expect checks any.
+std::optional<OrderedJson> ObserveAlerts(const std::vector<AlertExpectation>* expected, const CheckView& view)
+{
+    const bool buttons = expected != nullptr && std::any_of(expected->begin(), expected->end(),
+                                                            [](const AlertExpectation& alert) { return alert.buttons; });
+    OrderedJson alerts = OrderedJson::array();
+    for (const dg::Alert& alert : view.window.alerts) {
+        if (!IsUtf8(alert.message))
+            return std::nullopt;
+        if (buttons)
+            alerts.push_back({{"message", alert.message}, {"buttons", alert.buttons}});
+        else
+            alerts.push_back(alert.message);
+    }
+    return alerts;
+}
+
+std::optional<OrderedJson> ObserveInputs(const std::vector<InputExpectation>*, const CheckView& view)
+{
+    OrderedJson inputs = OrderedJson::array();
+    for (const InputRequest& input : view.window.inputs) {
+        if (!IsUtf8(input.prompt))
+            return std::nullopt;
+        if (input.kind == InputRequest::Kind::Line)
+            inputs.push_back({{"line", input.prompt}, {"from", {input.lineStart.x, input.lineStart.y}}});
+        else
+            inputs.push_back({{"point", input.prompt}});
+    }
+    return inputs;
+}
+
 }  // namespace
 
 CheckKind AlertsCheck()
 {
-    return MakeCheckKind<std::vector<AlertExpectation>>("alerts", CheckKind::Scope::Everywhere, ReadAlerts,
-                                                        CheckAlerts);
+    return Observing(MakeCheckKind<std::vector<AlertExpectation>>("alerts", CheckKind::Scope::Everywhere, ReadAlerts,
+                                                                  CheckAlerts),
+                     ObserveAlerts);
 }
 
 CheckKind InputsCheck()
 {
-    return MakeCheckKind<std::vector<InputExpectation>>("inputs", CheckKind::Scope::Everywhere, ReadInputs,
-                                                        CheckInputs);
+    return Observing(MakeCheckKind<std::vector<InputExpectation>>("inputs", CheckKind::Scope::Everywhere, ReadInputs,
+                                                                  CheckInputs),
+                     ObserveInputs);
 }
 
 }  // namespace host

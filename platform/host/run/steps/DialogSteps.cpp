@@ -7,6 +7,7 @@
 // is disabled: not delivered), and from there to the module's callback.
 #include "run/steps/Steps.h"
 
+#include "run/steps/LeftAlone.h"
 #include "run/steps/StepContext.h"
 #include "session/AddOnProfile.h"
 #include "util/Text.h"
@@ -63,10 +64,11 @@ std::string DialogName(const dg::DialogSnapshot& dialog)
 // taken inside): its outcome in the summary, and an action not delivered is a
 // problem unless the step expected as much.
 void Outcome(StepContext& run, const Step& step, const std::string& action, const dg::ActionResult& result,
-             const std::optional<bool>& expected, size_t taken, size_t changesBefore)
+             const std::optional<bool>& expected, size_t taken, const WorkMark& before)
 {
     run.ShowReturn(step, taken);
-    run.ShowNamedChanges(changesBefore);
+    run.ShowNamedChanges(before.changes);
+    ShowLeftAlone(run, before);
     if (result.delivered)
         run.out << "  delivered; the callback answered " << result.answer
                 << (result.closed ? "; the dialog closed" : "") << "\n";
@@ -172,7 +174,7 @@ void RunClick(const Click& click, const Step& step, StepContext& run)
     const std::string action = "the click on " + target + " of " + DialogName(dialog);
     run.out << "step " << step.number << ": click " << target << " of " << DialogName(dialog) << "\n";
     const size_t taken = run.Taken();
-    const size_t changesBefore = run.Session().undo().Closed().size();
+    const WorkMark before = MarkWork(run);
     const dg::ActionResult result = run.CallModule(action, [&] {
         switch (click.target) {
         case Click::Target::CloseBox: return dg::ClickCloseBox(dialog.id);
@@ -180,7 +182,7 @@ void RunClick(const Click& click, const Step& step, StepContext& run)
         default: return dg::ClickItem(dialog.id, item);
         }
     });
-    Outcome(run, step, action, result, click.delivered, taken, changesBefore);
+    Outcome(run, step, action, result, click.delivered, taken, before);
 }
 
 // ---- message ------------------------------------------------------------------------
@@ -207,11 +209,11 @@ void RunMessage(const DialogMessage& message, const Step& step, StepContext& run
                              (message.msgData != 0 ? " (msgData " + std::to_string(message.msgData) + ")" : "");
     run.out << "step " << step.number << ": " << what << "\n";
     const size_t taken = run.Taken();
-    const size_t changesBefore = run.Session().undo().Closed().size();
+    const WorkMark before = MarkWork(run);
     const dg::ActionResult result = run.CallModule(what, [&] {
         return dg::SendDialogMessage(dialog.id, message.message, message.item, message.msgData);
     });
-    Outcome(run, step, what, result, message.delivered, taken, changesBefore);
+    Outcome(run, step, what, result, message.delivered, taken, before);
 }
 
 // ---- control ------------------------------------------------------------------------------
@@ -250,11 +252,12 @@ void RunControl(const PaletteControl& control, const Step& step, StepContext& ru
                              std::to_string(palette->dialogId) + ")";
     run.out << "step " << step.number << ": " << what << "\n";
     const size_t taken = run.Taken();
-    const size_t changesBefore = run.Session().undo().Closed().size();
+    const WorkMark before = MarkWork(run);
     const Int32 answer = run.CallModule("the palette control callback",
                                         [&] { return palette->callback(palette->dialogId, control.message); });
     run.ShowReturn(step, taken);
-    run.ShowNamedChanges(changesBefore);
+    run.ShowNamedChanges(before.changes);
+    ShowLeftAlone(run, before);
     run.out << "  the control callback answered " << answer << "\n";
 }
 

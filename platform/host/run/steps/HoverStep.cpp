@@ -53,8 +53,8 @@ void RunHover(const Hover& hover, const Step& step, StepContext& run)
     std::optional<std::string> shown;
     if (item != nullptr && item->visible && !item->tooltip.empty())
         shown = item->tooltip;
-    run.out << "step " << step.number << ": hover over " << place << " of " << Quoted(dialog.title) << ": "
-            << (shown ? "tooltip " + Quoted(*shown) : std::string("no tooltip")) << "\n";
+    run.out << "step " << step.number << ": hover over " << place << " of " << QuotedExcerpt(dialog.title) << ": "
+            << (shown ? "tooltip " + QuotedExcerpt(*shown, SentenceSize) : std::string("no tooltip")) << "\n";
     if (hover.tooltip) {
         const std::optional<std::string>& wanted = *hover.tooltip;
         std::pair<std::string, std::string> texts{"none", "none"};

@@ -49,7 +49,7 @@ void Answer(const InputStep& input, const Step& step, StepContext& run)
     answer.point = input.at;
     run.out << "step " << step.number << ": "
             << (answer.cancelled ? std::string("cancel") : std::string(line ? "line end " : "point ") + PointText(input.at))
-            << " for " << Quoted(wait->input->prompt) << "\n";
+            << " for " << QuotedExcerpt(wait->input->prompt, SentenceSize) << "\n";
     wait->answer = answer;
 }
 

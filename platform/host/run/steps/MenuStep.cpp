@@ -2,6 +2,7 @@
 // the user picks a menu item; the module's menu handler runs it.
 #include "run/steps/Steps.h"
 
+#include "run/steps/LeftAlone.h"
 #include "run/steps/StepContext.h"
 #include "session/AddOnProfile.h"
 #include "session/ErrorCodes.h"
@@ -71,13 +72,14 @@ std::string Loosely(const std::string& text)
 }
 
 // The first item of the registered menus that differs from text only by
-// case, spaces or "..." written as one character; empty when none does.
+// case, spaces, "..." written as one character or left out ("Align" for
+// "Align..."); empty when none does.
 std::string SimilarItem(HostSession& session, const std::string& text)
 {
     const std::string loose = Loosely(text);
     for (const RegisteredMenu& menu : session.Menus())
         for (const std::string& item : menu.items)
-            if (item != "-" && Loosely(item) == loose)
+            if (item != "-" && (Loosely(item) == loose || Loosely(item) == loose + "..."))
                 return item;
     return "";
 }
@@ -92,7 +94,7 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
     Int32 item = pick.item;
     std::string label;
     if (pick.kind == MenuPick::Kind::ItemText) {
-        label = Quoted(pick.text);
+        label = QuotedExcerpt(pick.text);
         bool found = false;
         for (const RegisteredMenu& menu : session.Menus())
             for (size_t i = 0; i < menu.items.size() && !found; ++i)
@@ -114,7 +116,7 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
         label = "item " + std::to_string(item) + " of menu " + std::to_string(menuId);
         const RegisteredMenu* menu = session.FindMenu(menuId);
         if (menu != nullptr && item >= 1 && (size_t)item <= menu->items.size())
-            label = Quoted(menu->items[(size_t)item - 1]) + " (" + label + ")";
+            label = QuotedExcerpt(menu->items[(size_t)item - 1]) + " (" + label + ")";
     }
 
     out << "step " << step.number << ": pick " << label << "\n";
@@ -127,7 +129,7 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
     std::memset(&params, 0, sizeof params);
     params.menuResID = menuId;
     params.itemIndex = item;
-    const size_t changesBefore = session.undo().Closed().size();
+    const WorkMark before = MarkWork(run);
     std::vector<int> refusedBefore;
     for (const Element& element : session.plan().Elements())
         refusedBefore.push_back(element.refusedWrites);
@@ -143,7 +145,8 @@ void Run(const MenuPick& pick, const Step& step, StepContext& run)
         undo.CloseChange();
     }
 
-    run.ShowNamedChanges(changesBefore);
+    run.ShowNamedChanges(before.changes);
+    ShowLeftAlone(run, before);
     const std::vector<Element>& elements = session.plan().Elements();
     for (size_t i = 0; i < elements.size() && i < refusedBefore.size(); ++i)
         if (elements[i].refusedWrites > refusedBefore[i])

@@ -20,7 +20,7 @@ Chosen Read(const Json& value, const ReadContext& context, const std::string& wh
 {
     Chosen chosen{ChosenElements(context, value, where), ""};
     if (value.is_object())
-        chosen.by = value.contains("layer") ? "layer " + Quoted(value["layer"].get<std::string>())
+        chosen.by = value.contains("layer") ? "layer " + QuotedExcerpt(value["layer"].get<std::string>())
                                             : "type " + value["type"].get<std::string>();
     return chosen;
 }
