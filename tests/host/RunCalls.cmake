@@ -8,7 +8,10 @@
 #                  entry is refused as a bad command line
 #   MODE compare:  compare-calls on the small results in CALLS: the same
 #                  file matches; two that differ give the first difference;
-#                  a result without calls is bad input
+#                  a result without calls is bad input; and on what run
+#                  writes: two runs of DEMO with entry 70 faulted (its box
+#                  left unfilled) match, and so do two with their calls
+#                  limited to some entries
 #   cmake -DHOST=... [-DEMULATOR=...] -DMODE=... [-DDEMO=... -DLINES=...] [-DCALLS=...] -DOUT=... -P RunCalls.cmake
 set(failures "")
 if(MODE STREQUAL "demo")
@@ -105,6 +108,32 @@ elseif(MODE STREQUAL "compare")
   if(NOT status EQUAL 2 OR NOT message MATCHES "no-calls.calls: no \"hostCalls\"")
     string(APPEND failures "a result without calls: exit ${status}, expected 2; message: ${message}")
   endif()
+
+  file(REMOVE_RECURSE ${OUT})
+  file(MAKE_DIRECTORY ${OUT})
+  file(READ ${DEMO} demo)
+  string(REGEX REPLACE "^{" "{\"host\": {\"faults\": [{\"entry\": 70, \"answer\": \"APIERR_BADPARS\"}]}, " faulted "${demo}")
+  file(WRITE ${OUT}/faulted.json "${faulted}")
+  foreach(options "--calls" "--calls-entries;70,144,FreeHandle")
+    string(MAKE_C_IDENTIFIER "${options}" name)
+    foreach(run first second)
+      execute_process(COMMAND ${EMULATOR} ${HOST} run ${OUT}/faulted.json ${options} --out ${OUT}/${name}-${run}
+                      --trace ${OUT}/${name}-${run}.trace RESULT_VARIABLE status ERROR_VARIABLE summary)
+      if(NOT EXISTS ${OUT}/${name}-${run}/result.json)
+        string(APPEND failures "${options}: no result.json (exit ${status})\n${summary}\n")
+      endif()
+    endforeach()
+    file(READ ${OUT}/${name}-first/result.json result)
+    if(NOT result MATCHES "\"[0-9]+ 70 code=.CABO., [^\"]*box=not filled = APIERR_BADPARS\"")
+      string(APPEND failures "${options}: entry 70 is not in result.json's calls, its box not filled\n")
+    endif()
+    execute_process(COMMAND ${EMULATOR} ${HOST} compare-calls ${OUT}/${name}-first/result.json
+                            ${OUT}/${name}-second/result.json
+                    RESULT_VARIABLE status ERROR_VARIABLE message)
+    if(NOT status EQUAL 0 OR NOT message STREQUAL "")
+      string(APPEND failures "two runs with ${options}: exit ${status}, expected 0; message:\n${message}")
+    endif()
+  endforeach()
 endif()
 if(failures)
   message(FATAL_ERROR "${failures}")
