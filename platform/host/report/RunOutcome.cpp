@@ -1,6 +1,7 @@
 #include "report/RunOutcome.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace host {
 
@@ -26,6 +27,21 @@ void KeepPlanBefore(RunOutcome& record, std::vector<Element> startPlan)
     size_t changed = 0;
     for (size_t i = 0; i < common; ++i)
         changed += SameElement(startPlan[i], record.planAfter[i]) ? 0 : 1;
+    // Most of the plan changed (a whole floor's command): the changed
+    // elements are gathered at the front of the start plan itself, so that
+    // no second array of them is made beside it while both plans are held.
+    if (changed * 2 > startPlan.size()) {
+        size_t kept = 0;
+        for (size_t i = 0; i < common; ++i)
+            if (!SameElement(startPlan[i], record.planAfter[i])) {
+                if (kept != i)
+                    startPlan[kept] = std::move(startPlan[i]);
+                ++kept;
+            }
+        startPlan.erase(startPlan.begin() + (std::ptrdiff_t)kept, startPlan.end());
+        record.planBefore = std::move(startPlan);
+        return;
+    }
     record.planBefore.clear();
     record.planBefore.reserve(changed);
     for (size_t i = 0; i < common; ++i)

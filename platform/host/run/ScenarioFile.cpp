@@ -214,8 +214,11 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;
     }
-    // The elements the run changed, as they were: out of the scenario's plan,
-    // which is needed no more.
+    // The steps and their expectations are needed no more (a whole floor's
+    // are as large as its plan); then the elements the run changed, as they
+    // were: out of the scenario's plan, which is needed no more either.
+    std::vector<Step>().swap(scenario.steps);
+    scenario.expectAtEnd.reset();
     KeepPlanBefore(record, std::move(scenario.plan));
     if (live != nullptr) {
         live->flush();

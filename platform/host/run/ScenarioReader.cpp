@@ -95,7 +95,13 @@ public:
         }
     }
 
-    void PlanEnd() override { planRead = !planError; }
+    void PlanEnd() override
+    {
+        planRead = !planError;
+        // Grown an element at a time: what it grew beyond its elements is
+        // given back, as the plan is held for the whole run.
+        scenario.plan.shrink_to_fit();
+    }
 
     bool TakeStep(json& object, size_t i) override
     {
