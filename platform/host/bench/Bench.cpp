@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
+#include <string>
 
 #if defined(_WIN32)
 #  include <process.h>
@@ -37,6 +39,44 @@
 namespace host {
 
 namespace {
+
+// A run's summary, counted and let go as it is written: only its length is a
+// figure, and its start is kept for a run that went wrong. A whole floor's
+// summary with --calls is more than a 32-bit process can hold in a string
+// (a string stream would fail, and every count after it with it).
+class CountedSummary : public std::streambuf {
+public:
+    static constexpr size_t kept = 4000;
+
+    void Restart()
+    {
+        count = 0;
+        start.clear();
+    }
+    double             Bytes() const { return (double)count; }
+    const std::string& Start() const { return start; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        xsputn(&byte, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* bytes, std::streamsize n) override
+    {
+        if (start.size() < kept)
+            start.append(bytes, std::min((size_t)n, kept - start.size()));
+        count += (long long)n;
+        return n;
+    }
+
+private:
+    long long   count = 0;
+    std::string start;
+};
 
 namespace fs = std::filesystem;
 
@@ -101,18 +141,20 @@ std::vector<Figure> ScenarioRuns(const BenchOptions& options, const fs::path& fo
             requests.push_back(request);
         }
     std::vector<Timed> runs;
-    std::ostringstream quiet;
+    CountedSummary counted;
+    std::ostream quiet(&counted);
     std::map<size_t, double> summaryBytes;
     for (size_t i = 0; i < requests.size(); ++i) {
         const int size = sizes[i % sizes.size()];
         const ScenarioFileRequest& request = requests[i];
         runs.push_back({[] {},
-                        [&quiet, &summaryBytes, i, size, request] {
-                            quiet.str("");
+                        [&counted, &quiet, &summaryBytes, i, size, request] {
+                            counted.Restart();
+                            quiet.clear();
                             if (RunScenarioFile(request, quiet, quiet) != ExitHeld)
                                 throw BenchFailure("the scenario of " + std::to_string(size) +
-                                                   " elements did not pass:\n" + quiet.str().substr(0, 4000));
-                            summaryBytes[i] = (double)quiet.tellp();
+                                                   " elements did not pass:\n" + counted.Start());
+                            summaryBytes[i] = counted.Bytes();
                         },
                         [] {}});
     }
