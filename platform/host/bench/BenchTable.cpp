@@ -40,7 +40,7 @@ std::string Grouped(int value)
 std::string Padded(const std::string& text, size_t width, bool right = true)
 {
     if (text.size() >= width)
-        return text;
+        return right ? " " + text : text;  // a column as wide as its heading still stands apart
     return right ? std::string(width - text.size(), ' ') + text : text + std::string(width - text.size(), ' ');
 }
 
