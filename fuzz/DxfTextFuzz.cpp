@@ -1,5 +1,5 @@
 // A drawing's text value as the host reads it and writes it back
-// (platform/host/dxf/DxfText.h), in any code page, UTF-8 or not, TEXT or
+// (platform/host/scenario/dxf/DxfText.h), in any code page, UTF-8 or not, TEXT or
 // MTEXT: the input's first byte chooses (bit 0 MTEXT, bit 1 UTF-8, the
 // rest the code page), the rest is the value. Whatever the value:
 //   - the host's text holds no NUL, one byte a character, '?' counted for

@@ -1,5 +1,5 @@
 // Makes the fuzz targets' seed corpora from what the tests use:
-//   fuzz_seeds OUT [--res FILE...] [--scenario FILE...] [--elf FILE...] [--pe FILE...] [--dxf-text FILE...]
+//   fuzz_seeds OUT [--res FILE...] [--scenario FILE...] [--elf FILE...] [--pe FILE...] [--dxf FILE...]
 // writes into OUT/<target>/ one file per seed, named by its content:
 //   res_file       each compiled resource file (.res) given
 //   string_list, dialog_layout, tooltips, icon_image
@@ -12,6 +12,8 @@
 //   case_change, align_command
 //                  the module's commands on the plans of their unit tests,
 //                  encoded as the fake host of each target reads its input
+//   dxf_drawing    each drawing given; OUT/dxf_drawing.dict holds the
+//                  groups and values that make a drawing's structure
 //   dxf_text       each text value of each drawing given, and values no
 //                  writer means; OUT/dxf_text.dict holds the codes
 #include "FuzzInput.h"
@@ -95,10 +97,11 @@ void CollectWords(const nlohmann::json& value, std::set<std::string>& words)
     }
 }
 
-// One dictionary entry: the word as a JSON string, escaped as libFuzzer reads it.
-std::string DictEntry(const std::string& word)
+// A dictionary entry: the bytes as libFuzzer reads them, every one that is
+// no plain character escaped.
+std::string EscapedEntry(const std::string& word)
 {
-    std::string entry = "\"\\\"";
+    std::string entry = "\"";
     for (unsigned char c : word) {
         if (c == '"' || c == '\\' || c < 0x20 || c >= 0x7F) {
             char hex[5];
@@ -108,7 +111,13 @@ std::string DictEntry(const std::string& word)
             entry += (char)c;
         }
     }
-    return entry + "\\\"\"";
+    return entry + "\"";
+}
+
+// One dictionary entry of a scenario: the word as a JSON string.
+std::string DictEntry(const std::string& word)
+{
+    return EscapedEntry("\"" + word + "\"");
 }
 
 std::vector<uint8_t> ModuleFileSeed(uint8_t format, const std::string& path)
@@ -227,22 +236,6 @@ void CommandSeeds(const fs::path& out)
 
 // ---- a drawing's texts ------------------------------------------------------------
 
-// One dictionary entry: the bytes themselves, escaped as libFuzzer reads them.
-std::string ByteEntry(const std::string& bytes)
-{
-    std::string entry = "\"";
-    for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            entry += escaped;
-        } else {
-            entry += (char)c;
-        }
-    }
-    return entry + "\"";
-}
-
 // The first byte fuzz_dxf_text reads: bit 0 MTEXT, bit 1 UTF-8, the rest the
 // index of the code page in the host's tables.
 uint8_t TextCodingByte(bool mtext, bool utf8, const std::string& codePage)
@@ -293,7 +286,7 @@ void DxfTextSeeds(const fs::path& out, const std::string& path)
         else if (variable == "$DWGCODEPAGE" && code == 3)
             codePage = value;
         if ((code == 1 || code == 3 || code == 304) && type != "SECTION")
-            values.emplace_back(type != "TEXT", value);
+            values.emplace_back(type != "TEXT" && type != "ATTRIB", value);
     }
     const bool utf8 = version >= "AC1021";
     for (const auto& [mtext, value] : values)
@@ -313,9 +306,32 @@ void HostileTextSeeds(const fs::path& out)
     for (const char* code : {"^", "^ ", "^J", "^I", "^@", "\\U+00E9", "\\U+", "\\M+18140", "\\P", "\\N", "\\~",
                              "\\S", "\\C", "\\c", "\\H", "\\W", "\\T", "\\Q", "\\A", "\\f", "\\p", "\\L",
                              "\\X", "\\\\", "{", "}", ";", "%%", "%%d", "%%u", "%%%"})
-        dict << ByteEntry(code) << "\n";
+        dict << EscapedEntry(code) << "\n";
     if (!dict)
         throw std::runtime_error((out / "dxf_text.dict").string() + ": cannot be written");
+}
+
+// The groups that give a drawing its structure, and values that test its
+// numbers, as libFuzzer's dictionary entries.
+void WriteDrawingDict(const fs::path& path)
+{
+    static const char* const entries[] = {
+        "  0\nSECTION\n  2\nENTITIES\n", "  0\nSECTION\n  2\nBLOCKS\n", "  0\nSECTION\n  2\nHEADER\n",
+        "  0\nSECTION\n  2\nTABLES\n", "  0\nENDSEC\n", "  0\nEOF\n", "  0\nBLOCK\n", "  0\nENDBLK\n",
+        "  0\nTEXT\n", "  0\nMTEXT\n", "  0\nATTRIB\n", "  0\nINSERT\n", "  0\nSEQEND\n", "  0\nVERTEX\n",
+        "  0\nPOLYLINE\n", "  0\nLEADER\n", "  0\nMULTILEADER\n", "  0\nDIMENSION\n", "  0\nCIRCLE\n",
+        "  0\nLAYER\n", "  0\nHATCH\n", "  0\nLWPOLYLINE\n", "  9\n$ACADVER\n  1\nAC1015\n",
+        "  9\n$ACADVER\n  1\nAC1032\n", "  5\n", "  8\n", " 10\n", " 20\n", " 11\n", " 21\n", " 12\n",
+        " 22\n", " 40\n", " 41\n", " 42\n", " 44\n", " 45\n", " 50\n", " 62\n", " 67\n1\n", " 70\n",
+        " 71\n", " 72\n", " 73\n", " 74\n", "  1\n", "  2\n", "  3\n", "304\n", "340\n", "300\n", "301\n",
+        "999\n", "\r\n", "1e308", "-1e308", "1.7e308", "nan", "inf", "1e999", "12,5", "\\P", "\\U+2192",
+        "%%d", "{\\C1;", "}",
+    };
+    std::ofstream dict(path);
+    for (const char* entry : entries)
+        dict << EscapedEntry(entry) << "\n";
+    if (!dict)
+        throw std::runtime_error(path.string() + ": cannot be written");
 }
 
 }  // namespace
@@ -324,7 +340,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::cerr << "usage: fuzz_seeds OUT [--res FILE...] [--scenario FILE...] [--elf FILE...] [--pe FILE...] "
-                     "[--dxf-text FILE...]\n";
+                     "[--dxf FILE...]\n";
         return 2;
     }
     try {
@@ -346,7 +362,8 @@ int main(int argc, char** argv)
                     CollectWords(parsed, words);
             } else if (kind == "--elf" || kind == "--pe") {
                 WriteSeed(out / "module_file", ModuleFileSeed(kind == "--pe" ? 1 : 0, arg));
-            } else if (kind == "--dxf-text") {
+            } else if (kind == "--dxf") {
+                WriteSeed(out / "dxf_drawing", ReadFile(arg));
                 DxfTextSeeds(out, arg);
             } else {
                 throw std::runtime_error("unknown argument " + arg);
@@ -363,6 +380,7 @@ int main(int argc, char** argv)
             if (!dict)
                 throw std::runtime_error((out / name).string() + ": cannot be written");
         }
+        WriteDrawingDict(out / "dxf_drawing.dict");
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

@@ -32,11 +32,11 @@ fi
 root="$build/fuzz"
 mkdir -p "$root/logs"
 
-# The longest input each target gets: resource files and scenarios are larger
-# than the records of one command.
+# The longest input each target gets: resource files, drawings and scenarios
+# are larger than the records of one command.
 max_len() {
     case $1 in
-        res_file) echo 65536 ;;
+        res_file|dxf_drawing) echo 65536 ;;
         scenario) echo 16384 ;;
         module_file) echo 8192 ;;
         *) echo 4096 ;;

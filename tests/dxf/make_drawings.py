@@ -12,6 +12,8 @@ Writes into OUTPUT_FOLDER:
                    reader does not know, a character outside code page 1252
   old.dxf          a small R2000 drawing in code page 1252, with a character
                    outside it written as \\U+XXXX
+  floor-small.dxf  the same floor plan of 2 by 2 rooms, a seed of the fuzz
+                   target dxf_drawing
   large.dxf        ENTITIES entities (default 10000), for the load time
   dxf-case-change.json, dxf-align.json, dxf-old.json
                    scenarios on them, with the expected texts and boxes
@@ -134,6 +136,7 @@ def main():
     out = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
     os.makedirs(out, exist_ok=True)
+    floor(2, 2)[0].saveas(os.path.join(out, "floor-small.dxf"))
     doc, marks = floor(40, 30)
     doc.saveas(os.path.join(out, "floor.dxf"))
     odoc, omarks = old()

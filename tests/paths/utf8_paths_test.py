@@ -138,7 +138,8 @@ def drawings(args, folder):
 
     # The bench's scenario files, drawings and results, and its figures.
     keep = os.path.join(folder, "bänch")
-    run(args, ["bench", "--sizes", "2,4", "--warmups", "0", "--repetitions", "1", "--keep", keep,
+    run(args, ["bench", "--sizes", "2,4", "--drawing-sizes", "2,4", "--warmups", "0", "--repetitions", "1",
+               "--keep", keep,
                "--json", os.path.join(folder, "bänch ü.json")], cwd=args.out)
     has(keep, "drawing-2.dxf", "drawing-2.json", "floor-2.json")
     has(folder, "bänch ü.json")

@@ -15,6 +15,7 @@
 #include "bench/BenchSession.h"
 #include "bench/BenchTable.h"
 #include "bench/CommandFigures.h"
+#include "bench/CountedSummary.h"
 #include "bench/DxfRuns.h"
 #include "bench/PeakMemory.h"
 #include "bench/ReadyModule.h"
@@ -26,7 +27,6 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string>
 
 #if defined(_WIN32)
@@ -39,44 +39,6 @@
 namespace host {
 
 namespace {
-
-// A run's summary, counted and let go as it is written: only its length is a
-// figure, and its start is kept for a run that went wrong. A whole floor's
-// summary with --calls is more than a 32-bit process can hold in a string
-// (a string stream would fail, and every count after it with it).
-class CountedSummary : public std::streambuf {
-public:
-    static constexpr size_t kept = 4000;
-
-    void Restart()
-    {
-        count = 0;
-        start.clear();
-    }
-    double             Bytes() const { return (double)count; }
-    const std::string& Start() const { return start; }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        xsputn(&byte, 1);
-        return c;
-    }
-    std::streamsize xsputn(const char* bytes, std::streamsize n) override
-    {
-        if (start.size() < kept)
-            start.append(bytes, std::min((size_t)n, kept - start.size()));
-        count += (long long)n;
-        return n;
-    }
-
-private:
-    long long   count = 0;
-    std::string start;
-};
 
 namespace fs = std::filesystem;
 
@@ -221,8 +183,8 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err)
         err << "scenario runs at every size, " << options.warmups + options.repetitions << " rounds\n";
         for (Figure& figure : ScenarioRuns(options, folder, peakMemory, results))
             results.figures.push_back(std::move(figure));
-        err << "runs of a plan read from a drawing at every size\n";
-        results.figures.push_back(DxfPlanRuns(options, folder));
+        err << "runs of plans read from drawings at every drawing size\n";
+        results.drawings = DxfPlanRuns(options, folder, peakMemory);
     } catch (const BenchBadInput& error) {
         err << "zarik-host bench: " << error.what() << "\n";
         dropFolder();

@@ -11,6 +11,7 @@ namespace host {
 
 struct BenchOptions {
     std::vector<int>           sizes = {1000, 10000, 100000};  // ascending, each once
+    std::vector<int>           drawingSizes = {100000, 1000000};  // TEXTs of the drawings, likewise
     int                        warmups = 1;
     int                        repetitions = 7;
     std::string                module;

@@ -122,6 +122,27 @@ void WriteTable(std::ostream& out, const BenchOptions& options, const BenchResul
     out << "module load to ready (attach, the two exports, entries 1 to 3): "
         << Fixed(Median(results.loadTimes) * 1e3, 3) << " ms, "
         << "median of " << results.loadTimes.size() << "\n";
+
+    const DrawingRuns& drawings = results.drawings;
+    out << "\nplans read from drawings of TEXTs (every text made capitals and aligned); per TEXT\n\n";
+    out << Padded("", 44, false);
+    for (int size : options.drawingSizes)
+        out << Padded(Grouped(size), 12);
+    out << "\n";
+    auto row = [&](const std::string& name, const std::map<int, double>& values, double scale, int decimals) {
+        out << Padded(name, 44, false);
+        for (int size : options.drawingSizes) {
+            const auto found = values.find(size);
+            out << Padded(found == values.end() ? "-" : Fixed(found->second / size * scale, decimals), 12);
+        }
+        out << "\n";
+    };
+    row("drawing read, bare parse (microseconds)", drawings.parseSeconds, 1e6, 2);
+    row("its plan made (microseconds)", drawings.planSeconds, 1e6, 2);
+    row("DXF plan run (microseconds)", drawings.runSeconds, 1e6, 2);
+    row("drawing file (bytes)", drawings.fileBytes, 1, 1);
+    row("held by the bare parse (bytes)", drawings.heldBytes, 1, 1);
+    row("peak of the run, a process of its own (bytes)", drawings.peakBytes, 1, 1);
 }
 
 std::string ResultsJson(const BenchOptions& options, const BenchResults& results)
@@ -154,6 +175,18 @@ std::string ResultsJson(const BenchOptions& options, const BenchResults& results
         result["outputBytes"][std::to_string(size)] = bytes;
     for (const auto& [size, bytes] : results.traceBytes)
         result["traceBytes"][std::to_string(size)] = bytes;
+    json drawings = {{"sizes", options.drawingSizes}};
+    auto perText = [&](const char* key, const std::map<int, double>& values, double scale) {
+        for (const auto& [size, value] : values)
+            drawings[key][std::to_string(size)] = value / size * scale;
+    };
+    perText("parseMicrosecondsPerText", results.drawings.parseSeconds, 1e6);
+    perText("planMicrosecondsPerText", results.drawings.planSeconds, 1e6);
+    perText("runMicrosecondsPerText", results.drawings.runSeconds, 1e6);
+    perText("fileBytesPerText", results.drawings.fileBytes, 1);
+    perText("parseHeldBytesPerText", results.drawings.heldBytes, 1);
+    perText("runPeakBytesPerText", results.drawings.peakBytes, 1);
+    result["drawings"] = drawings;
     return result.dump(2) + "\n";
 }
 

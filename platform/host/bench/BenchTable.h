@@ -3,6 +3,7 @@
 #define ZARIK_HOST_BENCH_TABLE_H
 
 #include "bench/BenchOptions.h"
+#include "bench/DxfRuns.h"
 #include "bench/Timing.h"
 
 #include <map>
@@ -21,11 +22,13 @@ struct BenchResults {
     std::map<int, double> outputBytes;     // what the plain run wrote: the out folder and the summary
     std::map<int, double> traceBytes;      // the module's trace of it
     std::vector<double>   loadTimes;  // seconds of each load to ready
+    DrawingRuns           drawings;   // at the drawing sizes
 };
 
 // The table: microseconds per element at each size, the growth from the
 // smallest plan to the largest, the module-to-floor ratios, the peak memory
-// and the load time.
+// and the load time; then the runs of drawings, per TEXT: their bare parse,
+// their plan, the whole run, the bytes the parse holds and the run's peak.
 void WriteTable(std::ostream& out, const BenchOptions& options, const BenchResults& results);
 
 // The same figures as a JSON document.

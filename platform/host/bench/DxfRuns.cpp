@@ -1,11 +1,15 @@
 #include "bench/DxfRuns.h"
 
 #include "bench/BenchErrors.h"
+#include "bench/CountedSummary.h"
 #include "run/ScenarioFile.h"
+#include "scenario/dxf/DxfDrawing.h"
+#include "scenario/dxf/DxfPlan.h"
 #include "util/AtomicFile.h"
 #include "util/NumberText.h"
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 namespace host {
@@ -14,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A drawing of size entities in the form an R2000 drawing has them (header
-// and entities, each entity with its handle and layer): even ones texts,
-// odd ones lines, in a grid of 100 columns 2 m apart.
+// A drawing of size TEXTs in the form an R2000 drawing has them (header and
+// entities, each entity with its handle and layer), in a grid of 100
+// columns 2 m apart.
 std::string Drawing(int size)
 {
     std::ostringstream out;
@@ -36,26 +40,14 @@ std::string Drawing(int size)
         char handle[16];
         std::snprintf(handle, sizeof handle, "%X", 0x100 + i);
         const double x = 250000.0 + (i % 100) * 2000.0, y = 480000.0 + (i / 100) * 1500.0;
-        if (i % 2 == 0) {
-            group(0, "TEXT");
-            group(5, handle);
-            group(8, "A-ANNO");
-            group(10, NumberText(x));
-            group(20, NumberText(y));
-            group(30, "0");
-            group(40, "200");
-            group(1, "Room " + std::to_string(i) + " north wing");
-        } else {
-            group(0, "LINE");
-            group(5, handle);
-            group(8, "A-WALL");
-            group(10, NumberText(x));
-            group(20, NumberText(y));
-            group(30, "0");
-            group(11, NumberText(x + 1500));
-            group(21, NumberText(y + 700));
-            group(31, "0");
-        }
+        group(0, "TEXT");
+        group(5, handle);
+        group(8, "A-ANNO");
+        group(10, NumberText(x));
+        group(20, NumberText(y));
+        group(30, "0");
+        group(40, "200");
+        group(1, "Room " + std::to_string(i));
     }
     group(0, "ENDSEC");
     group(0, "EOF");
@@ -66,28 +58,40 @@ std::string Drawing(int size)
 std::string Scenario(const std::string& drawing)
 {
     return "{\n"
-           " \"description\": \"The bench's drawing: every text made capitals, every line aligned onto one line.\",\n"
+           " \"description\": \"The bench's drawing: every text made capitals and aligned onto one line.\",\n"
            " \"plan\": {\"dxf\": \"" + drawing + "\"},\n"
            " \"selection\": {\"type\": \"text\"},\n"
            " \"steps\": [\n"
            "  {\"menu\": \"To Uppercase\"},\n"
-           "  {\"select\": {\"layer\": \"A-WALL\"}},\n"
            "  {\"menu\": \"Align...\"},\n"
            "  {\"click\": {\"dialog\": \"Align\", \"direction\": \"vertical\"}},\n"
            "  {\"point\": [240000, 470000]},\n"
-           "  {\"lineEnd\": [240000, 900000]}\n"
+           "  {\"lineEnd\": [240000, 3000000]}\n"
            " ]\n"
            "}\n";
 }
 
+// What the parse holds, by the capacity of what it keeps.
+double HeldBytes(const dxf::Drawing& drawing)
+{
+    return (double)drawing.bytes.capacity() + (double)drawing.groups.capacity() * sizeof(dxf::Group) +
+           (double)drawing.entities.capacity() * sizeof(dxf::Entity);
+}
+
 }  // namespace
 
-Figure DxfPlanRuns(const BenchOptions& options, const fs::path& folder)
+DrawingRuns DxfPlanRuns(const BenchOptions& options, const fs::path& folder, PeakMemory& peakMemory)
 {
+    const std::vector<int>& sizes = options.drawingSizes;
+    DrawingRuns figures;
     std::vector<ScenarioFileRequest> requests;
-    for (int size : options.sizes) {
+    std::vector<std::string> drawings;
+    for (int size : sizes) {
         const std::string name = "drawing-" + std::to_string(size);
-        WriteFileAtomically((folder / (name + ".dxf")).u8string(), Drawing(size));
+        const std::string bytes = Drawing(size);
+        figures.fileBytes[size] = (double)bytes.size();
+        drawings.push_back((folder / (name + ".dxf")).u8string());
+        WriteFileAtomically(drawings.back(), bytes);
         ScenarioFileRequest request;
         request.scenario = (folder / (name + ".json")).u8string();
         request.module = options.module;
@@ -96,25 +100,48 @@ Figure DxfPlanRuns(const BenchOptions& options, const fs::path& folder)
         WriteFileAtomically(request.scenario, Scenario(name + ".dxf"));
         requests.push_back(request);
     }
-    std::vector<Timed> runs;
-    std::ostringstream quiet;
-    for (size_t i = 0; i < requests.size(); ++i) {
-        const int size = options.sizes[i];
+    // Three things a size, side by side: the bare parse, the plan, the run.
+    std::vector<Timed> timed;
+    // The runs' summaries counted, never held: at a million TEXTs one would
+    // be more than a string stream holds in a 32-bit process.
+    CountedSummary counted;
+    std::ostream quiet(&counted);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const int size = sizes[i];
+        const std::string drawing = drawings[i];
         const ScenarioFileRequest& request = requests[i];
-        runs.push_back({[] {},
-                        [&quiet, size, request] {
-                            quiet.str("");
-                            if (RunScenarioFile(request, quiet, quiet) != ExitHeld)
-                                throw BenchFailure("the drawing of " + std::to_string(size) +
-                                                   " entities did not pass:\n" + quiet.str());
-                        },
-                        [] {}});
+        timed.push_back({[] {},
+                         [&figures, size, drawing] {
+                             const dxf::Drawing read = dxf::ReadDrawing(drawing, drawing);
+                             figures.heldBytes[size] = HeldBytes(read);
+                         },
+                         [] {}});
+        timed.push_back({[] {}, [drawing] { dxf::LoadPlanDrawing(drawing, drawing); }, [] {}});
+        timed.push_back({[] {},
+                         [&counted, &quiet, size, request] {
+                             counted.Restart();
+                             quiet.clear();
+                             if (RunScenarioFile(request, quiet, quiet) != ExitHeld)
+                                 throw BenchFailure("the drawing of " + std::to_string(size) +
+                                                    " TEXTs did not pass:\n" + counted.Start());
+                         },
+                         [] {}});
     }
-    const std::vector<double> medians = MeasureSideBySide(runs, options.warmups, options.repetitions);
-    Figure figure{"DXF plan run", "run", {}};
-    for (size_t i = 0; i < requests.size(); ++i)
-        figure.seconds[options.sizes[i]] = medians[i];
-    return figure;
+    const std::vector<double> medians = MeasureSideBySide(timed, options.warmups, options.repetitions);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        figures.parseSeconds[sizes[i]] = medians[3 * i];
+        figures.planSeconds[sizes[i]] = medians[3 * i + 1];
+        figures.runSeconds[sizes[i]] = medians[3 * i + 2];
+        const ScenarioFileRequest& request = requests[i];
+        std::string failure;
+        if (std::optional<double> bytes = peakMemory.Of({"run", request.scenario, "--module", request.module,
+                                                         "--out", *request.out, "--trace", *request.trace},
+                                                        failure))
+            figures.peakBytes[sizes[i]] = *bytes;
+        if (!failure.empty())
+            throw BenchFailure(failure);
+    }
+    return figures;
 }
 
 }  // namespace host

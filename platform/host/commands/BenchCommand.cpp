@@ -17,24 +17,24 @@ constexpr int mostRuns = 10000000;
 
 // "1000,10000,100000": each a plan size from 2 elements, kept ascending and
 // each once.
-std::vector<int> SizeList(const std::string& list)
+std::vector<int> SizeList(const std::string& option, const std::string& list)
 {
     const CLI::Validator size = CLI::Range(2, mostRuns);
     std::vector<int> sizes;
     if (list.empty())
-        throw CLI::ValidationError("--sizes", "no size given");
+        throw CLI::ValidationError(option, "no size given");
     // Every comma stands between two sizes: "10," and "10,,20" are refused,
     // not read as the sizes they happen to hold.
     for (size_t start = 0;;) {
         const size_t comma = std::min(list.find(',', start), list.size());
         const std::string item = list.substr(start, comma - start);
         if (item.empty())
-            throw CLI::ValidationError("--sizes", "an empty size in \"" + list.substr(0, 64) +
+            throw CLI::ValidationError(option, "an empty size in \"" + list.substr(0, 64) +
                                                       (list.size() > 64 ? "...\"" : "\"") +
                                                       " (sizes are separated by single commas)");
         const std::string error = size(item);
         if (!error.empty())
-            throw CLI::ValidationError("--sizes", error);
+            throw CLI::ValidationError(option, error);
         sizes.push_back(std::stoi(item));
         if (comma == list.size())
             break;
@@ -45,14 +45,20 @@ std::vector<int> SizeList(const std::string& list)
     return sizes;
 }
 
-// --sizes, --repetitions, --warmups, --module, --keep and --json on app, into
-// options.
+// --sizes, --drawing-sizes, --repetitions, --warmups, --module, --keep and
+// --json on app, into options.
 void AddBenchOptions(CLI::App& app, BenchOptions& options)
 {
     app.add_option_function<std::string>(
-           "--sizes", [&options](const std::string& list) { options.sizes = SizeList(list); },
+           "--sizes", [&options](const std::string& list) { options.sizes = SizeList("--sizes", list); },
            "The plans' sizes, in elements, each from 2. Default:\n"
            "1000,10000,100000.")
+        ->type_name("N,N,...");
+    app.add_option_function<std::string>(
+           "--drawing-sizes",
+           [&options](const std::string& list) { options.drawingSizes = SizeList("--drawing-sizes", list); },
+           "The drawings' sizes, in TEXTs, each from 2. Default:\n"
+           "100000,1000000.")
         ->type_name("N,N,...");
     app.add_option("--repetitions", options.repetitions,
                    "The runs each figure is the median of. Default: 7.")

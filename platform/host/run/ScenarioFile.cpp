@@ -247,9 +247,9 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
     const std::shared_ptr<const dxf::PlanDrawing> drawing = scenario.drawing;
     scenario = Scenario();  // what the run left is all in the record now
     try {
-        std::string drawingAfter;
+        std::optional<dxf::DrawingChanges> drawingAfter;
         if (drawing)
-            drawingAfter = dxf::WrittenBack(*drawing, record.planBefore, record.planAfter);
+            drawingAfter = dxf::ChangesOf(*drawing, record.planBefore, record.planAfter);
         if (toFile && live == nullptr)
             WriteFileAtomically(*request.trace, [&record](std::ostream& out) {
                 for (const std::string& piece : record.trace)
@@ -259,7 +259,8 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (record.callLog)
             record.callLog->WriteFile();
         if (drawing)
-            WriteFileAtomically((std::filesystem::u8path(folder) / "plan-after.dxf").u8string(), drawingAfter);
+            WriteFileAtomically((std::filesystem::u8path(folder) / "plan-after.dxf").u8string(),
+                                [&drawingAfter](std::ostream& out) { drawingAfter->Write(out); });
     } catch (const std::bad_alloc&) {
         return ReportOutOfMemory(summary, folder, "writing the results");
     } catch (const std::exception& error) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -15,142 +14,164 @@ constexpr double Pi = 3.14159265358979323846;
 // The x codes of the points that are places, by entity type; the y code is
 // the x code plus 10. Other codes in 10..18 of these types are directions
 // or sizes (MTEXT's 11, ELLIPSE's 11, XLINE's 11, SPLINE's 12 and 13,
-// IMAGE's 11 to 13, MULTILEADER's 11 and 13). A MULTILEADER's places are in
-// its context data (from group 300 to 301); its 10 after that is a scale.
-const std::vector<int>& PlaceCodes(const std::string& type)
+// IMAGE's 11 to 13, MULTILEADER's 11 and 13, TOLERANCE's 11, a HATCH's
+// spline edges' tangents, 12 and 13, and its ellipse edges' axes, the 11 of
+// an edge of type 3). A MULTILEADER's places are in its context data (from
+// group 300 to 301); its 10 after that is a scale. After a 101 an embedded
+// object's groups follow (below).
+// A TEXT's or ATTRIB's 11 is a place only when it is justified (72 or its
+// vertical justification not 0): CAD programs ignore it otherwise.
+const std::vector<int>& PlaceCodes(std::string_view type, const Fields& fields)
 {
     static const std::vector<int> all = {10, 11, 12, 13, 14, 15, 16, 17, 18};
-    static const std::map<std::string, std::vector<int>> special = {
+    static const std::vector<int> first = {10}, both = {10, 11};
+    if (type == "TEXT" || type == "ATTRIB")
+        return fields.hJustify != 0 || fields.vJustify != 0 ? both : first;
+    static const std::map<std::string_view, std::vector<int>> special = {
         {"MTEXT", {10}},     {"ELLIPSE", {10}}, {"XLINE", {10}},   {"RAY", {10}},
         {"SPLINE", {10, 11}}, {"IMAGE", {10}},   {"WIPEOUT", {10}}, {"INSERT", {10}},
         {"LEADER", {10}},    {"MULTILEADER", {10, 12}},             {"POLYLINE", {}},
+        {"TOLERANCE", {10}}, {"HATCH", {10, 11}},
         {"SEQEND", {}},      {"VIEWPORT", {}},
     };
     auto found = special.find(type);
     return found == special.end() ? all : found->second;
 }
 
-void Include(Box& box, bool& any, double x, double y)
-{
-    if (!any) {
-        box = {x, y, x, y};
-        any = true;
-        return;
+// The smallest box around the points added; a point no double holds makes
+// the whole box non-finite (std::min and std::max would drop a NaN).
+class BoxBuilder {
+public:
+    void Add(double x, double y)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            overflow = true;
+        if (!any) {
+            box = {x, y, x, y};
+            any = true;
+            return;
+        }
+        box.xMin = std::min(box.xMin, x), box.yMin = std::min(box.yMin, y);
+        box.xMax = std::max(box.xMax, x), box.yMax = std::max(box.yMax, y);
     }
-    box.xMin = std::min(box.xMin, x), box.yMin = std::min(box.yMin, y);
-    box.xMax = std::max(box.xMax, x), box.yMax = std::max(box.yMax, y);
-}
-
-void Include(Box& box, bool& any, const Box& other)
-{
-    Include(box, any, other.xMin, other.yMin);
-    Include(box, any, other.xMax, other.yMax);
-}
-
-// The box of a block's entities in the block's own coordinates.
-std::optional<Box> BlockBox(const Drawing& drawing, const std::string& block, int depth);
-
-std::optional<Box> PointsBox(const Drawing& drawing, size_t index, const std::string& text, int depth)
-{
-    const Entity& entity = drawing.entities[index];
-    Box box;
-    bool any = false;
-    if (entity.text) {
-        Include(box, any, TextBox(*entity.text, text));
+    void Add(const Box& other)
+    {
+        Add(other.xMin, other.yMin);
+        Add(other.xMax, other.yMax);
+    }
+    void Add(const std::optional<Box>& other)
+    {
+        if (other)
+            Add(*other);
+    }
+    std::optional<Box> Result() const
+    {
+        if (!any)
+            return std::nullopt;
+        if (overflow) {
+            const double inf = std::numeric_limits<double>::infinity();
+            return Box{-inf, -inf, inf, inf};
+        }
         return box;
     }
-    if (entity.insert) {
-        const InsertPlacement& insert = *entity.insert;
-        Box inner{0, 0, 0, 0};
-        if (depth < 8)
-            if (std::optional<Box> found = BlockBox(drawing, insert.block, depth + 1))
-                inner = *found;
-        const double a = insert.rotation * Pi / 180, c = std::cos(a), s = std::sin(a);
-        for (double x : {inner.xMin, inner.xMax})
-            for (double y : {inner.yMin, inner.yMax}) {
-                const double sx = x * insert.scaleX, sy = y * insert.scaleY;
-                Include(box, any, insert.x + sx * c - sy * s, insert.y + sx * s + sy * c);
-            }
-    }
-    const double radius = entity.radius.value_or(0);
-    for (const PointGroups& point : PlacePoints(drawing, entity)) {
-        const double x = Number(drawing, point.x, entity), y = Number(drawing, point.y, entity);
-        Include(box, any, x - radius, y - radius);
-        Include(box, any, x + radius, y + radius);
-    }
-    if (entity.type == "MULTILEADER" && !text.empty()) {
-        // The text stands at the text location (12) with the text height (41).
-        std::optional<std::string_view> x = drawing.First(entity, 12), y = drawing.First(entity, 22);
-        std::optional<std::string_view> h = drawing.First(entity, 41);
-        if (x && y) {
-            TextPlacement placement;
-            placement.multiline = true;
-            placement.x = std::strtod(std::string(*x).c_str(), nullptr);
-            placement.y = std::strtod(std::string(*y).c_str(), nullptr);
-            placement.height = h ? std::strtod(std::string(*h).c_str(), nullptr) : 1;
-            Include(box, any, TextBox(placement, text));
-        }
-    }
-    for (size_t owned : OwnedEntities(drawing, index))
-        if (std::optional<Box> part = PointsBox(drawing, owned, "", depth))
-            Include(box, any, *part);
-    if (!any)
-        return std::nullopt;
-    return box;
+
+private:
+    Box  box;
+    bool any = false, overflow = false;
+};
+
+GroupSpan SpanOf(const Drawing& drawing, const Entity& entity)
+{
+    return GroupSpan{drawing.bytes, &drawing.groups, entity.firstGroup, entity.endGroup};
 }
 
-std::optional<Box> BlockBox(const Drawing& drawing, const std::string& block, int depth)
+// An insert's box: its block's extent (none: an empty or unknown block,
+// the base point alone) from the block's base point, scaled, turned about
+// the insertion point and placed there; for a MINSERT the same at the
+// grid's four corners (its rows and columns are turned with it, not
+// scaled), which bound every copy between them, whatever the counts say.
+void AddInsert(BoxBuilder& box, const Fields& insert, const Block* block, const std::optional<Box>& extent)
 {
-    Box box;
-    bool any = false;
-    auto found = drawing.blockEntities.find(block);
-    if (found == drawing.blockEntities.end())
-        return std::nullopt;
-    for (size_t i : found->second) {
-        const Entity& entity = drawing.entities[i];
-        if (entity.owner >= 0 || entity.text)
-            continue;
-        if (std::optional<Box> part = PointsBox(drawing, i, "", depth))
-            Include(box, any, *part);
-    }
-    if (!any)
-        return std::nullopt;
-    return box;
+    const double baseX = block != nullptr ? block->baseX : 0, baseY = block != nullptr ? block->baseY : 0;
+    const Box inner = extent ? *extent : Box{baseX, baseY, baseX, baseY};
+    const double a = insert.rotation * Pi / 180, c = std::cos(a), s = std::sin(a);
+    const double columns = insert.columns > 1 ? (double)(insert.columns - 1) : 0;
+    const double rows = insert.rows > 1 ? (double)(insert.rows - 1) : 0;
+    for (double x : {inner.xMin, inner.xMax})
+        for (double y : {inner.yMin, inner.yMax})
+            for (double gridX : {0.0, columns * insert.columnSpacing})
+                for (double gridY : {0.0, rows * insert.rowSpacing}) {
+                    const double lx = (x - baseX) * insert.scaleX + gridX, ly = (y - baseY) * insert.scaleY + gridY;
+                    box.Add(insert.x + lx * c - ly * s, insert.y + lx * s + ly * c);
+                }
 }
 
 }  // namespace
 
-double Number(const Drawing& drawing, size_t group, const Entity& entity)
+bool IsText(std::string_view type)
 {
-    const std::string text(drawing.Value(drawing.groups[group]));
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    while (end != nullptr && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (text.empty() || end == nullptr || *end != '\0' || !std::isfinite(value))
-        throw DxfError("entity " + (entity.handle.empty() ? std::string("without a handle") : entity.handle) +
-                       " (" + entity.type + "): line " + std::to_string(drawing.groups[group].line + 2) + ": \"" +
-                       text.substr(0, 40) + "\" is not a coordinate");
-    return value;
+    return type == "TEXT" || type == "ATTRIB" || type == "MTEXT";
+}
+
+TextPlacement PlacementOf(std::string_view type, const Fields& fields)
+{
+    TextPlacement text;
+    text.x = fields.x, text.y = fields.y;
+    text.height = fields.height;
+    text.rotation = fields.rotation;
+    if (type == "MTEXT") {
+        text.multiline = true;
+        text.width = fields.width;
+        text.attachment = fields.attachment;
+        text.lineSpacing = fields.lineSpacing > 0 ? fields.lineSpacing : 1;
+        // The direction, when there is one, turns the text; not its 50.
+        if (fields.directionX != 0 || fields.directionY != 0)
+            text.rotation = std::atan2(fields.directionY, fields.directionX) * 180.0 / Pi;
+        return text;
+    }
+    text.alignX = fields.hasAlignX ? fields.alignX : fields.x;
+    text.alignY = fields.hasAlignY ? fields.alignY : fields.y;
+    text.widthFactor = fields.widthFactor;
+    text.hJustify = fields.hJustify, text.vJustify = fields.vJustify;
+    return text;
 }
 
 std::vector<PointGroups> PlacePoints(const Drawing& drawing, const Entity& entity)
 {
-    const std::vector<int>& codes = PlaceCodes(entity.type);
+    const std::string_view type = drawing.Type(entity);
+    const std::vector<int>& codes = PlaceCodes(type, ReadFields(SpanOf(drawing, entity)));
     std::vector<PointGroups> points;
     // A HATCH's first 10 is its elevation point, no place.
-    bool skipFirst = entity.type == "HATCH";
-    const bool contextOnly = entity.type == "MULTILEADER";
+    const bool hatch = type == "HATCH";
+    bool skipFirst = hatch;
+    const bool contextOnly = type == "MULTILEADER";
     bool inContext = false;
+    std::string_view edge;  // a HATCH's edge type, its last 72
+    bool embedded = false;  // after a 101: an embedded object's groups
     for (size_t g = entity.firstGroup + 1; g + 1 < entity.endGroup; ++g) {
-        const int code = drawing.groups[g].code;
+        const int code = drawing.Code(g);
         if (contextOnly && (code == 300 || code == 301))
             inContext = code == 300;
         if (contextOnly && !inContext)
             continue;
+        if (hatch && code == 72)
+            edge = Trimmed(drawing.Value(g));
+        if (code == 101)
+            embedded = true;
+        if (embedded) {
+            // An embedded object: an MTEXT's holds its direction (10) and its
+            // insertion point again (11); an ATTRIB's MTEXT its insertion
+            // point (10) and its direction (11).
+            if (code != (type == "MTEXT" ? 11 : 10) || drawing.Code(g + 1) != code + 10)
+                continue;
+            points.push_back({g, g + 1});
+            continue;
+        }
         if (std::find(codes.begin(), codes.end(), code) == codes.end())
             continue;
-        if (drawing.groups[g + 1].code != code + 10)
+        if (hatch && code == 11 && edge == "3")
+            continue;  // an ellipse edge's major axis, from its centre
+        if (drawing.Code(g + 1) != code + 10)
             continue;  // a lone x is no point
         if (skipFirst && code == 10) {
             skipFirst = false;
@@ -159,11 +180,6 @@ std::vector<PointGroups> PlacePoints(const Drawing& drawing, const Entity& entit
         points.push_back({g, g + 1});
     }
     return points;
-}
-
-std::optional<Box> EntityBox(const Drawing& drawing, size_t entity, const std::string& text)
-{
-    return PointsBox(drawing, entity, text, 0);
 }
 
 Box TextBox(const TextPlacement& text, const std::string& plain)
@@ -203,12 +219,11 @@ Box TextBox(const TextPlacement& text, const std::string& plain)
         }
     }
     const double a = rotation * Pi / 180, c = std::cos(a), s = std::sin(a);
-    Box box;
-    bool any = false;
+    BoxBuilder box;
     for (double x : {x0, x0 + width})
         for (double y : {y0, y0 + total})
-            Include(box, any, refX + x * c - y * s, refY + x * s + y * c);
-    return box;
+            box.Add(refX + x * c - y * s, refY + x * s + y * c);
+    return *box.Result();
 }
 
 std::vector<size_t> OwnedEntities(const Drawing& drawing, size_t entity)
@@ -217,6 +232,117 @@ std::vector<size_t> OwnedEntities(const Drawing& drawing, size_t entity)
     for (size_t i = entity + 1; i < drawing.entities.size() && drawing.entities[i].owner == (int)entity; ++i)
         owned.push_back(i);
     return owned;
+}
+
+Extents::Extents(const Drawing& drawing)
+    : drawing(drawing), states(drawing.blocks.size(), State::Unseen), extents(drawing.blocks.size()),
+      cycled(drawing.blocks.size(), false)
+{
+}
+
+std::optional<Box> Extents::EntityBox(size_t entity, const std::string& text)
+{
+    const Entity& e = drawing.entities[entity];
+    if (drawing.Type(e) == "INSERT")
+        if (const Block* block = drawing.BlockNamed(ReadFields(SpanOf(drawing, e)).name))
+            Resolve((size_t)(block - drawing.blocks.data()));
+    return LocalBox(entity, text, false);
+}
+
+// Each block's extent in post-order, on a stack of its own rather than the
+// call stack, so that a chain of blocks nested a million deep is as safe
+// as a shallow one. An insert met while its block is still open is the
+// block inserting itself.
+void Extents::Resolve(size_t start)
+{
+    if (states[start] != State::Unseen)
+        return;
+    struct Frame {
+        size_t     block;
+        size_t     next = 0;  // the block's next entity
+        BoxBuilder box;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({start, 0, {}});
+    states[start] = State::Open;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const Block& block = drawing.blocks[top.block];
+        if (top.next == block.entities.size()) {
+            extents[top.block] = top.box.Result();
+            states[top.block] = State::Done;
+            stack.pop_back();
+            continue;
+        }
+        const size_t index = block.entities[top.next];
+        const Entity& entity = drawing.entities[index];
+        const std::string_view type = drawing.Type(entity);
+        // A block's texts and what its entities own count through their owners.
+        if (entity.owner >= 0 || IsText(type)) {
+            ++top.next;
+            continue;
+        }
+        if (type == "INSERT") {
+            if (const Block* inner = drawing.BlockNamed(ReadFields(SpanOf(drawing, entity)).name)) {
+                const size_t k = (size_t)(inner - drawing.blocks.data());
+                if (states[k] == State::Unseen) {
+                    states[k] = State::Open;
+                    stack.push_back({k, 0, {}});  // top is not used again before this block is done
+                    continue;
+                }
+                if (states[k] == State::Open && !cycled[k]) {
+                    cycled[k] = true;
+                    selfInserting.push_back(inner->name);
+                }
+            }
+        }
+        const std::optional<Box> part = LocalBox(index, "", false);
+        Frame& frame = stack.back();
+        frame.box.Add(part);
+        ++frame.next;
+    }
+}
+
+std::optional<Box> Extents::LocalBox(size_t index, const std::string& text, bool pointsOnly)
+{
+    const Entity& entity = drawing.entities[index];
+    const GroupSpan span = SpanOf(drawing, entity);
+    const std::string_view type = span.Type();
+    const Fields fields = ReadFields(span);
+    BoxBuilder box;
+    // Every point a move of the element translates stands in its box (a
+    // text's points besides its estimated rectangle, what it owns), so
+    // that a move the box takes keeps them finite too.
+    if (!pointsOnly && IsText(type))
+        box.Add(TextBox(PlacementOf(type, fields), text));
+    if (type == "INSERT") {
+        const Block* block = drawing.BlockNamed(fields.name);
+        std::optional<Box> extent;
+        if (block != nullptr) {
+            const size_t k = (size_t)(block - drawing.blocks.data());
+            if (states[k] == State::Done)
+                extent = extents[k];  // else: open, the block inserting itself, counted as its base point
+        }
+        AddInsert(box, fields, block, extent);
+    }
+    const double radius = fields.radius;
+    for (const PointGroups& point : PlacePoints(drawing, entity)) {
+        const double x = Coordinate(span, point.x), y = Coordinate(span, point.y);
+        box.Add(x - radius, y - radius);
+        box.Add(x + radius, y + radius);
+    }
+    if (type == "MULTILEADER" && !text.empty() && fields.hasTextX && fields.hasTextY) {
+        // The text stands at the text location (12) with the text height (41).
+        TextPlacement placement;
+        placement.multiline = true;
+        placement.x = fields.textX;
+        placement.y = fields.textY;
+        placement.height = fields.textHeight;
+        box.Add(TextBox(placement, text));
+    }
+    for (size_t owned : OwnedEntities(drawing, index))
+        box.Add(LocalBox(owned, "", true));
+    return box.Result();
 }
 
 }  // namespace host::dxf

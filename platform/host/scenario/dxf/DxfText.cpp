@@ -119,6 +119,7 @@ public:
     Pieces(const std::vector<Char>& chars, const Reader& reader) : chars(chars), reader(reader) {}
 
     std::vector<TextPiece> pieces;
+    std::vector<std::pair<size_t, size_t>> percentCodes;  // where the "%%" codes stand, in bytes
 
     long At(size_t i) const { return i < chars.size() ? chars[i].codePoint : -1; }
     bool Digit(size_t i) const { return At(i) >= '0' && At(i) <= '9'; }
@@ -136,6 +137,12 @@ public:
             piece.lacking = host < 0;
         }
         pieces.push_back(piece);
+    }
+    // A "%%" code of characters first..end-1.
+    void AddPercent(size_t first, size_t end, Kind kind, int host = -1)
+    {
+        Add(first, end, kind, host);
+        percentCodes.emplace_back(pieces.back().begin, pieces.back().begin + pieces.back().length);
     }
     // A character standing for itself.
     void Character(size_t i) { Add(i, i + 1, chars[i].loneCaret ? Kind::LoneCaret : Kind::Character, chars[i].host); }
@@ -158,19 +165,20 @@ public:
             if (At(i) == '%' && At(i + 1) == '%' && i + 2 < chars.size()) {
                 if (Digit(i + 2) && Digit(i + 3) && Digit(i + 4)) {
                     const long number = (At(i + 2) - '0') * 100 + (At(i + 3) - '0') * 10 + (At(i + 4) - '0');
-                    Add(i, i + 5, Kind::Character, number == 0 ? -1 : number <= 255 ? (int)number : reader.HostByte(number));
+                    AddPercent(i, i + 5, Kind::Character,
+                               number == 0 ? -1 : number <= 255 ? (int)number : reader.HostByte(number));
                     i += 5;
                     continue;
                 }
                 const long code = At(i + 2) < 0x80 ? std::tolower((int)At(i + 2)) : At(i + 2);
                 const long special = code == 'd' ? 0xB0 : code == 'p' ? 0xB1 : code == 'c' ? 0xD8 : code == '%' ? '%' : 0;
                 if (special != 0) {
-                    Add(i, i + 3, Kind::Character, reader.HostByte(special));
+                    AddPercent(i, i + 3, Kind::Character, reader.HostByte(special));
                     i += 3;
                     continue;
                 }
                 if (code == 'u' || code == 'o' || code == 'k') {
-                    Add(i, i + 3, Kind::Formatting);
+                    AddPercent(i, i + 3, Kind::Formatting);
                     i += 3;
                     continue;
                 }
@@ -249,7 +257,7 @@ public:
             } else if (c == '%' && At(i + 1) == '%' && (At(i + 2) == 'c' || At(i + 2) == 'C' || At(i + 2) == 'd' ||
                                                        At(i + 2) == 'D' || At(i + 2) == 'p' || At(i + 2) == 'P')) {
                 const long code = std::tolower((int)At(i + 2));
-                Add(i, i + 3, Kind::Character, reader.HostByte(code == 'd' ? 0xB0 : code == 'p' ? 0xB1 : 0xD8));
+                AddPercent(i, i + 3, Kind::Character, reader.HostByte(code == 'd' ? 0xB0 : code == 'p' ? 0xB1 : 0xD8));
                 i += 3;
             } else if (c != '\\') {
                 Character(i++);
@@ -347,6 +355,25 @@ private:
     const Reader&            reader;
 };
 
+// A value read by its kind's syntax: its pieces, and where its "%%" codes
+// stand.
+struct ReadValue {
+    std::vector<TextPiece>                 pieces;
+    std::vector<std::pair<size_t, size_t>> percentCodes;
+};
+
+ReadValue Read(std::string_view raw, bool mtext, const TextCoding& coding)
+{
+    const Reader reader(raw, coding);
+    const std::vector<Char> chars = reader.Characters();
+    Pieces pieces(chars, reader);
+    if (mtext)
+        pieces.MText();
+    else
+        pieces.SingleLine();
+    return {std::move(pieces.pieces), std::move(pieces.percentCodes)};
+}
+
 }  // namespace
 
 TextCoding DrawingCoding(bool utf8, const std::string& codePage, std::string* note)
@@ -385,13 +412,7 @@ TextValue DecodeText(std::string_view raw, bool mtext, const TextCoding& coding)
         value.host = std::string(raw);
         return value;
     }
-    const Reader reader(raw, coding);
-    const std::vector<Char> chars = reader.Characters();
-    Pieces pieces(chars, reader);
-    if (mtext)
-        pieces.MText();
-    else
-        pieces.SingleLine();
+    ReadValue pieces = Read(raw, mtext, coding);
     bool plain = true;
     value.host.reserve(raw.size());
     for (const TextPiece& piece : pieces.pieces) {
@@ -439,6 +460,14 @@ std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, const Tex
         if (raw[c.begin] == '\\' && c.end - c.begin > 1)
             escapes.emplace_back(c.begin, c.end);
     return escapes;
+}
+
+std::vector<std::pair<size_t, size_t>> PercentCodesOf(std::string_view raw, bool mtext, const TextCoding& coding)
+{
+    // A '%' is written plainly, as "\\U+0025" or in caret notation ("^e").
+    if (raw.find_first_of("%\\^") == std::string_view::npos)
+        return {};
+    return Read(raw, mtext, coding).percentCodes;
 }
 
 }  // namespace host::dxf

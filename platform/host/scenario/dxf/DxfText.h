@@ -94,6 +94,11 @@ size_t ChunkEnd(std::string_view value, size_t at, size_t most, const TextCoding
 // them: [begin, end) in its bytes, in order.
 std::vector<std::pair<size_t, size_t>> EscapesOf(std::string_view raw, const TextCoding& coding);
 
+// Where a value's "%%" codes stand (TEXT's "%%d", "%%%", "%%nnn", "%%u" and
+// the like; MTEXT's "%%d", "%%p", "%%c"), as the reading finds them:
+// [begin, end) in its bytes, in order.
+std::vector<std::pair<size_t, size_t>> PercentCodesOf(std::string_view raw, bool mtext, const TextCoding& coding);
+
 }  // namespace host::dxf
 
 #endif

@@ -96,6 +96,26 @@ struct Segment {
     int         host = -1;
 };
 
+// The segments written one after the other, and where each starts.
+struct Joined {
+    std::string         out;
+    std::vector<size_t> starts;  // and out's end
+
+    explicit Joined(const std::vector<std::string>& written)
+    {
+        for (const std::string& text : written) {
+            starts.push_back(out.size());
+            out += text;
+        }
+        starts.push_back(out.size());
+    }
+    // The segment that wrote the byte.
+    size_t SegmentAt(size_t byte) const
+    {
+        return (size_t)(std::upper_bound(starts.begin(), starts.end() - 1, byte) - starts.begin()) - 1;
+    }
+};
+
 // The segments written one after the other. An escape in them ("\\U+XXXX",
 // "\\M+NXXXX") must be one the drawing wrote, whole in one kept piece: a
 // character written anew may complete one with the characters beside it
@@ -108,23 +128,13 @@ std::string WithoutNewEscapes(std::vector<std::string>& written, const std::vect
     auto codePoint = [&](size_t i) {
         return segments[i].host < 0 ? -1 : old.coding.page.CodePoint((unsigned char)segments[i].host);
     };
-    std::string out;
     // Each round rewrites every escape found; what it writes is one escape
     // in one segment, so a second round finds none but in contrived values.
     for (int round = 0; round < 4; ++round) {
-        out.clear();
-        std::vector<size_t> starts;
-        for (const std::string& text : written) {
-            starts.push_back(out.size());
-            out += text;
-        }
-        starts.push_back(out.size());
-        auto segmentAt = [&](size_t byte) {
-            return (size_t)(std::upper_bound(starts.begin(), starts.end() - 1, byte) - starts.begin()) - 1;
-        };
+        Joined joined(written);
         bool rewritten = false;
-        for (const auto& [begin, end] : EscapesOf(out, old.coding)) {
-            const size_t first = segmentAt(begin), last = segmentAt(end - 1);
+        for (const auto& [begin, end] : EscapesOf(joined.out, old.coding)) {
+            const size_t first = joined.SegmentAt(begin), last = joined.SegmentAt(end - 1);
             if (first == last)
                 continue;  // as the drawing wrote it, or as written here
             long chosen = -1;
@@ -142,12 +152,40 @@ std::string WithoutNewEscapes(std::vector<std::string>& written, const std::vect
             rewritten = true;
         }
         if (!rewritten)
-            return out;
+            return std::move(joined.out);
     }
-    out.clear();
-    for (const std::string& text : written)
-        out += text;
-    return out;
+    return Joined(written).out;
+}
+
+// The segments written one after the other, with no "%%" code the drawing
+// did not write: a code found across segments is one a change made ("50%"
+// made "50%%d", "ab%%0" made "ab%%000"), and each percent sign taking part
+// in it is written so that it starts none: in a TEXT as "%%%", its own code;
+// in an MTEXT, which has none, followed by an empty group ("%{}"). Each
+// round writes some percent signs so, never one twice.
+std::string WithoutNewPercentCodes(std::vector<std::string>& written, const std::vector<Segment>& segments,
+                                   const TextValue& old)
+{
+    std::vector<bool> closed(written.size(), false);
+    for (;;) {
+        Joined joined(written);
+        bool rewritten = false;
+        for (const auto& [begin, end] : PercentCodesOf(joined.out, old.mtext, old.coding)) {
+            const size_t first = joined.SegmentAt(begin), last = joined.SegmentAt(end - 1);
+            if (first == last)
+                continue;  // as the drawing wrote it
+            for (size_t i = first; i <= last; ++i) {
+                if (segments[i].host != '%' || closed[i])
+                    continue;
+                written[i] = old.mtext ? written[i] + "{}" : std::string("%%%");
+                closed[i] = rewritten = true;
+                if (old.mtext)
+                    break;  // one percent sign apart is enough
+            }
+        }
+        if (!rewritten)
+            return std::move(joined.out);
+    }
 }
 
 }  // namespace
@@ -259,7 +297,10 @@ std::string EncodeText(const TextValue& given, const std::string& changed)
             written[i] = std::move(segments[i].text);
         from[i] = written[i].empty() ? from[i + 1] : written[i].substr(0, 1);
     }
-    return WithoutNewEscapes(written, segments, old);
+    std::string out = WithoutNewEscapes(written, segments, old);
+    if (out.find_first_of("%\\^") == std::string::npos)
+        return out;
+    return WithoutNewPercentCodes(written, segments, old);
 }
 
 }  // namespace host::dxf
