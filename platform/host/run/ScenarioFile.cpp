@@ -192,6 +192,7 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
             runner.LogCallsTo(callLog);
         if (request.accept)
             runner.Observe();
+        runner.SpendSteps(scenario.steps);
         record = runner.Run();
     } catch (RunCutShort& stopped) {
         record = std::move(*stopped.record);

@@ -352,4 +352,9 @@ void ScenarioRunner::Observe()
     impl->run.observe = true;
 }
 
+void ScenarioRunner::SpendSteps(std::vector<Step>& steps)
+{
+    impl->run.OwnSteps().SpendFrom(steps);
+}
+
 }  // namespace host

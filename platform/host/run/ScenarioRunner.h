@@ -56,6 +56,10 @@ public:
     // Each expect notes what it would hold to hold then (RunOutcome's
     // observed), for run --accept. Before Run().
     void Observe();
+    // steps, the scenario's own (the caller's to change): each expect's
+    // checks are let go once made, so that a whole floor's are not all held
+    // to the end. Before Run().
+    void SpendSteps(std::vector<Step>& steps);
 
 private:
     struct Impl;

@@ -25,6 +25,21 @@ std::optional<Int32> StepFeed::ChooseButton(const dg::Alert&, StepRunner&)
     return 1;
 }
 
+void ScenarioSteps::Taken(const Step& step, StepRunner&)
+{
+    if (spendable == nullptr || step.kind != "expect" || spendable->empty())
+        return;
+    const Step* first = spendable->data();
+    if (&step >= first && &step < first + spendable->size())
+        (*spendable)[(size_t)(&step - first)].value = Expectations{};
+}
+
+void ScenarioSteps::SpendFrom(std::vector<Step>& steps)
+{
+    if (&steps == &this->steps)
+        spendable = &steps;
+}
+
 StepRunner::StepRunner(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunOutcome& record,
                    StepFeed* feed)
     : StepContext(out), scenario(scenario), trace(trace), record(record), ownSteps(scenario.steps),

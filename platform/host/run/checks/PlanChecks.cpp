@@ -44,6 +44,7 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
 {
     RequireType(object, where, object.is_object(), "an object of element ids and texts");
     TextsExpectation texts;
+    texts.reserve(object.size());  // a whole floor's, never grown by doubling
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string at = At(where, it.key());
         const std::string id = KnownId(context, it.key(), at);
@@ -146,6 +147,7 @@ std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& con
 {
     RequireType(object, where, object.is_object(), "an object of element ids and boxes");
     std::vector<BoxExpectation> boxes;
+    boxes.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string at = At(where, it.key());
         BoxExpectation box;
