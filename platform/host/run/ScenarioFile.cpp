@@ -35,20 +35,28 @@ namespace host {
 
 namespace {
 
+// A file of this process's own in the system's temporary folder, named for
+// what it holds; empty when there is no such folder.
+std::filesystem::path HeldFilePath(const char* what)
+{
+    static std::atomic<unsigned> made{0};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        return {};
+    return folder / ("zarik-host-" + std::string(what) + "-" + std::to_string((long)getpid()) + "-" +
+                     std::to_string(made++) + ".txt");
+}
+
 // The run's summary, held back until the run is over in a file of the
 // system's temporary folder (in memory when none can be made there): a
 // whole floor's summary is many megabytes.
 class HeldSummary {
 public:
-    HeldSummary()
+    HeldSummary() : path(HeldFilePath("summary"))
     {
-        static std::atomic<unsigned> made{0};
-        std::error_code error;
-        const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-        if (error)
-            return;
-        path = folder / ("zarik-host-summary-" + std::to_string((long)getpid()) + "-" + std::to_string(made++) + ".txt");
-        file.open(path, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!path.empty())
+            file.open(path, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
     }
     ~HeldSummary()
     {
@@ -78,6 +86,15 @@ private:
     std::fstream          file;
     std::stringstream     inMemory;
 };
+// The run's trace, from where it was held: the capture's file on disk, or
+// the pieces the record took from it in memory (one of the two is empty).
+void WriteTrace(const TraceCapture& trace, const RunOutcome& record, std::ostream& out)
+{
+    trace.WriteTo(out);
+    for (const std::string& piece : record.trace)
+        out.write(piece.data(), (std::streamsize)piece.size());
+}
+
 // A scenario with no expect and no expectAtEnd gets an empty expect after
 // its last step, so that --accept has a place to write what the run saw.
 void AddPlaceToExpect(Scenario& scenario)
@@ -176,6 +193,10 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
                                              if (bytes.find('\n') != std::string::npos)
                                                  live->flush();
                                          });
+    // Held back on disk too where it can be: a whole floor's trace is as
+    // large as its plan.
+    if (const std::filesystem::path held = HeldFilePath("trace"); !held.empty())
+        trace.KeepOnDisk(held);
     HeldSummary runSummary;
     RunOutcome record;
     std::shared_ptr<calls::CallLog> callLog;
@@ -226,8 +247,7 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (live == &liveFile)
             liveFile.close();
     } else if (!toFile) {
-        for (const std::string& piece : record.trace)
-            traceOut << piece;
+        WriteTrace(trace, record, traceOut);
         traceOut << std::flush;
     }
     if (scenario.drawing)
@@ -252,10 +272,8 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (drawing)
             drawingAfter = dxf::ChangesOf(*drawing, record.planBefore, record.planAfter);
         if (toFile && live == nullptr)
-            WriteFileAtomically(*request.trace, [&record](std::ostream& out) {
-                for (const std::string& piece : record.trace)
-                    out.write(piece.data(), (std::streamsize)piece.size());
-            });
+            WriteFileAtomically(*request.trace,
+                                [&trace, &record](std::ostream& out) { WriteTrace(trace, record, out); });
         WriteResults(record, folder);
         if (record.callLog)
             record.callLog->WriteFile();
