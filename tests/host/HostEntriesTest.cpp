@@ -233,8 +233,8 @@ TEST_F(HostEntries, ChangeReadsTheTextUpToItsNulAndNeverPastTheBlock)
     const host::NamedChange& edit = session->undo().Closed()[0];
     ASSERT_EQ(edit.changes.size(), 2u);
     EXPECT_EQ(edit.changes[0].elementId, "t1");
-    EXPECT_EQ(*edit.changes[0].before, "a");
-    EXPECT_EQ(*edit.changes[0].after, "AB");
+    EXPECT_EQ(*edit.changes[0].before(), "a");
+    EXPECT_EQ(*edit.changes[0].after(), "AB");
 
     // A text not in a live handle is refused; a change outside a named change is noted.
     API_Element element;
@@ -638,11 +638,11 @@ TEST_F(HostEntries, DragMovesEditableElementsAndRecordsEachMove)
     const auto& changes = session->undo().Closed()[0].changes;
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].elementId, "t1");
-    ASSERT_TRUE(changes[0].boxBefore && changes[0].boxAfter);
-    EXPECT_EQ(changes[0].boxBefore->xMin, 1);
-    EXPECT_EQ(changes[0].boxAfter->xMin, 3.5);
-    EXPECT_EQ(changes[1].boxBefore->xMin, 3.5);
-    EXPECT_FALSE(changes[0].before || changes[0].after) << "a move changes no text";
+    ASSERT_TRUE(changes[0].boxBefore() && changes[0].boxAfter());
+    EXPECT_EQ(changes[0].boxBefore()->xMin, 1);
+    EXPECT_EQ(changes[0].boxAfter()->xMin, 3.5);
+    EXPECT_EQ(changes[1].boxBefore()->xMin, 3.5);
+    EXPECT_FALSE(changes[0].before() || changes[0].after()) << "a move changes no text";
 
     const std::vector<std::string> expected = {
         "entry 156: edit kind 'MOVE' is not 'DRAG'",

@@ -34,8 +34,8 @@ host::RunOutcome AlignRun()
     record.selectionBefore = {"t1"};
     record.planAfter = {Element("t1", API_TextID, {11, 20, 15, 26}), Element("w1", API_WallID, {0, 0, 4, 2})};
     record.selectionAfter = {"t1"};
-    record.undo = {{"To Uppercase", {{"t1", std::string("a"), std::string("A"), std::nullopt, std::nullopt}}},
-                   {"Align Vertical", {{"t1", std::nullopt, std::nullopt, Box{10, 20, 14, 26}, Box{11, 20, 15, 26}}}}};
+    record.undo = {{"To Uppercase", {host::ElementChange::OfText("t1", std::string("a"), std::string("A"))}},
+                   {"Align Vertical", {host::ElementChange::OfPlace("t1", Box{10, 20, 14, 26}, Box{11, 20, 15, 26})}}};
     host::InputRequest point;
     point.prompt = "Enter First Point on the align line.";
     point.step = 3;
@@ -176,7 +176,7 @@ TEST(Report, TextsAreShownAsUtf8FromThePlansCodePage)
     host::Element text = Element("t1", API_TextID, {0, 0, 1, 1});
     text.text = std::string("OBLIQUE 15\xB0 \x81");
     record.planBefore = record.planAfter = {text};
-    record.undo = {{"To Uppercase", {{"t1", std::string("caf\xE9"), std::string("CAF\xC9"), std::nullopt, std::nullopt}}}};
+    record.undo = {{"To Uppercase", {host::ElementChange::OfText("t1", std::string("caf\xE9"), std::string("CAF\xC9"))}}};
     record.codePage = *host::CodePage::Named("ANSI_1252");
     json result = json::parse(host::ResultJson(record));
     EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "OBLIQUE 15\u00b0 \\x81");

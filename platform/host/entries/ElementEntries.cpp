@@ -199,7 +199,7 @@ EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* rec
     UndoHistory& undo = host.undo();
     if (!undo.IsOpen())
         call.Problem("element " + NameText(element->id) + " changed outside a named change");
-    undo.Record({element->id, element->text, text, std::nullopt, std::nullopt});
+    undo.Record(ElementChange::OfText(element->id, element->text, text));
     element->text = text;
     ++element->writeBacks;
     return call.Answer(NoError);

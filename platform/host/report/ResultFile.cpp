@@ -61,18 +61,18 @@ void WriteUndo(JsonWriter& out, const NamedChanges& undo, CodePage page)
         out.BeginArray();
         for (const ElementChange& element : change.changes) {
             out.BeginObject(JsonWriter::Layout::Line);
-            if (element.boxBefore && element.boxAfter) {
+            if (element.boxBefore() && element.boxAfter()) {
                 out.Key("boxAfter");
-                WriteBox(out, *element.boxAfter);
+                WriteBox(out, *element.boxAfter());
                 out.Key("boxBefore");
-                WriteBox(out, *element.boxBefore);
+                WriteBox(out, *element.boxBefore());
                 out.Key("id");
                 out.String(element.elementId);
             } else {
                 out.Key("after");
-                WriteText(out, element.after, page);
+                WriteText(out, element.after(), page);
                 out.Key("before");
-                WriteText(out, element.before, page);
+                WriteText(out, element.before(), page);
                 out.Key("id");
                 out.String(element.elementId);
             }

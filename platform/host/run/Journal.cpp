@@ -50,7 +50,7 @@ ExpectWindow Journal::Take(const TraceCapture& traceCapture, const HostSession& 
         for (const ElementChange& element : change.changes)
             if (skip > 0)
                 --skip;
-            else if (element.boxBefore && element.boxAfter)
+            else if (element.boxBefore() && element.boxAfter())
                 window.moves.push_back(&element);
     };
     for (const NamedChange& change : history.Closed())

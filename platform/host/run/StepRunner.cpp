@@ -211,12 +211,12 @@ void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& 
     out << "  " << heading << " " << QuotedExcerpt(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
     auto show = [&](const ElementChange& element) {
         out << "    " << element.elementId << ": ";
-        if (element.boxBefore && element.boxAfter) {
-            const Box& from = back ? *element.boxAfter : *element.boxBefore;
-            const Box& to = back ? *element.boxBefore : *element.boxAfter;
+        if (element.boxBefore() && element.boxAfter()) {
+            const Box& from = back ? *element.boxAfter() : *element.boxBefore();
+            const Box& to = back ? *element.boxBefore() : *element.boxAfter();
             out << "moved by " << PointText({to.xMin - from.xMin, to.yMin - from.yMin, 0}) << "\n";
         } else {
-            out << TextsSideBySide(back ? element.after : element.before, back ? element.before : element.after)
+            out << TextsSideBySide(back ? element.after() : element.before(), back ? element.before() : element.after())
                 << "\n";
         }
     };

@@ -170,12 +170,12 @@ std::string MarkedText(HostSession& session, size_t mark)
     std::unordered_set<std::string_view> seen;
     auto add = [&](const NamedChange& change) {
         for (const ElementChange& element : change.changes)
-            if (element.boxBefore && seen.insert(element.elementId).second) {
+            if (element.boxBefore() && seen.insert(element.elementId).second) {
                 if (marked.size() > 1)
                     marked += ',';
                 AppendJsonString(marked, element.elementId);
                 marked += ':';
-                AddBox(marked, *element.boxBefore);
+                AddBox(marked, *element.boxBefore());
             }
     };
     const NamedChanges& closed = session.undo().Closed();
@@ -207,11 +207,11 @@ Json UndoJson(HostSession& session, CodePage page)
         for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown; ++i) {
             const ElementChange& element = change.changes[i];
             Json each = {{"id", element.elementId}};
-            if (element.boxBefore && element.boxAfter)
-                each["moved"] = {NumberJson(element.boxAfter->xMin - element.boxBefore->xMin),
-                                 NumberJson(element.boxAfter->yMin - element.boxBefore->yMin)};
+            if (element.boxBefore() && element.boxAfter())
+                each["moved"] = {NumberJson(element.boxAfter()->xMin - element.boxBefore()->xMin),
+                                 NumberJson(element.boxAfter()->yMin - element.boxBefore()->yMin)};
             else
-                each["before"] = TextJson(element.before, page), each["after"] = TextJson(element.after, page);
+                each["before"] = TextJson(element.before(), page), each["after"] = TextJson(element.after(), page);
             changes.push_back(std::move(each));
         }
         entries.push_back({{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}});

@@ -72,7 +72,7 @@ void ShowLeftAlone(StepContext& run, const WorkMark& before)
         anyChange = true;
         for (const ElementChange& change : closed[i].changes) {
             changed.insert(change.elementId);
-            moves = moves || (change.boxBefore && change.boxAfter);
+            moves = moves || (change.boxBefore() && change.boxAfter());
         }
     }
     const bool onlyRefused = anyChange && changed.empty();
