@@ -377,30 +377,42 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
     std::ifstream file(fs::u8path(path), std::ios::binary);
     if (!file)
         throw std::runtime_error(path + ": cannot be read");
-    // Read whole into one string of the file's size, without a second copy.
-    std::string text;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
-    if (size > 0) {
+    if (size > 0)
         CheckFitsInText((uintmax_t)size, path, "reading the scenario");
-        text.resize((size_t)size);
-        file.read(&text[0], size);
-        text.resize((size_t)file.gcount());
-    } else if (size < 0) {  // not a file one can seek in (a pipe): read as it comes
+    // The file whole, in one string of its size without a second copy.
+    auto readWhole = [&file, size] {
+        std::string text;
         file.clear();
-        std::ostringstream piped;
-        piped << file.rdbuf();
-        text = piped.str();
-    }
-    if (textOut != nullptr)
-        *textOut = text;
+        file.seekg(0, std::ios::beg);
+        if (size > 0) {
+            text.resize((size_t)size);
+            file.read(&text[0], size);
+            text.resize((size_t)file.gcount());
+        } else if (size < 0) {  // not a file one can seek in (a pipe): read as it comes
+            std::ostringstream piped;
+            piped << file.rdbuf();
+            text = piped.str();
+        }
+        return text;
+    };
     try {
         Scenario scenario;
         scenario.name = fs::u8path(path).stem().u8string();
         Reader reader(scenario, fs::u8path(path).parent_path().u8string());
-        json root = ParseScenarioJson(text, &reader);
-        std::string().swap(text);  // the file's bytes are not needed once parsed
+        json root;
+        if (textOut != nullptr || size < 0) {
+            // Kept to write back (--accept), or read once only (a pipe).
+            std::string text = readWhole();
+            root = ParseScenarioJson(text, &reader);
+            if (textOut != nullptr)
+                *textOut = std::move(text);
+        } else {
+            // Parsed as it is read: a whole floor's file is never held.
+            root = ParseScenarioStream(file, &reader, readWhole);
+        }
         reader.Read(root);
         return scenario;
     } catch (const ScenarioError& bad) {

@@ -261,4 +261,23 @@ Json ParseScenarioJson(const std::string& text, DocumentParts* parts)
     }
 }
 
+Json ParseScenarioStream(std::istream& in, DocumentParts* parts, const std::function<std::string()>& text)
+{
+    // Parts that keep nothing: the text read again only for its refusal.
+    class Dropped : public DocumentParts {
+        void PlanElement(Json&, size_t) override {}
+        bool TakeStep(Json&, size_t) override { return true; }
+    };
+    try {
+        ScenarioDocument document(parts);
+        json::sax_parse(in, &document);
+        return std::move(document.root);
+    } catch (const json::parse_error&) {
+    } catch (const json::out_of_range&) {
+    }
+    Dropped dropped;
+    ParseScenarioJson(text(), &dropped);
+    throw ScenarioError("1:1", "invalid JSON: the file changed while it was read");
+}
+
 }  // namespace host

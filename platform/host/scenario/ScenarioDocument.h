@@ -8,6 +8,8 @@
 #include "scenario/Scenario.h"
 #include "util/JsonValue.h"
 
+#include <functional>
+#include <istream>
 #include <string>
 
 namespace host {
@@ -33,6 +35,11 @@ public:
 // The document of text; throws ScenarioError. With parts, the parts above
 // go to them as they are read.
 Json ParseScenarioJson(const std::string& text, DocumentParts* parts = nullptr);
+
+// The same of the text in gives, read as it comes, so that a whole floor's
+// file is never held whole; only a refusal reads it whole (text()), to say
+// where and why exactly as ParseScenarioJson says it.
+Json ParseScenarioStream(std::istream& in, DocumentParts* parts, const std::function<std::string()>& text);
 
 }  // namespace host
 
