@@ -13,7 +13,9 @@
 #                passed on, e.g. BENCH_ARGS="--sizes 1000,10000"); then the
 #                page of zarik-host serve in headless Chromium on plans of
 #                1,000 to 100,000 elements (tests/serve/page_bench.py):
-#                page load, request to shown, the server's peak memory, in
+#                page load, request to shown for the small actions and the
+#                whole floor's (select all, uppercase all, undo all), the
+#                server's peak memory and its memory after a session, in
 #                $(BUILD)/page-bench.json beside bench.json
 # And two for reliability, on the Linux target:
 #   make check-sanitizers   builds it with AddressSanitizer and

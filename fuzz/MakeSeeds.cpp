@@ -7,6 +7,7 @@
 //   scenario, accept  each scenario file given; OUT/scenario.dict and
 //                  OUT/accept.dict hold their keys and short string values,
 //                  for the fuzzer's mutations
+//   source_members each scenario file given too
 //   module_file    the leading bytes of each module file given, marked with
 //                  its format
 //   case_change, align_command
@@ -357,6 +358,7 @@ int main(int argc, char** argv)
                 const std::vector<uint8_t> text = ReadFile(arg);
                 WriteSeed(out / "scenario", text);
                 WriteSeed(out / "accept", text);
+                WriteSeed(out / "source_members", text);
                 const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
                 if (!parsed.is_discarded())
                     CollectWords(parsed, words);

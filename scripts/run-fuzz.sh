@@ -37,7 +37,7 @@ mkdir -p "$root/logs"
 max_len() {
     case $1 in
         res_file|dxf_drawing) echo 65536 ;;
-        scenario) echo 16384 ;;
+        scenario|source_members) echo 16384 ;;
         module_file) echo 8192 ;;
         *) echo 4096 ;;
     esac

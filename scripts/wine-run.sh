@@ -186,4 +186,20 @@ if [ ! -f "$prefix/.zarik-ready" ]; then
     exec 9>&-
 fi
 
-exec wine "$@"
+# Wine ends a program at once on SIGTERM, as if it were killed, while a
+# Windows program is told to stop by a console event: SIGTERM (and SIGHUP)
+# to this script reach the program as SIGINT, which Wine gives it as Ctrl-C,
+# so that it ends as it would on Windows (zarik-host serve ends its session).
+# The program keeps this script's standard input, and its exit status is
+# passed on.
+wine "$@" <&0 &
+program=$!
+trap 'kill -INT "$program" 2>/dev/null || true' TERM HUP
+status=0
+wait "$program" || status=$?
+# A wait cut short by a forwarded signal: the program may still run.
+while kill -0 "$program" 2>/dev/null; do
+    status=0
+    wait "$program" || status=$?
+done
+exit "$status"

@@ -137,7 +137,7 @@ TEST(ScenarioReader, RefusesBadInteractiveStepsAndChecks)
         {WithPlan(R"("steps": [{"picture": "../plan"}])"), "/steps/0/picture", "not a path"},
         {WithPlan(R"("steps": [{"picture": "Busy"}])"), "/steps/0/picture", "lowercase"},
         {WithPlan(R"("steps": [{"picture": ""}])"), "/steps/0/picture", "1 to 64"},
-        {WithPlan(R"("steps": [{}])"), "/steps/0", "exactly one of \"menu\", \"select\", \"expect\", \"click\""},
+        {WithPlan(R"("steps": [{}])"), "/steps/0", "exactly one of \"menu\", \"select\", \"selectWindow\", \"expect\", \"click\""},
         {WithPlan(R"("steps": [{"expect": {"alerts": [{"buttons": ["Ok"]}]}}])"), "/steps/0/expect/alerts/0",
          "\"message\" is missing"},
         {WithPlan(R"("steps": [{"expect": {"alerts": [3]}}])"), "/steps/0/expect/alerts/0", "an alert's message"},

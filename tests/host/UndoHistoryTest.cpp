@@ -73,4 +73,52 @@ TEST(UndoHistory, UndoGoesBackThroughEveryChangeOfAnElementAndRedoForth)
     EXPECT_EQ(history.Closed()[0].serial, 2u);
 }
 
+// The history keeps its bytes: past them the oldest applied changes are let
+// go, never the latest, however large; what is let go is counted, so that
+// the changes applied are still counted from the session's first, and the
+// changes kept undo and redo as before.
+TEST(UndoHistory, KeepsItsBytesByLettingGoOfTheOldestChangesNeverTheLatest)
+{
+    Plan plan = TwoTexts();
+    const std::string big(1000, 'x');
+    UndoHistory history(2500);  // about two changes of one 1000-byte text
+    auto change = [&](const char* title, const std::string& text) {
+        ASSERT_TRUE(history.OpenChange(title));
+        const std::optional<std::string> before = plan.FindById("t1")->text;
+        plan.FindById("t1")->text = text;
+        history.Record(ElementChange::OfText("t1", before, text));
+        ASSERT_TRUE(history.CloseChange());
+    };
+    change("One", big);
+    change("Two", "b");
+    EXPECT_EQ(history.Dropped(), 0u);
+    change("Three", big + "y");
+    ASSERT_EQ(history.Closed().size(), 2u) << "One let go";
+    EXPECT_EQ(history.Closed()[0].title, "Two");
+    EXPECT_EQ(history.Dropped(), 1u);
+    EXPECT_EQ(history.Applied(), 3u);
+    EXPECT_LE(history.Bytes(), 2500u);
+
+    ASSERT_TRUE(history.Undo(plan, 2));
+    EXPECT_EQ(plan.FindById("t1")->text, big) << "back to what One made";
+    EXPECT_EQ(history.Applied(), 1u);
+    EXPECT_FALSE(history.Undo(plan, 1)) << "One is no longer kept";
+    ASSERT_TRUE(history.Redo(plan, 2));
+    EXPECT_EQ(plan.FindById("t1")->text, big + "y");
+
+    // A change larger than all the history keeps is kept alone.
+    change("Huge", std::string(5000, 'z'));
+    ASSERT_EQ(history.Closed().size(), 1u);
+    EXPECT_EQ(history.Closed()[0].title, "Huge");
+    EXPECT_EQ(history.Dropped(), 3u);
+    EXPECT_EQ(history.Applied(), 4u);
+    ASSERT_TRUE(history.Undo(plan, 1));
+    EXPECT_EQ(plan.FindById("t1")->text, big + "y");
+
+    // Handed over, the history holds nothing.
+    history.TakeClosed();
+    history.TakeUndone();
+    EXPECT_EQ(history.Bytes(), 0u);
+}
+
 }  // namespace

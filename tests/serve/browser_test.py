@@ -1,17 +1,25 @@
 """zarik-host serve's page in a real headless browser, on the built-in sample
-plan, worked as a CAD user works it: a case change from the menu, the About
-box, zoom, pan and fit that leave the plan as it is, a window selection,
-clicks and shift-clicks, an align from the palette with its anchor chosen by
-the keyboard, its first point snapped to a corner on the canvas and its end
-typed on the command line, Escape, an alert, undo and redo (when the host
-takes them), a second tab watching and taking over, a narrow window with
-Save and Quit in reach, the README's screenshot, Save (the downloaded file
-replayed green) and Quit."""
+plan, worked as a CAD user works it: a case change from the menu, repeated by
+Enter and Space on the empty command line and by a right click on the plan
+(the browser's menu kept off it), the About box, the fit at load the same as
+Fit, zoom, pan and fit (Home, a double click of the middle button) that leave
+the plan as it is, Ctrl+A and a window selection (steps that name no
+element), clicks and shift-clicks, an align from the palette with its anchor
+chosen by the keyboard, its prompt beside the pointer, its first point
+snapped to a corner on the canvas and its end typed on the command line,
+Escape, an alert (the line's end typed in polar form), undo and redo (when
+the host takes them), a second tab watching and taking over, a reload that
+keeps driving, the panes folded, resized and hidden, a narrow window with
+Save and Quit in reach, the README's screenshots at 1366x768 (the plan most
+of the window) and 800 pixels wide, Save (the downloaded file replayed
+green) and Quit; then, on a server of its own that is killed, the page
+saying that the host has gone, its actions disabled."""
 
 import glob
 import json
 import os
 import shutil
+import signal
 import tempfile
 import time
 
@@ -255,6 +263,11 @@ def zoom_pan_fit(page):
           f"the pan by (60, -40) pixels moved the view from {zoomed} to {panned}")
     canvas.send_keys(Keys.HOME)
     page.wait("Home fits the plan again", lambda: all(abs(a - b) < 1e-9 * max(1, abs(b)) for a, b in zip(page.view(), fitted)))
+    ActionChains(page.driver).scroll_from_origin(ScrollOrigin.from_element(canvas, int(dx), int(dy)), 0, -300).perform()
+    page.wait("the view zoomed in again", lambda: page.view()[2] > fitted[2] * 1.2)
+    middle_double_click(page)
+    page.wait("a double click of the middle button fits the plan", lambda: all(
+        abs(a - b) < 1e-9 * max(1, abs(b)) for a, b in zip(page.view(), fitted)))
     snapping(page)
     state = page.server.state()
     check({id: e["box"] for id, e in host_elements(state).items()} == boxes, "zoom, pan or fit changed the plan")
@@ -286,9 +299,25 @@ def selections(page):
     page.pointer_to(20, 90).click_and_hold().move_by_offset(*[int(round(b - a)) for a, b in zip(start, page.offset(245, 240))]) \
         .release().perform()
     state = page.host("the window selection taken", lambda s: len(host_taken(s)) > taken)
-    check(host_taken(state)[-1] == {"select": ["t2", "t3"]}, f"the window selected {host_taken(state)[-1]}")
+    window = host_taken(state)[-1].get("selectWindow")
+    check(window and sorted(window) == ["box"] and host_selection(state) == ["t2", "t3"],
+          f"the window was taken as {host_taken(state)[-1]} and selected {host_selection(state)}")
+    check(all(abs(a - b) < 2 for a, b in zip(window["box"], [20, 90, 245, 240])),
+          f"the window's box {window['box']} is not the one dragged, about [20, 90, 245, 240]")
     page.wait("the selection in the page", lambda: page.model("page.s.selection") == ["t2", "t3"])
+    # Dragged leftwards with Shift: what the window crosses, added.
     from selenium.webdriver.common.keys import Keys
+    start = page.offset(395, 140)
+    page.pointer_to(395, 140).key_down(Keys.SHIFT).click_and_hold().move_by_offset(
+        *[int(round(b - a)) for a, b in zip(start, page.offset(385, 125))]).release().key_up(Keys.SHIFT).perform()
+    state = page.host("the crossing window taken", lambda s: len(host_taken(s)) > taken + 1)
+    window = host_taken(state)[-1].get("selectWindow")
+    check(window and window.get("crossing") is True and window.get("add") is True and host_selection(state) == ["t2", "t3", "l1"],
+          f"the crossing window was taken as {host_taken(state)[-1]} and selected {host_selection(state)}")
+    # Ctrl+A: every element, by a step that names none.
+    page.find("#zh-overlay")[0].send_keys(Keys.CONTROL, "a")
+    state = page.host("Ctrl+A taken", lambda s: host_taken(s)[-1] == {"select": "all"})
+    check(host_selection(state) == [e["id"] for e in state["elements"]], f"Ctrl+A selected {host_selection(state)}")
     centres = {"t1": (110, 315), "t2": (140, 215), "t3": (150, 115), "l1": (390, 132), "l2": (405, 52)}
     for i, id in enumerate(SELECTED):
         chain = page.pointer_to(*centres[id])
@@ -346,6 +375,11 @@ def align(page, screenshot):
     page.pointer_to(270, 0, pixels=(3, -3)).perform()
     page.wait("the corner snapped to", lambda: page.model("page.pointer && [page.pointer.x, page.pointer.y, page.pointer.snap]")
               == [270, 0, "corner"])
+    # The prompt beside the pointer as well as in the status bar.
+    page.wait("the prompt beside the pointer", lambda: page.text("#zh-cursor-prompt") == PROMPT and page.js(
+        "const r = $('zh-cursor-prompt').getBoundingClientRect(), o = $('zh-overlay').getBoundingClientRect();"
+        "const [sx, sy] = toScreen(270, 0);"
+        "return Math.hypot(r.left - (o.left + sx), r.top - (o.top + sy)) < 80;"))
     page.pointer_to(270, 0, pixels=(3, -3)).click().perform()
     state = page.host("the line asked", lambda s: s["wait"] and s["wait"]["kind"] == "line")
     first = host_taken(state)[-1]["point"]
@@ -377,12 +411,52 @@ def align(page, screenshot):
     page.wait("the align in the undo pane", lambda: page.pane_has("zh-undo", "Align Vertical"))
     trace = page.server.state()["trace"]
     page.wait("the whole trace in the page", lambda: page.model("page.traceLines.join('\\n')") == trace)
-    if screenshot:
-        os.makedirs(os.path.dirname(screenshot), exist_ok=True)
-        page.js("document.activeElement && document.activeElement.blur(); page.pointer = null; touch('overlay');")
-        time.sleep(0.3)
-        check(page.driver.save_screenshot(screenshot), f"no screenshot written to {screenshot}")
-        print(f"screenshot: {screenshot}")
+    screenshots(page, screenshot)
+
+
+def at_viewport(page, width, height):
+    """The page's window made exactly width x height CSS pixels (or as it was, for None); answers once the page
+    has laid its plan out at that size."""
+    if width is None:
+        page.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    else:
+        page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+    page.wait(f"the page laid out at {width}x{height}", lambda: width is None or page.js(
+        "const r = $('zh-plan-pane').getBoundingClientRect();"
+        "return innerWidth === arguments[0] && innerHeight === arguments[1] && page.size[0] === r.width"
+        " && page.size[1] === r.height;", width, height))
+
+
+def screenshots(page, screenshot):
+    """At 1366x768 the plan has at least 60% of the window; the README's pictures at 1366x768 and 800 pixels wide
+    (screenshot, and beside it NAME-800.png)."""
+    page.js("document.activeElement && document.activeElement.blur(); page.pointer = null; touch('overlay');")
+    try:
+        at_viewport(page, 1366, 768)
+        share = page.js("return page.size[0] * page.size[1] / (innerWidth * innerHeight);")
+        bar = page.js("const r = $('zh-bar').getBoundingClientRect(); return r.height;")
+        print(f"at 1366x768 the plan has {share:.0%} of the window, the bar is {bar:.0f} pixels high")
+        check(share >= 0.6, f"at 1366x768 the plan has only {share:.0%} of the window")
+        check(bar < 40, f"at 1366x768 the bar wraps ({bar:.0f} pixels high)")
+        if screenshot:
+            os.makedirs(os.path.dirname(screenshot), exist_ok=True)
+            wait_frames(page)
+            check(page.driver.save_screenshot(screenshot), f"no screenshot written to {screenshot}")
+            print(f"screenshot: {screenshot}")
+            at_viewport(page, 800, 768)
+            narrow_shot = os.path.splitext(screenshot)[0] + "-800.png"
+            wait_frames(page)
+            check(page.driver.save_screenshot(narrow_shot), f"no screenshot written to {narrow_shot}")
+            print(f"screenshot: {narrow_shot}")
+    finally:
+        at_viewport(page, None, None)
+
+
+def wait_frames(page, count=2):
+    """Until the page has drawn count more frames (what it shows is on the screen)."""
+    frames = page.model("page.frames")
+    page.wait("the page's frames", lambda: page.js("touch('plan'); return page.frames;") >= frames + count)
 
 
 def host_calls(page):
@@ -415,9 +489,14 @@ def host_calls(page):
     page.find("#zh-calls-selection")[0].click()
     page.js("step({select: arguments[0]});", SELECTED)
     page.host("the selection again", lambda s: host_selection(s) == SELECTED)
-    page.js("page.s.calls = {recorded: false, count: 0}; touch('calls');")
+    page.js("page.s.calls = {recorded: false, count: 0}; touch('calls', 'bar');")
+    calls_pane = ".side .pane[data-pane='calls']"
+    page.wait("the pane folded without --calls", lambda: page.js(
+        "return document.querySelector(arguments[0]).classList.contains('folded');", calls_pane))
+    page.click(f"{calls_pane} .fold", "the host calls pane's title")
     page.wait("the pane without --calls", lambda: "--calls" in (page.text("#zh-calls") or ""))
-    page.js("page.s.calls = arguments[0]; touch('calls');", page.server.state()["calls"])
+    page.click(f"{calls_pane} .fold", "the host calls pane's title")
+    page.js("page.s.calls = arguments[0]; touch('calls', 'bar');", page.server.state()["calls"])
 
 
 def escape(page):
@@ -432,7 +511,8 @@ def escape(page):
 
 
 def alert(page):
-    """A line of two equal typed points: the module's alert, its Ok button taken by Enter."""
+    """A line of two equal typed points (the second in polar form): the module's alert, its Ok button taken by
+    Enter."""
     from selenium.webdriver.common.keys import Keys
     click_item(page, 10)
     page.wait("the point asked again", lambda: page.text("#zh-prompt") == PROMPT)
@@ -442,7 +522,13 @@ def alert(page):
     # The command line sends a line's end only once the page itself knows the module waits for one: before that
     # the same typed point would go as a first point again.
     page.wait("the line's prompt in the page", lambda: page.text("#zh-prompt") == LINE_PROMPT)
-    command.send_keys("100, 100", Keys.ENTER)
+    # Polar from the first point: @distance<angle, the angle in degrees counterclockwise from the x axis.
+    for typed, point in (("@10<90", [100, 110]), ("@ 5 < 180", [95, 100]), ("20<0", [20, 0]), ("@-3, 4", [97, 104])):
+        got = page.js("return typedPoint(arguments[0]);", typed)
+        check(got and all(abs(a - b) < 1e-9 for a, b in zip(got, point)), f"{typed!r} was read as {got}, not {point}")
+    check(page.js("return typedPoint('@10<') === null && typedPoint('10<<5') === null;"), "a polar point half typed was taken")
+    # The same point as the first: the module's refusal.
+    command.send_keys("@0<45", Keys.ENTER)
     page.wait("the alert shown", lambda: page.find("#zh-alert")[0].is_displayed()
               and page.text("#zh-alert .alert-message") == "Points are too close together")
     check(not page.find("#zh-save")[0].is_enabled(), "Save is offered while the alert waits")
@@ -510,6 +596,103 @@ def narrow(page):
     page.driver.set_window_size(size["width"], size["height"])
 
 
+def fit_at_load(page):
+    """The view the page fitted when it loaded is the view Fit gives."""
+    loaded = page.view()
+    page.click("#zh-fit", "Fit")
+    page.wait("the view after Fit", lambda: page.view() is not None)
+    check(all(abs(a - b) <= 1e-9 * max(1, abs(b)) for a, b in zip(page.view(), loaded)),
+          f"the fit at load {loaded} is not the same as Fit {page.view()}")
+
+
+def repeat_command(page):
+    """Enter and Space on the empty command line and a right click on the plan each take the last command again
+    (To Uppercase); the browser's menu is kept off the plan."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    command = page.find("#zh-command")[0]
+    for what, act in (("Enter on the command line", lambda: command.send_keys(Keys.ENTER)),
+                      ("Space on the command line", lambda: command.send_keys(" ")),
+                      ("a right click on the plan", lambda: ActionChains(page.driver).context_click(
+                          page.find("#zh-overlay")[0]).perform())):
+        taken = len(host_taken(page.server.state()))
+        act()
+        state = page.host(f"{what} taken", lambda s: len(host_taken(s)) > taken)
+        check(host_taken(state)[taken:] == [{"menu": "To Uppercase"}], f"{what} took {host_taken(state)[taken:]}")
+    check(command.get_attribute("value") == "", "Space stayed on the command line")
+    check(page.js("const e = new MouseEvent('contextmenu', {bubbles: true, cancelable: true, button: 2});"
+                  "return !$('zh-overlay').dispatchEvent(e);"), "the browser's menu is not kept off the plan")
+    # That right click was Enter too: its To Uppercase taken before the next phase.
+    page.host("the dispatched right click's To Uppercase taken", lambda s: len(host_taken(s)) >= 5)
+
+
+def middle_double_click(page):
+    """Two presses of the middle button in a moment fit the plan."""
+    page.js("""
+const canvas = $('zh-overlay'), r = canvas.getBoundingClientRect();
+for (const type of ['pointerdown', 'pointerup', 'pointerdown', 'pointerup'])
+  canvas.dispatchEvent(new PointerEvent(type, {bubbles: true, cancelable: true, button: 1, buttons: type === 'pointerdown' ? 4 : 0,
+    pointerId: 1, isPrimary: true, clientX: r.left + 200, clientY: r.top + 150}));""")
+
+
+def reload(page):
+    """A reload of the driving tab drives at once: no other tab takes its seat meanwhile, and it is never shown
+    as watching."""
+    page.driver.refresh()
+    started = time.monotonic()
+    page.wait("the reloaded page ready", lambda: "ready" in (page.text("#zh-status") or ""))
+    seen = []
+    while time.monotonic() - started < 2:
+        seen.append(page.js("return [$('zh-watch').hidden, page.s && page.s.driver === TAB];"))
+        time.sleep(0.1)
+    check(all(hidden for hidden, _ in seen) and seen[-1][1],
+          f"after the reload the page was shown watching or did not drive: {seen}")
+    check(page.find("#zh-menu button")[0].is_enabled(), "after the reload the menu is not offered")
+
+
+def panes(page):
+    """A pane folds to its title and back; the splitter resizes the panes' column, the Panes button hides it and
+    the plan takes its room."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    undo_pane = ".side .pane[data-pane='undo']"
+    page.click(f"{undo_pane} .fold", "the undo pane's title")
+    page.wait("the undo pane folded", lambda: page.js(
+        "const p = document.querySelector(arguments[0]); return p.classList.contains('folded') && p.offsetHeight < 30;",
+        undo_pane))
+    page.click(f"{undo_pane} .fold", "the undo pane's title")
+    page.wait("the undo pane open again", lambda: page.js(
+        "return !document.querySelector(arguments[0]).classList.contains('folded');", undo_pane))
+    width = page.js("return $('zh-side').getBoundingClientRect().width;")
+    plan = page.model("page.size[0]")
+    splitter = page.find("#zh-splitter")[0]
+    ActionChains(page.driver).click_and_hold(splitter).move_by_offset(-100, 0).release().perform()
+    page.wait("the panes wider", lambda: abs(page.js("return $('zh-side').getBoundingClientRect().width;") - (width + 100)) < 3
+              and page.model("page.size[0]") < plan - 90)
+    page.click("#zh-panes-button", "Panes")
+    page.wait("the panes hidden, the plan wider", lambda: not page.find("#zh-side")[0].is_displayed()
+              and page.model("page.size[0]") > plan + 200)
+    page.click("#zh-panes-button", "Panes")
+    ActionChains(page.driver).click_and_hold(page.find("#zh-splitter")[0]).move_by_offset(100, 0).release().perform()
+    page.wait("the panes as they were", lambda: page.find("#zh-side")[0].is_displayed()
+              and abs(page.js("return $('zh-side').getBoundingClientRect().width;") - width) < 3)
+
+
+def host_gone(args, driver):
+    """A server killed under the page: after a few failed reconnects the page says the host has gone and offers
+    no action (no "reconnecting" for ever with the menu enabled)."""
+    with Server(args, "gone") as server:
+        driver.get(server.address)
+        page = Page(driver, server)
+        page.wait("the page ready", lambda: "ready" in (page.text("#zh-status") or ""))
+        server.process.send_signal(signal.SIGKILL)
+        server.process.wait(10)
+        page.wait("the page saying the host has gone", lambda: "the host has gone" in (page.text("#zh-status") or ""), 30)
+        enabled = page.js("return [...document.querySelectorAll('#zh-menu button, #zh-save, #zh-quit, #zh-undo-button')]"
+                          ".filter((b) => !b.disabled).map((b) => b.textContent);")
+        check(enabled == [], f"with the host gone the page still offers {enabled}")
+        check(page.js("return !canAct();"), "with the host gone the page still acts")
+
+
 def save(page, args, downloads):
     page.click("#zh-save", "Save")
     path = os.path.join(downloads, "sample-session.json")
@@ -550,7 +733,9 @@ def test():
             driver.get(server.address)
             page.wait("the page ready", lambda: "ready" in (page.text("#zh-status") or ""))
             check(page.model("page.byId.size") == len(host_elements(state)), "the page does not hold every element")
+            fit_at_load(page)
             for phase, run in (("the case change", lambda: case_change(page)),
+                               ("the last command repeated", lambda: repeat_command(page)),
                                ("the About box", lambda: about(page)),
                                ("zoom, pan and fit", lambda: zoom_pan_fit(page)),
                                ("the selections", lambda: selections(page)),
@@ -560,6 +745,8 @@ def test():
                                ("an alert", lambda: alert(page)),
                                ("undo and redo", lambda: undo_redo(page)),
                                ("the second tab", lambda: tabs(page, server.address)),
+                               ("a reload", lambda: reload(page)),
+                               ("the panes", lambda: panes(page)),
                                ("a narrow window", lambda: narrow(page)),
                                ("Save and the replays", lambda: save(page, args, downloads)),
                                ("Quit", lambda: quit(page, server))):
@@ -569,6 +756,10 @@ def test():
                 if phase.startswith("Save"):
                     problems = server.state()["problems"]
                     check(problems == [], f"problems: {problems}")
+        if not args.serve_windows:
+            started = time.monotonic()
+            host_gone(args, driver)
+            print(f"the host gone: {time.monotonic() - started:.1f} s")
     finally:
         if driver is not None:
             try:

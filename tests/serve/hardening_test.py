@@ -1,6 +1,6 @@
 """zarik-host serve holds against anything local: slow or idle connections
 cost no one else's time and are let go at the request deadline, the number
-of connections is bounded, a body is at most 1 MiB whatever its framing
+of connections is bounded (the oldest idle one let go for a new one), a body is at most 1 MiB whatever its framing
 (a chunked one is refused once past the limit), a Content-Encoding other
 than identity is refused and never inflated, open event streams cost no
 worker, and Save names its file as RFC 6266 has it whatever the scenario's
@@ -13,7 +13,7 @@ import socket
 import threading
 import time
 
-from serve_session import EventStream, Server, arguments, check, disposition_name, main, wait_for
+from serve_session import EventStream, Server, answer_of, arguments, check, disposition_name, main, wait_for
 
 # The server's own bounds (HttpServer.h).
 REQUEST_DEADLINE = 5
@@ -29,21 +29,6 @@ def timed_state(server):
 
 def head(server, path, extra=""):
     return (f"POST {path}?token={server.token} HTTP/1.1\r\nHost: 127.0.0.1:{server.port}\r\n{extra}").encode()
-
-
-def answer_of(sock, timeout=10):
-    """All the server sends on sock until it closes (or timeout)."""
-    sock.settimeout(timeout)
-    data = b""
-    try:
-        while True:
-            chunk = sock.recv(65536)
-            if not chunk:
-                break
-            data += chunk
-    except (socket.timeout, ConnectionResetError):
-        pass
-    return data
 
 
 def check_slow_senders(server):
@@ -101,15 +86,23 @@ def check_slow_senders(server):
 
 
 def check_connection_bound(server):
-    """More idle connections than the bound: the extra ones are closed at
-    once; once the deadline has let the idle ones go, requests are served."""
+    """More idle connections than the bound: as each one past it comes, the
+    oldest that has sent nothing is let go, well before the request deadline;
+    a request is served at once all the while, and once the deadline has let
+    the idle ones go."""
     idle = [socket.create_connection(("127.0.0.1", server.port), timeout=10) for _ in range(MAX_CONNECTIONS + 40)]
     try:
-        time.sleep(0.5)
-        ready, _, _ = select.select(idle, [], [], 0.5)
-        shut = sum(1 for sock in ready if answer_of(sock, 0.2) == b"")
-        check(shut >= 40, f"{len(idle)} idle connections open and only {shut} closed at once (the bound is "
-              f"{MAX_CONNECTIONS})")
+        shut = set()
+
+        def let_go():
+            ready, _, _ = select.select([sock for sock in idle if sock.fileno() not in shut], [], [], 0.2)
+            shut.update(sock.fileno() for sock in ready if answer_of(sock, 0.2) == b"")
+            return len(shut) >= 40
+        wait_for("the oldest idle connections let go", let_go, REQUEST_DEADLINE - 2, 0.05)
+        first = {sock.fileno() for sock in idle[:60]}
+        check(shut <= first, f"of {len(idle)} idle connections, others than the oldest were let go")
+        took = timed_state(server)
+        check(took < 1, f"with {MAX_CONNECTIONS} idle connections open, a request took {took:.2f} s")
         time.sleep(REQUEST_DEADLINE + 1)
         took = timed_state(server)
         check(took < 1, f"after the idle connections went, a request took {took:.2f} s")

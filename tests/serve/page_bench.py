@@ -1,10 +1,14 @@
 """The page of zarik-host serve on generated plans of many elements, in headless
-Chromium: how long the page takes to load (navigation to the first frame that
+Chromium: how long serve takes to be ready (from its start to its address
+printed), how long the page takes to load (navigation to the first frame that
 shows the plan) and, for a menu pick (To Uppercase on five texts), a selection
 (a click on an element), a point (the align's first point picked on the
-canvas) and the align's line end (typed), the time from the action to the
-frame drawn after the host's answer is applied, measured in the page with its
-own clock; and the server's peak memory. Written as a table and as JSON.
+canvas), the align's line end (typed), and the whole floor's commands (Ctrl+A
+selecting every element, To Uppercase on all of them, Ctrl+Z undoing it), the
+time from the action to the frame drawn after the host's answer is applied,
+measured in the page with its own clock; the server's peak memory, and its
+memory after a session of five times (select all, uppercase all, undo) and 25
+aligns of the five texts. Written as a table and as JSON.
 
     page_bench.py --host build/linux-x86/bin/zarik-host --json build/page-bench.json [--sizes 1000,10000,100000]
 """
@@ -63,15 +67,71 @@ def plan(count):
     return {"description": f"a generated plan of {count} elements", "plan": elements, "selection": texts, "steps": []}
 
 
-def peak_memory_kib(pid):
+def memory_kib(pid, field):
     try:
         with open(f"/proc/{pid}/status") as status:
             for line in status:
-                if line.startswith("VmHWM:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
     return None
+
+
+def peak_memory_kib(pid):
+    return memory_kib(pid, "VmHWM")
+
+
+# A key pressed on the plan, as the user presses it there.
+KEY = """
+$('zh-overlay').focus();
+document.activeElement.dispatchEvent(new KeyboardEvent('keydown', {key: %r, ctrlKey: true, bubbles: true}));
+"""
+
+
+def last_text(count):
+    """The id and the text of the plan's last text."""
+    last = max(i for i in range(count) if i % 3 != 2)
+    return f"e{last}", f"Room {last}"
+
+
+def whole_floor(driver, count, figures):
+    """Ctrl+A, then To Uppercase on every element, then Ctrl+Z: each from the key to the frame drawn."""
+    id, text = last_text(count)
+    entries = driver.execute_script("return page.s.undo.entries.length")
+    figures["select_all_ms"], figures["select_all_page_ms"] = measure(
+        driver, KEY % "a", f"page.s.selection.length === {count} && page.selected.size === {count}")
+    figures["upper_all_ms"], figures["upper_all_page_ms"] = measure(
+        driver, "document.querySelector(\"#zh-menu button[data-item-text='To Uppercase']\").click();",
+        f"page.s.undo.entries.length === {entries + 1} && page.byId.get('{id}').text === '{text.upper()}'")
+    figures["undo_all_ms"], figures["undo_all_page_ms"] = measure(
+        driver, KEY % "z",
+        f"page.s.undo.done === {entries} && page.byId.get('{id}').text === '{text}'")
+
+
+def taken(driver):
+    return driver.execute_script("return page.s.taken.length")
+
+
+def session_memory(driver, server, count, figures):
+    """The rest of five times (select all, uppercase all, undo) and 25 aligns of the five texts in all; the
+    server's memory after it."""
+    id, text = last_text(count)
+    for _ in range(4):
+        for action, effect in ((KEY % "a", f"page.s.selection.length === {count}"),
+                               ("step({menu: 'To Uppercase'});", f"page.byId.get('{id}').text === '{text.upper()}'"),
+                               (KEY % "z", f"page.byId.get('{id}').text === '{text}'")):
+            measure(driver, action, effect)
+    first = plan(count)["selection"]
+    driver.execute_script(f"step({{select: {json.dumps(first)}}});")
+    wait_for("the five selected", lambda: driver.execute_script("return page.s.selection.length") == 5, 60)
+    for i in range(24):
+        done = driver.execute_script("return page.s.undo.done")
+        measure(driver, "step({click: {dialog: 'Align', item: 10}});", "waitKind() === 'point'")
+        measure(driver, f"step({{point: [{-50 - i}, 0]}});", "waitKind() === 'line'")
+        measure(driver, f"step({{lineEnd: [{-40 - i}, 500]}});", f"waitKind() === null && page.s.undo.done === {done + 1}")
+    figures["session_rss_mib"] = round((memory_kib(server.process.pid, "VmRSS") or 0) / 1024, 1)
+    figures["session_peak_mib"] = round((peak_memory_kib(server.process.pid) or 0) / 1024, 1)
 
 
 def measure(driver, action, effect, timeout=120):
@@ -91,6 +151,7 @@ def run_size(args, count, scratch):
     figures = {"elements": count}
     driver = None
     with Server(server_args, f"bench-{count}", scenario, start_timeout=120) as server:
+        figures["ready_s"] = round(server.ready_seconds, 2)
         try:
             driver = start_browser(os.path.join(scratch, f"profile-{count}"), scratch)
             driver.set_page_load_timeout(300)
@@ -117,6 +178,8 @@ def run_size(args, count, scratch):
                         "c.dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));",
                 "waitKind() === null && page.marked.size === 5")
             figures["server_peak_mib"] = round((peak_memory_kib(server.process.pid) or 0) / 1024, 1)
+            whole_floor(driver, count, figures)
+            session_memory(driver, server, count, figures)
         finally:
             if driver is not None:
                 driver.quit()
@@ -124,10 +187,14 @@ def run_size(args, count, scratch):
 
 
 # Each action's time, and in brackets the page's part of it: from the host's answer heard to the frame drawn.
-COLUMNS = [("elements", "elements"), ("load_ms", "load ms"), ("menu_ms", "menu pick ms"), ("menu_page_ms", "(page)"),
+COLUMNS = [("elements", "elements"), ("ready_s", "ready s"), ("load_ms", "load ms"), ("menu_ms", "menu pick ms"), ("menu_page_ms", "(page)"),
            ("select_ms", "selection ms"), ("select_page_ms", "(page)"), ("point_ms", "point ms"),
            ("point_page_ms", "(page)"), ("align_ms", "align ms"), ("align_page_ms", "(page)"),
-           ("server_peak_mib", "server peak MiB")]
+           ("select_all_ms", "select all ms"), ("select_all_page_ms", "(page)"),
+           ("upper_all_ms", "uppercase all ms"), ("upper_all_page_ms", "(page)"),
+           ("undo_all_ms", "undo all ms"), ("undo_all_page_ms", "(page)"),
+           ("server_peak_mib", "server peak MiB"), ("session_rss_mib", "after session MiB"),
+           ("session_peak_mib", "(peak)")]
 
 
 def table(rows):

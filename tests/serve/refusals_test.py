@@ -3,7 +3,8 @@ without the session's token or with a wrong one, a foreign Host (DNS
 rebinding) or a foreign Origin (another site's page posting to it); it
 listens on the loopback address only, exits 2 with a message when its port
 is taken or its command line is wrong, and answers a step it cannot read
-with the reader's message."""
+with the reader's message, and a step it can know will not fit (a menu item
+no menu has, an undo the history cannot hold) at once."""
 
 import os
 import socket
@@ -140,7 +141,13 @@ def check_bad_steps(server):
             ("an element listed twice", {"select": ["t1", "t1"]}, "/select/1"),
             ("a click with no target", {"click": {"dialog": "Align"}}, "/click"),
             ("a point that is not one", {"point": [1]}, "/point"),
-            ("a number out of range", b'{"point": [1e999, 1]}', "1e999"),
+            ("a number out of range", b'{"point": [1e999, 1]}', "too large"),
+            ("a key given twice", b'{"select": ["t1"], "select": ["t2"]}', 'duplicate key "select"'),
+            ("a menu item no menu has", {"menu": "To Titlecase"}, 'no menu has an item "To Titlecase" to pick'),
+            ("an undo the history cannot hold", {"undo": 1000}, "/undo: the history cannot hold 1000"),
+            ("a redo the history cannot hold", {"redo": 2}, "/redo: the history cannot hold 2"),
+            ("a select of all misspelt", {"select": "everything"}, '"all"'),
+            ("a window upside down", {"selectWindow": {"box": [10, 0, 0, 10]}}, "/selectWindow/box"),
             ("an empty body", b"", "empty")):
         answer = server.post("/api/step", body)
         check(answer.status == 400, f"a step that is {what}: answered {answer}, not 400")

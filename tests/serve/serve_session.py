@@ -100,8 +100,9 @@ class Server:
     """zarik-host serve as a subprocess. Use as a context manager: the process
     is always ended, and its standard error kept in OUT/NAME.stderr."""
 
-    def __init__(self, args, name, scenario=None, extra=(), start_timeout=30):
+    def __init__(self, args, name, scenario=None, extra=(), start_timeout=30, env=None):
         self.args = args
+        self.env = env  # the process's environment; None: this one's
         self.name = name
         if getattr(args, "serve_windows", False):
             # The module beside zarik-host.exe, the Windows build's.
@@ -133,9 +134,12 @@ class Server:
 
     def start(self):
         self._stderr = open(self.stderr_path, "wb")
+        started = time.monotonic()
         self.process = subprocess.Popen(self.command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=self._stderr)
+                                        stderr=self._stderr, env=self.env)
         line = self._read_line(self.start_timeout)
+        # From the start to the address printed: the server ready, its module loaded and the plan's page made.
+        self.ready_seconds = time.monotonic() - started
         match = ADDRESS_LINE.match(line)
         if not match:
             self.end(kill_only=True)
@@ -312,6 +316,21 @@ class Server:
         return name, answer.json()
 
 
+def answer_of(sock, timeout=10):
+    """All the server sends on sock until it closes (or timeout)."""
+    sock.settimeout(timeout)
+    data = b""
+    try:
+        while True:
+            chunk = sock.recv(65536)
+            if not chunk:
+                break
+            data += chunk
+    except (socket.timeout, ConnectionResetError):
+        pass
+    return data
+
+
 def disposition_name(disposition):
     """The file name of an attachment's Content-Disposition, checked to be as
     RFC 6266 has it: a plain ASCII fallback, then the UTF-8 name."""
@@ -439,12 +458,17 @@ def apply_delta(state, delta):
         if key == "elements":
             where = {element["id"]: i for i, element in enumerate(state["elements"])}
             for element in value:
+                if element["id"] not in where:
+                    where[element["id"]] = len(state["elements"])
+                    state["elements"].append(element)
+                    continue
+                # A known element comes with what changed of it only.
                 old = state["elements"][where[element["id"]]]
                 # The page marks the box an element had before its first
                 # move since the user's last command.
-                if old["box"] != element["box"] and element["id"] not in state["marked"]:
+                if "box" in element and old["box"] != element["box"] and element["id"] not in state["marked"]:
                     state["marked"][element["id"]] = old["box"]
-                state["elements"][where[element["id"]]] = element
+                state["elements"][where[element["id"]]] = {**old, **element}
         elif key in APPENDED:
             state[key] = state[key] + value
         elif key in EXTENDED:

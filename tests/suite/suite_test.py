@@ -113,7 +113,7 @@ class Verdicts(unittest.TestCase):
             % name("fails"),
             line_of(out, "PASS " + name("holds") + " (4 expectations, "),
             line_of(out, "PASS " + name("nothing") + " (2 expectations, ", "; it expects nothing)"),
-            "BAD  %s: /steps/0/munu: unknown key \"munu\" (did you mean \"menu\"? known here: menu, select, expect, "
+            "BAD  %s: /steps/0/munu: unknown key \"munu\" (did you mean \"menu\"? known here: menu, select, selectWindow, expect, "
             "click, message, control, hover, point, lineEnd, cancel, picture, undo, redo)" % name("refused"),
             "warning: 1 scenario expects nothing (no expect step, no expectAtEnd)",
             "2 of the failed are bad input (exit status 2)",

@@ -366,12 +366,40 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     return scenario;
 }
 
-Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
+std::string ReadScenarioText(const std::string& path)
 {
     namespace fs = std::filesystem;
     std::error_code error;
+    if (fs::is_directory(fs::u8path(path), error))
+        throw std::runtime_error(path + ": is a folder, not a scenario file");
+    std::ifstream file(fs::u8path(path), std::ios::binary);
+    if (!file)
+        throw std::runtime_error(path + ": cannot be read");
+    // Read whole into one string of the file's size, without a second copy.
+    std::string text;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0) {
+        CheckFitsInText((uintmax_t)size, path, "reading the scenario");
+        text.resize((size_t)size);
+        file.read(&text[0], size);
+        text.resize((size_t)file.gcount());
+    } else if (size < 0) {  // not a file one can seek in (a pipe): read as it comes
+        file.clear();
+        std::ostringstream piped;
+        piped << file.rdbuf();
+        text = piped.str();
+    }
+    return text;
+}
+
+Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
+{
+    namespace fs = std::filesystem;
     if (IsDrawingFile(path))
         return DrawingScenario(path, textOut);
+    std::error_code error;
     if (fs::is_directory(fs::u8path(path), error))
         throw std::runtime_error(path + ": is a folder, not a scenario file");
     std::ifstream file(fs::u8path(path), std::ios::binary);
@@ -380,24 +408,6 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     file.seekg(0, std::ios::beg);
-    if (size > 0)
-        CheckFitsInText((uintmax_t)size, path, "reading the scenario");
-    // The file whole, in one string of its size without a second copy.
-    auto readWhole = [&file, size] {
-        std::string text;
-        file.clear();
-        file.seekg(0, std::ios::beg);
-        if (size > 0) {
-            text.resize((size_t)size);
-            file.read(&text[0], size);
-            text.resize((size_t)file.gcount());
-        } else if (size < 0) {  // not a file one can seek in (a pipe): read as it comes
-            std::ostringstream piped;
-            piped << file.rdbuf();
-            text = piped.str();
-        }
-        return text;
-    };
     try {
         Scenario scenario;
         scenario.name = fs::u8path(path).stem().u8string();
@@ -405,13 +415,17 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
         json root;
         if (textOut != nullptr || size < 0) {
             // Kept to write back (--accept), or read once only (a pipe).
-            std::string text = readWhole();
+            file.close();
+            std::string text = ReadScenarioText(path);
             root = ParseScenarioJson(text, &reader);
             if (textOut != nullptr)
                 *textOut = std::move(text);
         } else {
-            // Parsed as it is read: a whole floor's file is never held.
-            root = ParseScenarioStream(file, &reader, readWhole);
+            // Parsed as it is read: a whole floor's file is never held; a
+            // refusal reads it whole to say where and why.
+            if (size > 0)
+                CheckFitsInText((uintmax_t)size, path, "reading the scenario");
+            root = ParseScenarioStream(file, &reader, [&path] { return ReadScenarioText(path); });
         }
         reader.Read(root);
         return scenario;

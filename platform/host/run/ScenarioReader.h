@@ -13,6 +13,9 @@ namespace host {
 // Reads a scenario from JSON text; throws ScenarioError. A drawing the plan
 // names is looked for relative to folder (empty: the current folder).
 Scenario ParseScenario(const std::string& json, const std::string& name, const std::string& folder = "");
+// The bytes of a scenario file, whole; throws std::runtime_error ("<file>:
+// cannot be read", "... is a folder"), OutOfMemory when it cannot be held.
+std::string ReadScenarioText(const std::string& path);
 // Reads the scenario file; throws std::runtime_error with the whole message
 // "<file>: <where>: <what>". With text, the file's bytes are kept there too.
 Scenario LoadScenarioFile(const std::string& path, std::string* text = nullptr);

@@ -2,6 +2,9 @@
 
 #include "util/Text.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace host {
 
 namespace {
@@ -51,6 +54,30 @@ std::string CutName(const std::string& name, size_t limit)
 }
 
 }  // namespace
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+const std::vector<std::pair<std::string, std::string>>& OwnHeaders()
+{
+    static const std::vector<std::pair<std::string, std::string>> headers = {
+        {"Cache-Control", "no-store"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"X-Frame-Options", "DENY"},
+        {"Referrer-Policy", "no-referrer"}};
+    return headers;
+}
 
 bool SameSecret(const std::string& given, const std::string& secret)
 {

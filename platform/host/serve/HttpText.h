@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace host {
 
@@ -28,6 +30,15 @@ struct Target {
     std::map<std::string, std::string> query;
 };
 Target ParseTarget(const std::string& target);
+
+// The text in lower case (ASCII letters), and without its spaces and tabs at
+// either end, as header names and values are compared.
+std::string Lower(std::string text);
+std::string Trimmed(const std::string& text);
+
+// The headers every answer carries: kept out of caches, frames, other
+// sites' reach and content sniffing.
+const std::vector<std::pair<std::string, std::string>>& OwnHeaders();
 
 // A count: digits only (at most 19), else none.
 std::optional<uint64_t> CountText(const std::string& text);

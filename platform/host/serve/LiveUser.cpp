@@ -2,6 +2,7 @@
 
 #include "calls/CallTape.h"
 #include "run/steps/Steps.h"
+#include "serve/JsonAppend.h"
 #include "serve/SavedSession.h"
 #include "serve/StepFit.h"
 #include "util/Text.h"
@@ -9,6 +10,13 @@
 #include <algorithm>
 
 namespace host {
+
+namespace {
+
+// The most of a refused step's text, and of its error, the page is shown.
+constexpr size_t RefusedStepShown = 1024;
+
+}  // namespace
 
 LiveUser::LiveUser(const Scenario& source, std::string sourceText, std::string& log, bool recordCalls)
     : source(source), sourceText(std::move(sourceText)), calls(recordCalls), pageData(log)
@@ -36,25 +44,54 @@ void LiveUser::CheckStep(const Json& step) const
     if (kind == nullptr)
         Fail("/", "this host takes no step " + QuotedExcerpt(key) + " yet");
     ReadContext context{source, false, &planIds};
-    kind->read(step.begin().value(), context, "/" + key);
+    const std::any value = kind->read(step.begin().value(), context, "/" + key);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (key == "menu") {
+        const MenuPick& pick = std::any_cast<const MenuPick&>(value);
+        if (pick.kind == MenuPick::Kind::ItemText &&
+            std::find(menuItems.begin(), menuItems.end(), pick.text) == menuItems.end()) {
+            std::string items;
+            for (const std::string& item : menuItems)
+                if (item != "-")
+                    items += (items.empty() ? "" : ", ") + Quoted(item);
+            Fail("/menu", "no menu has an item " + QuotedExcerpt(pick.text) + " to pick" +
+                              (items.empty() ? std::string(" (no menu is registered)") : " (the items are " + items + ")"));
+        }
+    }
+    if (key == "undo" || key == "redo") {
+        const UndoRedo& undo = std::any_cast<const UndoRedo&>(value);
+        const size_t most = namedChanges + actions.size();
+        if (undo.count > most)
+            Fail("/" + key, "the history cannot hold " + std::to_string(undo.count) + " named changes to " + key +
+                                " by this step's turn: it holds " + std::to_string(namedChanges) + ", and " +
+                                std::to_string(actions.size()) + " actions wait before it");
+    }
 }
 
-bool LiveUser::Queue(PageAction action, std::string* why, uint64_t* number)
+QueueAnswer LiveUser::Queue(PageAction action, std::string* why, uint64_t* number)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (over) {
             *why = "the session has ended";
-            return false;
+            return QueueAnswer::Refused;
         }
         if (action.kind == PageAction::Kind::Step && alertOpen) {
             *why = "an alert waits for its button";
-            return false;
+            return QueueAnswer::Refused;
         }
         if (action.kind == PageAction::Kind::AlertButton && !alertOpen) {
             *why = "no alert is shown";
-            return false;
+            return QueueAnswer::Refused;
         }
+        // Quit is always taken: it is how the session ends.
+        if (action.kind != PageAction::Kind::Quit &&
+            (actions.size() >= QueuedActionsLimit || queuedBytes + action.bytes > QueuedBytesLimit)) {
+            *why = "the module is busy: " + std::to_string(actions.size()) +
+                   " actions wait for it; try again when it has taken them";
+            return QueueAnswer::Busy;
+        }
+        queuedBytes += action.bytes;
         actions.push_back(std::move(action));
         if (number != nullptr)
             *number = ++queuedCount;
@@ -62,7 +99,7 @@ bool LiveUser::Queue(PageAction action, std::string* why, uint64_t* number)
             ++queuedCount;
     }
     queued.notify_one();
-    return true;
+    return QueueAnswer::Queued;
 }
 
 void LiveUser::End()
@@ -99,6 +136,7 @@ PageAction LiveUser::Pop()
         return PageAction{PageAction::Kind::Quit, {}, 1, nullptr};
     PageAction action = std::move(actions.front());
     actions.pop_front();
+    queuedBytes -= action.bytes;
     return action;
 }
 
@@ -124,9 +162,9 @@ void LiveUser::Answer(PageAction& action, StepRunner& run)
         action.save({false, why});
         return;
     }
-    std::vector<Json> saved;
+    std::vector<std::string> saved;
     for (const TakenStep& step : takenSteps)
-        saved.push_back(step.json);
+        saved.push_back(*step.text);
     try {
         std::string text = SavedScenario(run, SourceJson::parse(sourceText), saved);
         action.save({true, std::move(text)});
@@ -137,6 +175,8 @@ void LiveUser::Answer(PageAction& action, StepRunner& run)
 
 void LiveUser::Publish(StepRunner& run)
 {
+    // The summary so far out before the module waits for the page.
+    run.out.flush();
     Json alertJson = nullptr;
     if (alert) {
         alertJson = {{"title", alert->title}, {"message", alert->message}, {"buttons", alert->buttons}};
@@ -157,19 +197,43 @@ void LiveUser::Publish(StepRunner& run)
         callsShown = true;
     }
     feed.Publish(std::move(publication));
+    std::vector<std::string> items;
+    for (const RegisteredMenu& menu : run.session->Menus())
+        items.insert(items.end(), menu.items.begin(), menu.items.end());
     bool first = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         first = !ready;
         ready = true;
+        menuItems = std::move(items);
+        namedChanges = run.session->undo().Closed().size() + run.session->undo().Undone().size();
     }
     if (first)
         started.notify_all();
 }
 
-void LiveUser::Refuse(Json step, std::string error)
+void LiveUser::Refuse(const Json& step, const std::string& error)
 {
-    refused.push_back({{"step", std::move(step)}, {"error", std::move(error)}});
+    Refuse(step.dump(-1, ' ', false, Json::error_handler_t::replace), error);
+}
+
+// What the page is shown of a refused step is bounded, as the messages of a
+// scenario are: a step of a megabyte of junk is kept as its first bytes.
+void LiveUser::Refuse(const std::string& stepText, const std::string& error)
+{
+    std::string entry = "{\"step\":";
+    if (stepText.size() <= RefusedStepShown) {
+        entry += stepText;
+    } else {
+        size_t cut = RefusedStepShown;
+        while (cut > 0 && ((unsigned char)stepText[cut] & 0xC0) == 0x80)
+            --cut;
+        AppendJsonString(entry, stepText.substr(0, cut) + "... (" + std::to_string(stepText.size()) + " bytes)");
+    }
+    entry += ",\"error\":";
+    AppendJsonString(entry, error.size() <= RefusedStepShown ? error : error.substr(0, RefusedStepShown) + "...");
+    entry += '}';
+    refused.push_back(std::move(entry));
 }
 
 const Step* LiveUser::Next(StepRunner& run)
@@ -177,7 +241,10 @@ const Step* LiveUser::Next(StepRunner& run)
     for (;;) {
         if (quit)
             return nullptr;
-        Publish(run);
+        // The step just taken was published as it ended; nothing ran since.
+        if (!justPublished || run.Waiting() != nullptr)
+            Publish(run);
+        justPublished = false;
         PageAction action = Pop();
         switch (action.kind) {
         case PageAction::Kind::Quit:
@@ -202,24 +269,26 @@ const Step* LiveUser::Next(StepRunner& run)
             ReadContext context{source, false, &planIds};
             step.value = FindStepKind(key)->read(action.step.begin().value(), context, At(step.where, key));
         } catch (const ScenarioError& error) {
-            Refuse(std::move(action.step), error.what());
+            Refuse(action.step, error.what());
             continue;
         }
         const std::string misfit = StepMisfit(step, run);
         if (!misfit.empty()) {
             run.out << "a step is refused: " << misfit << "\n";
-            Refuse(std::move(action.step), misfit);
+            Refuse(action.step, misfit);
             continue;
         }
         // A command (a menu pick, a click on a dialog) starts what the
         // page marks (the align lines, the moves) afresh.
         if (run.Waiting() == nullptr && (key == "menu" || key == "click")) {
             linesMark = run.session->Lines().size();
-            changesMark = run.session->undo().Closed().size();
+            changesMark = run.session->undo().Applied();
             command = true;
         }
-        takenShown.push_back({{"number", number}, {"step", action.step}});
-        takenSteps.push_back({number, std::move(action.step)});
+        const TakenStep taken{number, std::make_shared<const std::string>(
+                                          action.step.dump(-1, ' ', false, Json::error_handler_t::replace))};
+        takenShown.push_back(taken);
+        takenSteps.push_back(taken);
         steps.push_back(std::move(step));
         return &steps.back();
     }
@@ -230,20 +299,34 @@ bool LiveUser::Drop(const Step& step, const ScenarioError& error, StepRunner& ru
     auto taken = std::find_if(takenSteps.begin(), takenSteps.end(),
                               [&](const TakenStep& each) { return each.number == step.number; });
     if (taken != takenSteps.end()) {
-        Refuse(std::move(taken->json), error.what());
+        Refuse(*taken->text, error.what());
         takenSteps.erase(taken);
         // Not yet shown as taken unless steps were taken inside it.
-        if (!takenShown.empty() && takenShown.back()["number"] == step.number &&
+        if (!takenShown.empty() && takenShown.back().number == step.number &&
             takenShown.size() > pageData.TakenShown())
             takenShown.pop_back();
     }
     run.out << "step " << step.number << " refused: " << error.what() << "\n";
+    Forget(step);
     return true;
 }
 
-void LiveUser::Taken(const Step&, StepRunner& run)
+void LiveUser::Taken(const Step& step, StepRunner& run)
 {
+    Forget(step);
     Publish(run);
+    // At the top, nothing runs between this and the next step's Next; inside
+    // a wait of the module's, the module runs on first.
+    justPublished = run.Waiting() == nullptr;
+}
+
+void LiveUser::Forget(const Step& step)
+{
+    for (auto each = steps.begin(); each != steps.end(); ++each)
+        if (&*each == &step) {
+            steps.erase(each);
+            return;
+        }
 }
 
 std::optional<Int32> LiveUser::ChooseButton(const dg::Alert& shown, StepRunner& run)
@@ -271,7 +354,7 @@ std::optional<Int32> LiveUser::ChooseButton(const dg::Alert& shown, StepRunner& 
             Answer(action, run);
             break;
         case PageAction::Kind::Step:
-            Refuse(std::move(action.step), "an alert waits for its button");
+            Refuse(action.step, "an alert waits for its button");
             break;
         }
     }

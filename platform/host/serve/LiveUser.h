@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,6 +44,19 @@ struct PageAction {
     // Save: called once with the answer, on the module's thread (or on the
     // thread that ends the session).
     std::function<void(SaveAnswer)>  save;
+    size_t                           bytes = 0;   // what the request brought, counted while queued
+};
+
+// What the actions waiting for the module's thread may hold at most: a
+// client that posts faster than the module takes its steps is told to wait.
+constexpr size_t QueuedActionsLimit = 1024;
+constexpr size_t QueuedBytesLimit = 4u << 20;
+
+// Whether an action was queued.
+enum class QueueAnswer {
+    Queued,
+    Refused,  // the session takes it no more, or not now (why says)
+    Busy,     // too much waits for the module's thread already
 };
 
 class LiveUser : public StepFeed {
@@ -58,11 +72,15 @@ public:
 
     // Reads a step the page sent as a scenario step of one of the kinds the
     // page takes; throws ScenarioError with the reader's place and message.
+    // What can be known to misfit already is refused too: a menu item no
+    // menu has, an undo or redo of more named changes than the history can
+    // hold by the step's turn (each action queued before it adds at most
+    // one).
     void CheckStep(const Json& step) const;
-    // Queues an action, and counts it in *number (from 1); false with why
-    // when it cannot be taken any more (the session is over, an alert waits
-    // for its button).
-    bool Queue(PageAction action, std::string* why, uint64_t* number = nullptr);
+    // Queues an action, and counts it in *number (from 1); else says why
+    // not: Refused when it cannot be taken (the session is over, an alert
+    // waits for its button), Busy when the queue is full.
+    QueueAnswer Queue(PageAction action, std::string* why, uint64_t* number = nullptr);
     // What the page is shown, and its changes.
     PageFeed& Feed() { return feed; }
     // The host calls taken so far, for the page's pane.
@@ -82,29 +100,25 @@ public:
     std::optional<Int32> ChooseButton(const dg::Alert& alert, StepRunner& run) override;
 
 private:
-    // A step the user took, as the saved scenario will have it.
-    struct TakenStep {
-        int  number = 0;
-        Json json;
-    };
-
     PageAction Pop();
     void       Publish(StepRunner& run);
     // Shows the page a step that is not taken, and why.
-    void       Refuse(Json step, std::string error);
+    void       Refuse(const Json& step, const std::string& error);
+    void       Refuse(const std::string& stepText, const std::string& error);
     void       Answer(PageAction& action, StepRunner& run);
     bool       Refusal(StepRunner& run, std::string* why) const;
+    void       Forget(const Step& step);
 
     const Scenario& source;
     // The plan's ids, so that reading a step that names many elements
     // takes a look-up for each, not a walk of the plan.
     PlanIds          planIds;
     const std::string sourceText;
-    const std::vector<std::string> kinds = {"menu",   "select",  "click", "point", "lineEnd",
-                                            "cancel", "control", "undo",  "redo"};
+    const std::vector<std::string> kinds = {"menu",  "select", "selectWindow", "click", "point", "lineEnd",
+                                            "cancel", "control", "undo",        "redo"};
 
     // Shared with the web server's threads.
-    std::mutex              mutex;
+    mutable std::mutex      mutex;
     std::condition_variable queued;     // an action was queued
     std::condition_variable started;    // ready or over
     std::deque<PageAction>  actions;
@@ -115,15 +129,22 @@ private:
     bool                    over = false;    // no more actions are taken
     bool                    alertOpen = false;
     uint64_t                queuedCount = 0;
+    size_t                  queuedBytes = 0;
+    std::vector<std::string> menuItems;    // the registered menus' items, as last published
+    size_t                  namedChanges = 0;  // applied and undone, as last published
 
     // The module's thread's own.
-    std::deque<Step>          steps;    // stable: the run keeps pointers to them
-    std::vector<TakenStep>    takenSteps;
-    std::vector<Json>         takenShown;  // {"number", "step"}: the page's list
-    std::vector<Json>         refused;     // {"step", "error"}
+    // The steps being taken (a palette's click waits for the steps of its
+    // command): stable while taken, and let go once each is done, so that
+    // the session keeps of a step only its text.
+    std::list<Step>           steps;
+    std::vector<TakenStep>    takenSteps;  // what Save writes
+    std::vector<TakenStep>    takenShown;  // the page's list
+    std::vector<std::string>  refused;     // {"step", "error"}, the step cut short when long
     std::optional<dg::Alert>  alert;
     PageData                  pageData;
     bool                      command = false;  // a command began since the last publication
+    bool                      justPublished = false;  // by Taken at the top, with nothing done since
     bool                      quit = false;
     // What the plan's picture marks: the align lines and the moves since the
     // user's last command (a menu pick or a click on a dialog).

@@ -16,30 +16,36 @@ void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage
 {
     const std::vector<Element>& elements = plan.Elements();
     publication.elementCount = elements.size();
-    prints.resize(elements.size(), 0);
+    prints.resize(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
-        const uint64_t print = ElementPrint(elements[i]);
-        // 0 is the print of no element yet: a real one that hashes to 0 is
-        // sent every time, which is harmless.
-        if (print == prints[i] && print != 0)
+        const ElementPrints print = PrintsOf(elements[i]);
+        ElementPrints& before = prints[i];
+        if (print == before)
             continue;
-        prints[i] = print;
-        publication.elements.emplace_back(i, ElementText(elements[i], page));
+        // A known element sends only its text or its box when only they
+        // changed (a whole floor's case change: its texts); a new one, or
+        // one whose id, type or flags changed, whole.
+        ElementShown shown{i, ElementText(elements[i], page), std::string()};
+        if (before.rest == print.rest)
+            shown.change = ElementChangeText(elements[i], page, before.text != print.text, before.box != print.box);
+        before = print;
+        publication.elements.push_back(std::move(shown));
     }
     if (!selectionShown || plan.Selection() != selection) {
         selection = plan.Selection();
         selectionShown = true;
-        Part(publication, "selection", Json(selection));
+        publication.whole.emplace_back("selection", SelectionText(selection));
     }
 }
 
-void PageData::Appended(PagePublication& publication, const std::string& key, const std::vector<Json>& entries)
+void PageData::Appended(PagePublication& publication, const std::string& key, size_t count,
+                        const std::function<std::string(size_t)>& entry)
 {
-    size_t& count = shown[key];
+    size_t& shownCount = shown[key];
     std::vector<std::string> added;
-    for (size_t i = count; i < entries.size(); ++i)
-        added.push_back(entries[i].dump(-1, ' ', false, Json::error_handler_t::replace));
-    count = std::max(count, entries.size());
+    for (size_t i = shownCount; i < count; ++i)
+        added.push_back(entry(i));
+    shownCount = std::max(shownCount, count);
     publication.appended.emplace_back(key, std::move(added));
 }
 
@@ -61,7 +67,7 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Part(publication, "lines", LinesJson(session, view.linesMark));
     // The moves' first boxes change only with the named changes.
     const NamedChange* open = session.undo().Open();
-    const auto key = std::make_tuple(view.changesMark, session.undo().Closed().size(),
+    const auto key = std::make_tuple(view.changesMark, session.undo().Applied(),
                                      open != nullptr ? open->changes.size() : 0, open != nullptr);
     if (!markedShown || key != markedKey) {
         markedKey = key;
@@ -76,15 +82,15 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Part(publication, "canSave", view.saveBlocked.is_null());
     Part(publication, "saveBlocked", view.saveBlocked);
 
-    for (size_t i = opened.size(); i < session.Opens().size(); ++i)
-        opened.push_back(OpenedJson(session.Opens()[i]));
-    Appended(publication, "opened", opened);
+    const auto dump = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    const std::vector<ShellOpen>& opens = session.Opens();
+    Appended(publication, "opened", opens.size(), [&](size_t i) { return dump(OpenedJson(opens[i])); });
     const auto& all = run.problems().All();
-    for (size_t i = problems.size(); i < all.size(); ++i)
-        problems.push_back(all[i].text);
-    Appended(publication, "problems", problems);
-    Appended(publication, "refused", view.refused);
-    Appended(publication, "taken", view.taken);
+    Appended(publication, "problems", all.size(), [&](size_t i) { return dump(Json(all[i].text)); });
+    Appended(publication, "refused", view.refused.size(), [&](size_t i) { return view.refused[i]; });
+    Appended(publication, "taken", view.taken.size(), [&](size_t i) {
+        return "{\"number\":" + std::to_string(view.taken[i].number) + ",\"step\":" + *view.taken[i].text + "}";
+    });
 
     // The module writes its trace in the plan's code page, as it gets the
     // plan's texts; the page shows it as UTF-8, a byte at a time.

@@ -12,6 +12,8 @@
 #include "serve/PageState.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <map>
 #include <string>
 #include <tuple>
@@ -19,12 +21,19 @@
 
 namespace host {
 
+// A step the user took: its number and its JSON text, one text shared by
+// the saved scenario's steps and the page's list.
+struct TakenStep {
+    int                                number = 0;
+    std::shared_ptr<const std::string> text;
+};
+
 // What the live user adds to the session's own state.
 struct LiveView {
-    Json                     alert;        // the alert waiting for its button, or null
-    Json                     saveBlocked;  // why Save cannot be done now, or null
-    const std::vector<Json>& taken;        // {"number", "step"}, in order
-    const std::vector<Json>& refused;      // {"step", "error"}, in order
+    Json                            alert;        // the alert waiting for its button, or null
+    Json                            saveBlocked;  // why Save cannot be done now, or null
+    const std::vector<TakenStep>&   taken;        // in order
+    const std::vector<std::string>& refused;      // {"step", "error"} as JSON texts, in order
     size_t                   linesMark = 0;    // the user's last command: lines drawn then
     size_t                   changesMark = 0;  // and named changes closed then
     bool                     command = false;  // a command began since the last look
@@ -43,10 +52,13 @@ public:
 private:
     void Part(PagePublication& publication, const std::string& key, const Json& value);
     void Elements(PagePublication& publication, const Plan& plan, CodePage page);
-    void Appended(PagePublication& publication, const std::string& key, const std::vector<Json>& entries);
+    // The entries of a list that only grows, from those not yet published:
+    // count of them, the i-th as JSON text.
+    void Appended(PagePublication& publication, const std::string& key, size_t count,
+                  const std::function<std::string(size_t)>& entry);
 
     std::string&                       log;
-    std::vector<uint64_t>              prints;
+    std::vector<ElementPrints>         prints;  // as last published
     std::vector<std::string>           selection;
     bool                               selectionShown = false;
     std::map<std::string, std::string> parts;   // key -> the text last published
@@ -55,8 +67,7 @@ private:
     bool                               markedShown = false;
     size_t                             traceShown = 0;
     DialogPictures                     dialogs;
-    std::vector<Json>                  problems;
-    std::vector<Json>                  opened;
+
 };
 
 }  // namespace host

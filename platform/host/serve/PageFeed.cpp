@@ -17,13 +17,17 @@ std::string MessageHead(uint64_t version, const char* event)
     return "id: " + std::to_string(version) + "\nevent: " + event + "\ndata: ";
 }
 
-std::shared_ptr<const std::string> Message(uint64_t version, const char* event, const std::string& data)
+// Keeps the last TextKept bytes of text, from a line's start, once it has
+// grown a quarter past them; counts what went in leftOut.
+void KeepTail(std::string& text, size_t& leftOut)
 {
-    std::string message = MessageHead(version, event);
-    message.reserve(message.size() + data.size() + 2);
-    message += data;
-    message += "\n\n";
-    return std::make_shared<const std::string>(std::move(message));
+    if (text.size() <= TextKept + TextKept / 4)
+        return;
+    size_t cut = text.size() - TextKept;
+    const size_t line = text.find('\n', cut);
+    cut = line == std::string::npos ? cut : line + 1;
+    text.erase(0, cut);
+    leftOut += cut;
 }
 
 void Set(std::vector<std::pair<std::string, std::string>>& parts, const std::string& key, std::string text)
@@ -95,13 +99,13 @@ void PageFeed::Publish(PagePublication publication)
     if (!publication.elements.empty()) {
         body += ",\"elements\":[";
         bool first = true;
-        for (auto& element : publication.elements) {
+        for (ElementShown& element : publication.elements) {
             if (!first)
                 body += ',';
             first = false;
-            body += element.second;
-            if (element.first < elements.size())
-                elements[element.first] = std::move(element.second);
+            body += element.change.empty() ? element.whole : element.change;
+            if (element.position < elements.size())
+                elements[element.position] = std::move(element.whole);
         }
         body += ']';
     }
@@ -138,6 +142,8 @@ void PageFeed::Publish(PagePublication publication)
     }
     trace += publication.traceGained;
     log += publication.logGained;
+    KeepTail(trace, traceLeftOut);
+    KeepTail(log, logLeftOut);
     if (empty)
         return;
     AddDelta(std::move(body), lock);
@@ -179,9 +185,12 @@ uint64_t PageFeed::Version() const
     return version;
 }
 
-std::string PageFeed::SnapshotLocked() const
+SnapshotText PageFeed::SnapshotLocked() const
 {
-    size_t size = trace.size() + log.size() + 256;
+    if (std::shared_ptr<const std::string> kept = snapshot.lock(); kept && snapshotVersion == version)
+        return {kept, snapshotHead, kept->size() - snapshotHead - 2};
+    const std::string head = MessageHead(version, "snapshot");
+    size_t size = head.size() + trace.size() + log.size() + 256;
     for (const std::string& element : elements)
         size += element.size() + 1;
     for (const auto& part : whole)
@@ -190,6 +199,7 @@ std::string PageFeed::SnapshotLocked() const
         size += list.second.size() + list.first.size() + 6;
     std::string text;
     text.reserve(size);
+    text += head;
     text += "{\"version\":" + std::to_string(version) + ",\"driver\":" + DriverText(driver) +
             ",\"ended\":" + (ended ? "true" : "false");
     for (const auto& part : whole)
@@ -207,11 +217,19 @@ std::string PageFeed::SnapshotLocked() const
     AppendJsonString(text, trace);
     text += ",\"log\":";
     AppendJsonString(text, log);
-    text += '}';
-    return text;
+    if (traceLeftOut > 0)
+        text += ",\"traceLeftOut\":" + std::to_string(traceLeftOut);
+    if (logLeftOut > 0)
+        text += ",\"logLeftOut\":" + std::to_string(logLeftOut);
+    text += "}\n\n";
+    auto made = std::make_shared<const std::string>(std::move(text));
+    snapshot = made;
+    snapshotVersion = version;
+    snapshotHead = head.size();
+    return {made, head.size(), made->size() - head.size() - 2};
 }
 
-std::string PageFeed::Snapshot() const
+SnapshotText PageFeed::Snapshot() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return SnapshotLocked();
@@ -227,7 +245,7 @@ FeedMessages PageFeed::After(std::optional<uint64_t> seen) const
     // Version 0 is no state at all: the first publication is no delta to it.
     const bool kept = seen && *seen > 0 && *seen < version && !deltas.empty() && deltas.front().first <= *seen + 1;
     if (!kept) {
-        answer.messages.push_back(Message(version, "snapshot", SnapshotLocked()));
+        answer.messages.push_back(SnapshotLocked().message);
         return answer;
     }
     for (const auto& delta : deltas)

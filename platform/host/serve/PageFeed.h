@@ -25,11 +25,32 @@ constexpr size_t DeltasKept = 256;
 // And at most this many bytes of them (the oldest go first): a reconnect
 // from before them gets a snapshot.
 constexpr size_t DeltasBytesKept = 32u << 20;
+// Of the module's trace and the host's log, snapshots hold the last this
+// many bytes (from a line's start): a session of many whole-floor commands
+// writes megabytes of each. The snapshot says how many bytes it leaves out
+// ("traceLeftOut", "logLeftOut").
+constexpr size_t TextKept = 8u << 20;
+
+// A snapshot message of the stream, shared by every reader of its version;
+// its data (the snapshot object) is message's [dataOffset, +dataLength).
+struct SnapshotText {
+    std::shared_ptr<const std::string> message;
+    size_t                             dataOffset = 0;
+    size_t                             dataLength = 0;
+};
+
+// An element that changed: its JSON whole, which snapshots show, and what a
+// delta sends of it.
+struct ElementShown {
+    size_t      position = 0;  // in the plan
+    std::string whole;
+    std::string change;  // {"id", and only what changed}; empty: the whole
+};
 
 // What changed since the last publication, as JSON texts.
 struct PagePublication {
     size_t                                           elementCount = 0;
-    std::vector<std::pair<size_t, std::string>>      elements;  // plan position, the element's text
+    std::vector<ElementShown>                        elements;
     std::vector<std::pair<std::string, std::string>> whole;     // a part's key and its whole text
     std::vector<std::pair<std::string, std::vector<std::string>>> appended;  // a list's key, its new entries
     std::string                                      traceGained;
@@ -65,14 +86,14 @@ public:
     bool Ended() const;
 
     uint64_t Version() const;
-    // The snapshot object as one line of JSON.
-    std::string Snapshot() const;
+    // The snapshot, made once for each version however many read it.
+    SnapshotText Snapshot() const;
     // What a stream whose reader has seen version `seen` (none: nothing) is
     // sent now: nothing when it is up to date.
     FeedMessages After(std::optional<uint64_t> seen) const;
 
 private:
-    std::string SnapshotLocked() const;
+    SnapshotText SnapshotLocked() const;
     void        AddDelta(std::string body, std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex                                  mutex;
@@ -85,6 +106,12 @@ private:
     std::vector<std::pair<std::string, std::string>>    appended;  // key, entries joined by commas
     std::string                                         trace;
     std::string                                         log;
+    size_t                                              traceLeftOut = 0;
+    size_t                                              logLeftOut = 0;
+    // The last snapshot made, while a reader holds it.
+    mutable std::weak_ptr<const std::string>            snapshot;
+    mutable uint64_t                                    snapshotVersion = 0;
+    mutable size_t                                      snapshotHead = 0;
     std::deque<std::pair<uint64_t, std::shared_ptr<const std::string>>> deltas;
     size_t                                              deltasBytes = 0;
 };

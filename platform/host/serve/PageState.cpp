@@ -32,17 +32,34 @@ std::string Base64(const std::string& bytes)
     return text;
 }
 
-// FNV-1a, 64 bits.
+// A 64-bit fingerprint of bytes, eight at a time (FNV-1a's constants, a
+// word for a byte, and a final mix): what the page was sent is compared
+// by it for every element at every step, so it must cost little more than
+// reading the bytes.
 struct Print {
     uint64_t value = 1469598103934665603ull;
     void Add(const void* bytes, size_t size)
     {
         const unsigned char* at = (const unsigned char*)bytes;
+        for (; size >= 8; at += 8, size -= 8) {
+            uint64_t word;
+            std::memcpy(&word, at, 8);
+            Mix(word);
+        }
+        uint64_t last = size;  // the tail, with its length
         for (size_t i = 0; i < size; ++i)
-            value = (value ^ at[i]) * 1099511628211ull;
+            last |= (uint64_t)at[i] << (8 * (i + 1));
+        Mix(last);
     }
     template <typename T>
     void AddValue(const T& v) { Add(&v, sizeof v); }
+
+private:
+    void Mix(uint64_t word)
+    {
+        value = (value ^ word) * 1099511628211ull;
+        value ^= value >> 29;
+    }
 };
 
 Json PointJson(const API_Coord3D& point)
@@ -71,6 +88,16 @@ void AddBox(std::string& text, const Box& box)
     text += ',';
     AddNumber(text, box.yMax);
     text += ']';
+}
+
+void AddText(std::string& out, const Element& element, CodePage page)
+{
+    if (element.text && ShownAsItIs(*element.text, page))
+        AppendJsonString(out, *element.text);
+    else if (element.text)
+        AppendJsonString(out, ShownText(*element.text, page));
+    else
+        out += "null";
 }
 
 Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
@@ -107,12 +134,7 @@ std::string ElementText(const Element& element, CodePage page)
     text += ",\"index\":";
     text += std::to_string(element.index);
     text += ",\"text\":";
-    if (element.text && ShownAsItIs(*element.text, page))
-        AppendJsonString(text, *element.text);
-    else if (element.text)
-        AppendJsonString(text, ShownText(*element.text, page));
-    else
-        text += "null";
+    AddText(text, element, page);
     text += ",\"box\":";
     AddBox(text, element.box);
     text += ",\"editable\":";
@@ -125,24 +147,63 @@ std::string ElementText(const Element& element, CodePage page)
     return text;
 }
 
-uint64_t ElementPrint(const Element& element)
+ElementPrints PrintsOf(const Element& element)
 {
-    Print print;
-    print.Add(element.id.data(), element.id.size());
-    print.AddValue(element.typeID);
-    print.AddValue(element.index);
-    print.AddValue(element.labelKind);
-    print.AddValue(element.editable);
-    print.AddValue(element.text.has_value());
+    ElementPrints prints;
+    Print text;
+    text.AddValue(element.text.has_value());
     if (element.text) {
-        print.AddValue(element.text->size());
-        print.Add(element.text->data(), element.text->size());
+        text.AddValue(element.text->size());
+        text.Add(element.text->data(), element.text->size());
     }
-    print.AddValue(element.box.xMin);
-    print.AddValue(element.box.yMin);
-    print.AddValue(element.box.xMax);
-    print.AddValue(element.box.yMax);
-    return print.value;
+    prints.text = text.value;
+    Print box;
+    box.AddValue(element.box.xMin);
+    box.AddValue(element.box.yMin);
+    box.AddValue(element.box.xMax);
+    box.AddValue(element.box.yMax);
+    prints.box = box.value;
+    Print rest;
+    rest.Add(element.id.data(), element.id.size());
+    rest.AddValue(element.typeID);
+    rest.AddValue(element.index);
+    rest.AddValue(element.labelKind);
+    rest.AddValue(element.editable);
+    // 0 is the print of no element yet.
+    prints.rest = rest.value == 0 ? 1 : rest.value;
+    return prints;
+}
+
+std::string ElementChangeText(const Element& element, CodePage page, bool text, bool box)
+{
+    std::string out = "{\"id\":";
+    AppendJsonString(out, element.id);
+    if (text) {
+        out += ",\"text\":";
+        AddText(out, element, page);
+    }
+    if (box) {
+        out += ",\"box\":";
+        AddBox(out, element.box);
+    }
+    out += '}';
+    return out;
+}
+
+std::string SelectionText(const std::vector<std::string>& selection)
+{
+    std::string out = "[";
+    size_t size = 2;
+    for (const std::string& id : selection)
+        size += id.size() + 3;
+    out.reserve(size);
+    for (size_t i = 0; i < selection.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendJsonString(out, selection[i]);
+    }
+    out += ']';
+    return out;
 }
 
 Json MenusJson(HostSession& session)
@@ -178,8 +239,11 @@ std::string MarkedText(HostSession& session, size_t mark)
                 AddBox(marked, *element.boxBefore());
             }
     };
-    const NamedChanges& closed = session.undo().Closed();
-    for (size_t i = mark; i < closed.size(); ++i)
+    // mark counts the changes applied then, those the history let go since
+    // included.
+    const UndoHistory& history = session.undo();
+    const NamedChanges& closed = history.Closed();
+    for (size_t i = mark > history.Dropped() ? mark - history.Dropped() : 0; i < closed.size(); ++i)
         add(closed[i]);
     if (const NamedChange* open = session.undo().Open())
         add(*open);
@@ -201,10 +265,25 @@ Json WaitJson(StepRunner& run)
 
 Json UndoJson(HostSession& session, CodePage page)
 {
-    Json entries = Json::array();
-    auto add = [&](const NamedChange& change) {
+    // The applied changes, oldest first, then those an undo took back, in
+    // the order a redo applies them.
+    const UndoHistory& history = session.undo();
+    std::vector<const NamedChange*> all;
+    all.reserve(history.Closed().size() + history.Undone().size());
+    for (const NamedChange& change : history.Closed())
+        all.push_back(&change);
+    for (const NamedChange& change : history.Undone())
+        all.push_back(&change);
+    // The last UndoEntriesShown of them, and of their element changes only
+    // as many as UndoBytesShown hold, the newest first: the page's history
+    // of a long session stays a few hundred kilobytes.
+    const size_t from = all.size() > UndoEntriesShown ? all.size() - UndoEntriesShown : 0;
+    std::vector<Json> entries(all.size() - from);
+    size_t bytes = 0;
+    for (size_t k = all.size(); k-- > from;) {
+        const NamedChange& change = *all[k];
         Json changes = Json::array();
-        for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown; ++i) {
+        for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown && bytes < UndoBytesShown; ++i) {
             const ElementChange& element = change.changes[i];
             Json each = {{"id", element.elementId}};
             if (element.boxBefore() && element.boxAfter())
@@ -212,18 +291,19 @@ Json UndoJson(HostSession& session, CodePage page)
                                  NumberJson(element.boxAfter()->yMin - element.boxBefore()->yMin)};
             else
                 each["before"] = TextJson(element.before(), page), each["after"] = TextJson(element.after(), page);
+            bytes += element.elementId.size() + 40 + (element.before() ? element.before()->size() : 0) +
+                     (element.after() ? element.after()->size() : 0);
             changes.push_back(std::move(each));
         }
-        entries.push_back({{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}});
-    };
-    // The applied changes, oldest first, then those an undo took back, in
-    // the order a redo applies them.
-    const UndoHistory& history = session.undo();
-    for (const NamedChange& change : history.Closed())
-        add(change);
-    for (const NamedChange& change : history.Undone())
-        add(change);
-    return {{"done", history.Closed().size()}, {"entries", std::move(entries)}};
+        bytes += change.title.size() + 40;
+        entries[k - from] = {{"title", change.title}, {"count", change.changes.size()}, {"changes", std::move(changes)}};
+    }
+    // Counted from the first change of the session, those the history let
+    // go (which cannot be undone any more) included.
+    Json undo = {{"done", history.Applied()}, {"from", history.Dropped() + from}, {"entries", std::move(entries)}};
+    if (history.Dropped() > 0)
+        undo["dropped"] = history.Dropped();
+    return undo;
 }
 
 Json OpenedJson(const ShellOpen& open)

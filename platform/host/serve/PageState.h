@@ -15,16 +15,37 @@
 
 namespace host {
 
-// How many element changes of each named change the page is shown.
+// How many element changes of each named change the page is shown, of how
+// many named changes (the latest), and about how many bytes of element
+// changes in all (the latest changes' first).
 constexpr size_t UndoChangesShown = 50;
+constexpr size_t UndoEntriesShown = 1000;
+constexpr size_t UndoBytesShown = 256 * 1024;
 
 // An element as the page has it: {"id", "type", "index", "text", "box",
 // "editable"} and "labelKind" for labels, as one line of JSON; its text as
 // UTF-8, from the code page the plan's texts are held in.
 std::string ElementText(const Element& element, CodePage page);
-// A cheap fingerprint of everything ElementText shows: equal prints, the
-// same text (but for a collision of 64-bit hashes).
-uint64_t ElementPrint(const Element& element);
+// Cheap fingerprints of what ElementText shows, in three parts, so that a
+// change sends only the part that changed: the text, the box, and the rest
+// (id, type, index, flags). Equal prints, the same JSON (but for a
+// collision of 64-bit hashes).
+struct ElementPrints {
+    uint64_t text = 0;
+    uint64_t box = 0;
+    uint64_t rest = 0;  // 0: no element shown yet
+
+    bool operator==(const ElementPrints& other) const
+    {
+        return text == other.text && box == other.box && rest == other.rest;
+    }
+};
+ElementPrints PrintsOf(const Element& element);
+// What changed of a known element, as one line of JSON: {"id", "text"} and
+// {"id", "box"}, or both.
+std::string ElementChangeText(const Element& element, CodePage page, bool text, bool box);
+// The selection as a JSON array of its ids.
+std::string SelectionText(const std::vector<std::string>& selection);
 
 Json MenusJson(HostSession& session);
 // The lines drawn since the first `mark` of them.
@@ -33,9 +54,11 @@ Json LinesJson(HostSession& session, size_t mark);
 // changes, of each element moved since, as one line of JSON.
 std::string MarkedText(HostSession& session, size_t mark);
 Json WaitJson(StepRunner& run);
-// {"done": k, "entries": [...]}: every closed named change, with its count
-// and at most UndoChangesShown of its changes; the first k are applied, the
-// rest were undone and can be redone. Texts as UTF-8, from page.
+// {"done": k, "from": f, "entries": [...]}: the named changes from the
+// f-th (from 0), applied and undone, each with its count and the first of
+// its changes (as many as the bounds above leave); the first k of all are
+// applied, the rest were undone and can be redone. Texts as UTF-8, from
+// page.
 Json UndoJson(HostSession& session, CodePage page);
 Json OpenedJson(const ShellOpen& open);
 

@@ -112,7 +112,7 @@ std::string ReadableJson(const SourceJson& value)
     return ReadableJsonAt(value, 0) + "\n";
 }
 
-std::string SavedScenario(StepRunner& run, const SourceJson& sourceJson, const std::vector<Json>& steps)
+std::string SavedScenario(StepRunner& run, const SourceJson& sourceJson, const std::vector<std::string>& steps)
 {
     // The keys in the order the format lists them.
     Ordered saved = Ordered::object();
@@ -131,8 +131,8 @@ std::string SavedScenario(StepRunner& run, const SourceJson& sourceJson, const s
         if (sourceJson.contains(key))
             saved[key] = sourceJson[key];
     Ordered list = Ordered::array();
-    for (const Json& step : steps)
-        list.push_back(Ordered::parse(step.dump()));
+    for (const std::string& step : steps)
+        list.push_back(Ordered::parse(step));
     list.push_back({{"expect", std::move(expect)}});
     saved["steps"] = std::move(list);
     return ReadableJson(saved);

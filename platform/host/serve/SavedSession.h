@@ -21,7 +21,8 @@ using SourceJson = nlohmann::ordered_json;
 
 // The file's text. Made on the module's thread while the module waits for
 // nothing.
-std::string SavedScenario(StepRunner& run, const SourceJson& source, const std::vector<Json>& steps);
+// steps: each step taken, as JSON text.
+std::string SavedScenario(StepRunner& run, const SourceJson& source, const std::vector<std::string>& steps);
 
 // JSON as the repository's scenario files are written: what fits on a line
 // of about 100 characters on one line, else one key or item a line.

@@ -14,6 +14,7 @@
 #include "scenario/dxf/DxfScenario.h"
 #include "serve/Assets.h"
 #include "serve/LiveUser.h"
+#include "serve/ServedScenario.h"
 #include "serve/StopSignals.h"
 #include "serve/SystemRandom.h"
 #include "serve/WebServer.h"
@@ -30,11 +31,15 @@ namespace host {
 namespace {
 
 // The host's summary: kept for the page until the page's data takes it, and
-// echoed to standard error as it is written. Written and taken by the
-// module's thread only.
+// echoed to standard error as the session goes: in blocks, at least at each
+// flush (the live user flushes before the module waits for the page), not a
+// write for every piece, so that a command that sums up 100,000 changes
+// costs a few writes, not 100,000. Written and taken by the module's thread
+// only.
 class LogBuffer : public std::streambuf {
 public:
     explicit LogBuffer(std::ostream& echo) : echo(echo) {}
+    ~LogBuffer() override { Echo(); }
     std::string& Text() { return text; }
 
 protected:
@@ -49,47 +54,51 @@ protected:
     std::streamsize xsputn(const char* bytes, std::streamsize count) override
     {
         text.append(bytes, (size_t)count);
-        echo.write(bytes, count);
-        if (std::memchr(bytes, '\n', (size_t)count) != nullptr)
-            echo.flush();
+        pending.append(bytes, (size_t)count);
+        if (pending.size() >= EchoBlock)
+            Echo();
         return count;
+    }
+    int sync() override
+    {
+        Echo();
+        return 0;
     }
 
 private:
+    static constexpr size_t EchoBlock = 64 * 1024;
+
+    void Echo()
+    {
+        if (pending.empty())
+            return;
+        echo.write(pending.data(), (std::streamsize)pending.size());
+        echo.flush();
+        pending.clear();
+    }
+
     std::ostream& echo;
     std::string   text;
+    std::string   pending;  // written, not yet echoed
 };
-
-// The parts of a scenario file that Save needs, as the file has them: its
-// steps and expectations are left out as they are read.
-SourceJson SaveSource(const std::string& text)
-{
-    return SourceJson::parse(text, [](int depth, SourceJson::parse_event_t event, SourceJson& parsed) {
-        return !(depth == 1 && event == SourceJson::parse_event_t::key && parsed.is_string() &&
-                 (parsed == "steps" || parsed == "expectAtEnd"));
-    });
-}
 
 }  // namespace
 
 int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
 {
     // The scenario the session starts from: its plan, selection and host
-    // faults. Its steps are not taken: the page's user takes the steps.
+    // faults, and the text of them that Save writes back.
     Scenario scenario;
-    SourceJson sourceJson;
+    std::string sourceText;
+    size_t stepsLeft = 0;
     try {
-        if (options.scenario) {
-            std::string text;
-            scenario = LoadScenarioFile(*options.scenario, &text);
-            sourceJson = SaveSource(text);
-        } else {
-            const std::string sample(EmbeddedFile("sample-plan.json"));
-            scenario = ParseScenario(sample, "sample");
-            sourceJson = SaveSource(sample);
-        }
+        ServedScenario served = LoadServedScenario(options.scenario);
+        scenario = std::move(served.scenario);
+        sourceText = std::move(served.sourceText);
+        stepsLeft = served.stepsLeft;
     } catch (const ScenarioError& error) {
-        err << "zarik-host: the sample plan: " << error.where << ": " << error.what() << "\n";
+        err << "zarik-host: " << options.scenario.value_or("the sample plan") << ": " << error.where << ": "
+            << error.what() << "\n";
         return ExitBadInput;
     } catch (const OutOfMemory& error) {
         return ReportOutOfMemory(err, error.file, error.doing);
@@ -101,21 +110,8 @@ int RunServe(const ServeOptions& options, std::ostream& out, std::ostream& err)
         err << error.what() << "\n";
         return ExitBadInput;
     }
-    if (!scenario.steps.empty())
-        err << "serve: the scenario's " << scenario.steps.size() << " steps are not taken; the page's user takes "
-            << "the steps\n";
-    scenario.steps.clear();
-    scenario.expectAtEnd.reset();
-    // Save needs only these of the file, as the file has them: kept as
-    // compact text, not as a tree of the whole file (a large plan's tree
-    // takes several times its text).
-    SourceJson kept = SourceJson::object();
-    for (const char* key : {"host", "plan", "selection"})
-        if (sourceJson.contains(key))
-            kept[key] = std::move(sourceJson[key]);
-    sourceJson = SourceJson();
-    std::string sourceText = kept.dump();
-    kept = SourceJson();
+    if (stepsLeft > 0)
+        err << "serve: the scenario's " << stepsLeft << " steps are not taken; the page's user takes the steps\n";
 
     // 128 random bits from the system.
     std::string randomSource;

@@ -2,6 +2,7 @@
 
 #include "serve/Assets.h"
 #include "serve/HttpServer.h"
+#include "serve/WebRoutes.h"
 
 #include <atomic>
 #include <iostream>
@@ -17,68 +18,10 @@ constexpr std::chrono::seconds SaveWait{60};
 // How long the driving tab's seat is kept for it after its last stream
 // closed (a reload, a moment off the network).
 constexpr std::chrono::seconds DriverGrace{5};
-// The longest tab id taken.
-constexpr size_t TabIdLimit = 64;
-
 const char* const PagePolicy =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data:; "
     "connect-src 'self'; frame-ancestors 'none'; base-uri 'none'; form-action 'none'";
 const char* const WatchingError = "another tab drives this session; take over to act";
-
-HttpResponse JsonAnswer(int status, const Json& body)
-{
-    HttpResponse response;
-    response.status = status;
-    response.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    return response;
-}
-
-HttpResponse ErrorAnswer(int status, const std::string& error)
-{
-    return JsonAnswer(status, {{"error", error}});
-}
-
-// The type of an embedded file of the page, by its name; none for a file
-// that is not the page's (the sample plan).
-const char* AssetType(const std::string& name)
-{
-    auto ends = [&](const char* suffix) {
-        const std::string s(suffix);
-        return name.size() > s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
-    };
-    if (ends(".js"))
-        return "text/javascript; charset=utf-8";
-    if (ends(".css"))
-        return "text/css; charset=utf-8";
-    if (ends(".svg"))
-        return "image/svg+xml";
-    if (ends(".png"))
-        return "image/png";
-    return nullptr;
-}
-
-bool GoodTabId(const std::string& tab)
-{
-    if (tab.empty() || tab.size() > TabIdLimit)
-        return false;
-    for (unsigned char c : tab)
-        if (!std::isalnum(c) && c != '-' && c != '_')
-            return false;
-    return true;
-}
-
-// A request's body read as JSON: the value, or the answer that says why not.
-std::optional<HttpResponse> ReadBody(const HttpRequest& request, const char* what, Json* value)
-{
-    if (request.body.empty())
-        return ErrorAnswer(400, std::string("the body is empty: it must be ") + what);
-    try {
-        *value = Json::parse(request.body);
-    } catch (const Json::exception& error) {
-        return ErrorAnswer(400, std::string("the body is not JSON (it must be ") + what + "): " + error.what());
-    }
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -148,11 +91,15 @@ struct WebServer::Impl : HttpHandler {
         const std::string& path = request.target.path;
         const bool get = request.method == "GET";
         const bool post = request.method == "POST";
+        if (std::optional<HttpResponse> wrong = WrongMethod(request))
+            return reply->Send(std::move(*wrong));
         if (get && path == "/")
             return reply->Send(Page());
         if (get && path == "/api/state") {
+            // One snapshot of each version, whoever reads it.
+            const SnapshotText snapshot = user.Feed().Snapshot();
             HttpResponse response;
-            response.body = user.Feed().Snapshot();
+            response.shared = SharedBody{snapshot.message, snapshot.dataOffset, snapshot.dataLength};
             return reply->Send(std::move(response));
         }
         if (get && path == "/api/calls") {
@@ -324,12 +271,23 @@ struct WebServer::Impl : HttpHandler {
 
     // ---- the actions ------------------------------------------------------------------------------
 
+    // The answer to an action the live user did not queue: 409 when the
+    // session cannot take it, 503 when the module has too much to take.
+    static HttpResponse NotQueued(QueueAnswer answer, const std::string& why)
+    {
+        HttpResponse response = ErrorAnswer(answer == QueueAnswer::Busy ? 503 : 409, why);
+        if (answer == QueueAnswer::Busy)
+            response.headers.emplace_back("Retry-After", "1");
+        return response;
+    }
+
     void Queued(PageAction action, const HttpReplyPtr& reply)
     {
         std::string why;
         uint64_t number = 0;
-        if (!user.Queue(std::move(action), &why, &number))
-            return reply->Send(ErrorAnswer(409, why));
+        const QueueAnswer answer = user.Queue(std::move(action), &why, &number);
+        if (answer != QueueAnswer::Queued)
+            return reply->Send(NotQueued(answer, why));
         reply->Send(JsonAnswer(202, {{"queued", number}}));
     }
 
@@ -355,6 +313,7 @@ struct WebServer::Impl : HttpHandler {
         PageAction action;
         action.kind = PageAction::Kind::Step;
         action.step = std::move(step);
+        action.bytes = request.body.size();
         Queued(std::move(action), reply);
     }
 
@@ -401,8 +360,8 @@ struct WebServer::Impl : HttpHandler {
             });
         };
         std::string why;
-        if (!user.Queue(std::move(action), &why))
-            return reply->Send(ErrorAnswer(409, why));
+        if (const QueueAnswer answer = user.Queue(std::move(action), &why); answer != QueueAnswer::Queued)
+            return reply->Send(NotQueued(answer, why));
         *cancelWait = http.After(SaveWait, [reply, answered] {
             if (*answered)
                 return;
@@ -419,8 +378,8 @@ struct WebServer::Impl : HttpHandler {
         PageAction action;
         action.kind = PageAction::Kind::Quit;
         std::string why;
-        if (!user.Queue(std::move(action), &why))
-            return reply->Send(ErrorAnswer(409, why));
+        if (const QueueAnswer answer = user.Queue(std::move(action), &why); answer != QueueAnswer::Queued)
+            return reply->Send(NotQueued(answer, why));
         reply->Send(JsonAnswer(202, {{"ending", true}}));
     }
 };

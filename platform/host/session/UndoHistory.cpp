@@ -22,6 +22,11 @@ void Apply(Plan& plan, const ElementChange& change, bool back)
 
 const std::optional<std::string> noText;
 
+size_t TextBytes(const std::optional<std::string>& text)
+{
+    return text ? text->size() : 0;
+}
+
 }  // namespace
 
 ElementChange ElementChange::OfText(std::string id, std::optional<std::string> before, std::optional<std::string> after)
@@ -68,7 +73,7 @@ bool UndoHistory::OpenChange(const std::string& title)
 {
     if (open)
         return false;
-    open = NamedChange{title, {}, ++serials};
+    open = NamedChange{title, {}, ++serials, sizeof(NamedChange) + title.size()};
     return true;
 }
 
@@ -76,9 +81,17 @@ bool UndoHistory::CloseChange()
 {
     if (!open)
         return false;
+    for (const NamedChange& change : undone)
+        bytes -= change.bytes;
+    undone.clear();
+    bytes += open->bytes;
     closed.push_back(std::move(*open));
     open.reset();
-    undone.clear();
+    while (closed.size() > 1 && bytes > bytesKept) {
+        bytes -= closed.front().bytes;
+        closed.pop_front();
+        ++dropped;
+    }
     return true;
 }
 
@@ -86,6 +99,7 @@ bool UndoHistory::Record(ElementChange change)
 {
     if (!open)
         return false;
+    open->bytes += sizeof(ElementChange) + change.elementId.size() + TextBytes(change.before()) + TextBytes(change.after());
     open->changes.push_back(std::move(change));
     return true;
 }

@@ -50,14 +50,23 @@ struct NamedChange {
     std::string               title;
     std::deque<ElementChange> changes;
     size_t                    serial = 0;
+    size_t                    bytes = 0;  // about what it holds, its element changes and their texts
 };
 
 // Named changes in order; a deque, so that closing one never copies those
 // before it.
 using NamedChanges = std::deque<NamedChange>;
 
+// What the history keeps, as a CAD program keeps an undo history of a
+// bounded size: past it the oldest applied changes are let go (they can no
+// longer be undone), but never the latest, however large, so that a whole
+// floor's command can always be undone.
+constexpr size_t UndoBytesKept = 64u << 20;
+
 class UndoHistory {
 public:
+    explicit UndoHistory(size_t bytesKept = UndoBytesKept) : bytesKept(bytesKept) {}
+
     bool IsOpen() const { return open.has_value(); }
     const NamedChange* Open() const { return open ? &*open : nullptr; }
     // Both answer false, changing nothing, when a change is already open / none is open.
@@ -74,6 +83,13 @@ public:
     const NamedChanges& Undone() const { return undone; }
     // The serial the next change opened gets.
     size_t NextSerial() const { return serials + 1; }
+    // The oldest applied changes let go to keep the history in its bytes,
+    // and the changes applied, those let go included: a count that an undo
+    // lowers and a change closed or redone raises, whatever was let go.
+    size_t Dropped() const { return dropped; }
+    size_t Applied() const { return dropped + closed.size(); }
+    // What the closed and undone changes hold, about.
+    size_t Bytes() const { return bytes; }
 
     // Takes back the last count applied changes, the latest first, each
     // element change of it in reverse order: every text and box as it was
@@ -89,12 +105,16 @@ public:
     {
         NamedChanges taken;
         taken.swap(closed);
+        for (const NamedChange& change : taken)
+            bytes -= change.bytes;
         return taken;
     }
     NamedChanges TakeUndone()
     {
         NamedChanges taken;
         taken.swap(undone);
+        for (const NamedChange& change : taken)
+            bytes -= change.bytes;
         return taken;
     }
 
@@ -103,6 +123,9 @@ private:
     NamedChanges               closed;
     NamedChanges               undone;
     size_t                     serials = 0;
+    size_t                     bytesKept;
+    size_t                     bytes = 0;
+    size_t                     dropped = 0;
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@ const std::vector<StepKind>& StepKinds()
     static const std::vector<StepKind> kinds = {
         MenuStep(),
         SelectStep(),
+        SelectWindowStep(),
         ExpectStep(),
         ClickStep(),
         MessageStep(),

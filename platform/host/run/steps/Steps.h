@@ -42,6 +42,7 @@ const StepKind*              FindStepKind(const std::string& key);
 // The kinds, each in its own file.
 StepKind MenuStep();
 StepKind SelectStep();
+StepKind SelectWindowStep();
 StepKind ExpectStep();
 StepKind ClickStep();
 StepKind MessageStep();

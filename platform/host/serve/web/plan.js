@@ -77,11 +77,15 @@ function fit() {
   const [w, h] = page.size, margin = 30;
   const k = Math.min((w - 2 * margin) / Math.max(x1 - x0, 1e-9), (h - 2 * margin) / Math.max(y1 - y0, 1e-9));
   page.view = {cx: (x0 + x1) / 2, cy: (y0 + y1) / 2, k: k > 0 && Number.isFinite(k) ? k : 1};
+  // Until the user zooms or pans, the fitted view follows the window (the panes resized or hidden, the
+  // window made smaller): the fit at load is the same as Fit, whatever the page laid out after it.
+  page.viewFitted = true;
   touch('plan');
 }
 
 function zoomAbout(sx, sy, factor) {
   const [x, y] = toPlan(sx, sy), v = page.view;
+  page.viewFitted = false;
   v.k = Math.min(Math.max(v.k * factor, 1e-9), 1e9);
   const [x2, y2] = toPlan(sx, sy);
   v.cx += x - x2;
@@ -91,6 +95,50 @@ function zoomAbout(sx, sy, factor) {
 
 
 const TEXT_TYPES = new Set(['text', 'label']);
+
+// The looks an element's geometry is traced in: each one path, stroked (or filled) once a frame for all the
+// elements that use it, so that a frame of 100,000 elements is a few calls to the canvas.
+const LOOKS = {
+  fill: {fill: '#e8e8e8'},
+  text: {stroke: '#3060c0', width: 1},
+  other: {stroke: '#606060', width: 1},
+  locked: {stroke: '#606060', width: 1, dash: [4, 2]},
+  leader: {stroke: '#3060c0', width: 1},
+  dot: {fill: '#3060c0'},
+};
+
+// How one element is drawn: its geometry traced into the paths of its looks, and what goes on top of every path
+// (its texts) handed to later. px(x, y) is the canvas point of a plan point, k the pixels per plan unit, words
+// whether texts are drawn at all (not when thousands are in view). Everything else about the plan (the
+// selection, the moves, the align lines, hover and snaps) works from the element's box: drawing an element's
+// real geometry replaces this function alone.
+function drawElement(e, path, later, px, k, words) {
+  const [x0, y0, x1, y1] = e.box;
+  const [sx, sy] = px(x0, y1), w = (x1 - x0) * k, h = (y1 - y0) * k;
+  if (!TEXT_TYPES.has(e.type) && w * h > 4) path('fill').rect(sx, sy, w, h);
+  path(e.editable === false ? 'locked' : TEXT_TYPES.has(e.type) ? 'text' : 'other').rect(sx, sy, w, h);
+  if (!words) return;
+  if (e.type === 'label') {
+    const leader = path('leader');
+    leader.moveTo(sx, sy + h);
+    leader.lineTo(sx - 20, sy + h + 20);
+    path('dot').moveTo(sx - 18, sy + h + 20);
+    path('dot').arc(sx - 20, sy + h + 20, 2, 0, 2 * Math.PI);
+  }
+  if (w < 24) return;
+  later((ctx) => {
+    ctx.font = '9px sans-serif';
+    ctx.fillStyle = '#909090';
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillText(`${e.id} ${e.type}`, sx, sy - 3, Math.max(w, 40));
+    if (TEXT_TYPES.has(e.type) && typeof e.text === 'string' && h >= 10) {
+      ctx.font = `${Math.min(12, Math.max(8, h * 0.6))}px sans-serif`;
+      ctx.fillStyle = '#1d2430';
+      ctx.textBaseline = 'middle';
+      ctx.fillText(e.text, sx + 2, sy + h / 2, w - 4);
+    }
+  });
+}
 
 function drawPlan() {
   const canvas = $('zh-plan'), ctx = canvas.getContext('2d'), [w, h] = page.size, k = page.view.k;
@@ -102,26 +150,25 @@ function drawPlan() {
   const shown = query(x0, y0, x1, y1);
   if (shown.length < 20000) shown.sort((a, b) => page.order.get(a.id) - page.order.get(b.id));
   const ox = w / 2 - page.view.cx * k, oy = h / 2 + page.view.cy * k;
-  const rect = (e) => [ox + e.box[0] * k, oy - e.box[3] * k, (e.box[2] - e.box[0]) * k, (e.box[3] - e.box[1]) * k];
-  const path = (list) => () => { for (const {box} of list) ctx.rect(ox + box[0] * k, oy - box[3] * k, (box[2] - box[0]) * k, (box[3] - box[1]) * k); };
+  const px = (x, y) => [ox + x * k, oy - y * k];
+  const outline = (boxes) => () => { for (const box of boxes) ctx.rect(ox + box[0] * k, oy - box[3] * k, (box[2] - box[0]) * k, (box[3] - box[1]) * k); };
   // Where the moved elements were, dashed, under everything.
   const moves = [...page.marked].filter(([id]) => page.byId.has(id));
-  stroke(ctx, '#a0a0a0', 1, [3, 3], path(moves.map(([, box]) => ({box}))));
-  const paths = {fill: [], selected: [], text: [], other: [], locked: []};
-  for (const e of shown) {
-    if (!TEXT_TYPES.has(e.type) && (e.box[2] - e.box[0]) * (e.box[3] - e.box[1]) * k * k > 4) paths.fill.push(e);
-    if (page.selected.has(e.id)) paths.selected.push(e);
-    (e.editable === false ? paths.locked : TEXT_TYPES.has(e.type) ? paths.text : paths.other).push(e);
-  }
-  ctx.fillStyle = '#e8e8e8';
-  ctx.beginPath();
-  path(paths.fill)();
-  ctx.fill();
-  stroke(ctx, '#f0a020', 4, [], path(paths.selected));
-  stroke(ctx, '#3060c0', 1, [], path(paths.text));
-  stroke(ctx, '#606060', 1, [], path(paths.other));
-  stroke(ctx, '#606060', 1, [4, 2], path(paths.locked));
-  if (shown.length <= 3000) drawLabels(ctx, shown, rect);
+  stroke(ctx, '#a0a0a0', 1, [3, 3], outline(moves.map(([, box]) => box)));
+  const paths = new Map(), later = [], words = shown.length <= 3000;
+  const path = (look) => { let p = paths.get(look); if (!p) paths.set(look, (p = new Path2D())); return p; };
+  for (const e of shown) drawElement(e, path, (draw) => later.push(draw), px, k, words);
+  const paint = (name) => {
+    const p = paths.get(name), look = LOOKS[name];
+    if (!p) return;
+    if (look.fill) { ctx.fillStyle = look.fill; ctx.fill(p); }
+    if (look.stroke) { Object.assign(ctx, {strokeStyle: look.stroke, lineWidth: look.width}); ctx.setLineDash(look.dash || []); ctx.stroke(p); }
+  };
+  // The fills under the selection, the selection (the boxes' outlines) under the lines.
+  paint('fill');
+  stroke(ctx, '#f0a020', 4, [], outline(shown.filter((e) => page.selected.has(e.id)).map((e) => e.box)));
+  for (const name of Object.keys(LOOKS)) if (name !== 'fill') paint(name);
+  for (const draw of later) draw(ctx);
   for (const [a, b, c, d] of (page.s.lines || []).map((line) => line.map(num))) drawAlignLine(ctx, toScreen(a, b), toScreen(c, d));
   stroke(ctx, '#d04010', 1.5, [], () => {
     for (const [id, box] of moves) arrow(ctx, toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), centre(page.byId.get(id)));
@@ -136,31 +183,6 @@ function stroke(ctx, color, width, dash, trace) {
   Object.assign(ctx, {strokeStyle: color, lineWidth: width});
   ctx.setLineDash(dash);
   ctx.stroke();
-}
-
-function drawLabels(ctx, shown, rect) {
-  ctx.textBaseline = 'alphabetic';
-  for (const e of shown) {
-    const [x, y, w, h] = rect(e);
-    if (e.type === 'label') {
-      stroke(ctx, '#3060c0', 1, [], () => { ctx.moveTo(x, y + h); ctx.lineTo(x - 20, y + h + 20); });
-      ctx.fillStyle = '#3060c0';
-      ctx.beginPath();
-      ctx.arc(x - 20, y + h + 20, 2, 0, 2 * Math.PI);
-      ctx.fill();
-    }
-    if (w < 24) continue;
-    ctx.font = '9px sans-serif';
-    ctx.fillStyle = '#909090';
-    ctx.fillText(`${e.id} ${e.type}`, x, y - 3, Math.max(w, 40));
-    if (TEXT_TYPES.has(e.type) && typeof e.text === 'string' && h >= 10) {
-      ctx.font = `${Math.min(12, Math.max(8, h * 0.6))}px sans-serif`;
-      ctx.fillStyle = '#1d2430';
-      ctx.textBaseline = 'middle';
-      ctx.fillText(e.text, x + 2, y + h / 2, w - 4);
-      ctx.textBaseline = 'alphabetic';
-    }
-  }
 }
 
 // An align line across the whole canvas, its two points marked.
@@ -207,6 +229,7 @@ function drawOverlay() {
       else { ctx.moveTo(sx - 6, sy); ctx.lineTo(sx + 6, sy); ctx.moveTo(sx, sy - 6); ctx.lineTo(sx, sy + 6); }
     });
   }
+  cursorPrompt(p, wait);
   const d = page.drag;
   if (d && d.kind === 'window' && d.moved) {
     const crossing = d.sx1 < d.sx0;
@@ -214,6 +237,20 @@ function drawOverlay() {
     ctx.fillRect(Math.min(d.sx0, d.sx1), Math.min(d.sy0, d.sy1), Math.abs(d.sx1 - d.sx0), Math.abs(d.sy1 - d.sy0));
     stroke(ctx, crossing ? '#00a050' : '#3060c0', 1, crossing ? [5, 3] : [], () => ctx.rect(d.sx0, d.sy0, d.sx1 - d.sx0, d.sy1 - d.sy0));
   }
+}
+
+// While a point is asked for, its prompt stands beside the pointer too, with what is typed for it, as a CAD
+// program's dynamic input shows it: the eye stays on the plan.
+function cursorPrompt(p, wait) {
+  const box = $('zh-cursor-prompt');
+  const show = p && picking() && wait && wait.prompt;
+  box.hidden = !show;
+  if (!show) return;
+  const typed = $('zh-command').value;
+  box.replaceChildren(wait.prompt, ...(typed ? [el('span', {class: 'typed'}, typed)] : []));
+  const [w, h] = page.size, width = box.offsetWidth, height = box.offsetHeight;
+  box.style.left = `${Math.max(0, Math.min(p.sx + 18, w - width - 4))}px`;
+  box.style.top = `${p.sy + 22 + height > h ? Math.max(0, p.sy - height - 12) : p.sy + 22}px`;
 }
 
 const gridStep = () => { const step = Number($('zh-grid-step').value); return step > 0 && Number.isFinite(step) ? step : 0; };
@@ -256,13 +293,28 @@ function local(event) {
   return [event.clientX - r.left, event.clientY - r.top];
 }
 
+// Two presses of the middle button within this long, and this near, fit the plan.
+const DOUBLE_CLICK_MS = 400;
+
 function onPointerDown(event) {
   if (!page.view) return;
   const [sx, sy] = local(event);
   try { event.currentTarget.setPointerCapture(event.pointerId); } catch (ignored) { /* a pointer no longer down */ }
   event.currentTarget.focus({preventScroll: true});
+  if (event.button === 2) return void event.preventDefault();  // Enter, when it comes up (contextmenu)
+  if (event.button === 1) {
+    event.preventDefault();
+    const now = performance.now(), last = page.middleDown;
+    page.middleDown = now;
+    if (last && now - last.at < DOUBLE_CLICK_MS && Math.hypot(sx - last.sx, sy - last.sy) < 6) {
+      page.middleDown = 0;
+      return void fit();
+    }
+    page.middleDown = {at: now, sx, sy};
+  }
   if (event.button === 1 || (event.button === 0 && page.space)) {
     event.preventDefault();
+    if (page.space) page.space.panned = true;
     page.drag = {kind: 'pan', sx, sy, cx: page.view.cx, cy: page.view.cy};
   } else if (event.button === 0) {
     page.drag = {kind: 'window', sx0: sx, sy0: sy, sx1: sx, sy1: sy, moved: false, add: event.shiftKey || event.ctrlKey};
@@ -275,6 +327,7 @@ function onPointerMove(event) {
   if (d && d.kind === 'pan') {
     page.view.cx = d.cx - (sx - d.sx) / page.view.k;
     page.view.cy = d.cy + (sy - d.sy) / page.view.k;
+    page.viewFitted = false;
     touch('plan');
   } else if (d) {
     d.sx1 = sx;
@@ -302,14 +355,16 @@ function onPointerUp(event) {
   selectWindow(d);
 }
 
-// A window dragged rightwards selects what lies wholly inside it; dragged leftwards, what it crosses too.
+// A window dragged rightwards selects what lies wholly inside it; dragged leftwards, what it crosses too; with
+// Shift or Ctrl it adds to the selection. The host finds the elements (the step names none of them), in the
+// boxes they have when it takes the step.
 function selectWindow(d) {
   const [ax, ay] = toPlan(d.sx0, d.sy0), [bx, by] = toPlan(d.sx1, d.sy1);
-  const x0 = Math.min(ax, bx), x1 = Math.max(ax, bx), y0 = Math.min(ay, by), y1 = Math.max(ay, by), crossing = d.sx1 < d.sx0;
-  const inside = query(x0, y0, x1, y1).filter((e) => crossing || (e.box[0] >= x0 && e.box[2] <= x1 && e.box[1] >= y0 && e.box[3] <= y1));
-  inside.sort((a, b) => page.order.get(a.id) - page.order.get(b.id));
-  const ids = inside.map((e) => e.id);
-  step({select: d.add ? [...page.s.selection, ...ids.filter((id) => !page.selected.has(id))] : ids});
+  const box = [Math.min(ax, bx), Math.min(ay, by), Math.max(ax, bx), Math.max(ay, by)];
+  const window = {box};
+  if (d.sx1 < d.sx0) window.crossing = true;
+  if (d.add) window.add = true;
+  step({selectWindow: window});
   touch('overlay');
 }
 
@@ -327,10 +382,27 @@ function onWheel(event) {
 
 function resize() {
   const r = $('zh-plan-pane').getBoundingClientRect(), w = Math.max(1, r.width), h = Math.max(1, r.height);
+  if (w === page.size[0] && h === page.size[1]) return;
   for (const canvas of [$('zh-plan'), $('zh-overlay')]) {
     canvas.width = Math.round(w * devicePixelRatio);
     canvas.height = Math.round(h * devicePixelRatio);
   }
   page.size = [w, h];
+  if (page.view && page.viewFitted) fit();
   touch('plan');
+}
+
+function startPlan() {
+  const overlay = $('zh-overlay');
+  overlay.addEventListener('pointerdown', onPointerDown);
+  overlay.addEventListener('pointermove', onPointerMove);
+  overlay.addEventListener('pointerup', onPointerUp);
+  overlay.addEventListener('pointerleave', () => { if (!page.drag) { page.pointer = null; touch('overlay'); } });
+  overlay.addEventListener('wheel', onWheel, {passive: false});
+  overlay.addEventListener('auxclick', (event) => event.preventDefault());
+  // A right click on the plan is Enter; the browser's own menu is not shown there.
+  overlay.addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    if (!page.drag) enter();
+  });
 }
