@@ -23,6 +23,10 @@
 #                           scenario there; any report fails it
 #   make fuzz               builds the fuzz targets (clang, libFuzzer) and runs
 #                           each for FUZZ_SECONDS (default 60), in parallel
+#   make check-valgrind     runs the fault matrix in the Linux build under
+#                           valgrind's memcheck, each run with --calls: any
+#                           error valgrind reports (a read of memory nobody
+#                           wrote, among them) fails its case
 
 BUILD         ?= build
 LINUX_BUILD   := $(BUILD)/linux-x86
@@ -35,7 +39,7 @@ FUZZ_SECONDS   ?= 60
 
 BENCH_ARGS    ?=
 
-.PHONY: demo test check-sanitizers fuzz dist bench
+.PHONY: demo test check-sanitizers check-valgrind fuzz dist bench
 
 # Each phase says so as it starts: the first run installs, configures and
 # builds for a minute or more before the demo runs.
@@ -66,6 +70,14 @@ check-sanitizers:
 	$(CMAKE_CONFIG) -B $(SANITIZE_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake -DZARIK_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@sh scripts/check-sanitizers.sh $(JOBS) $(SANITIZE_BUILD)
+
+check-valgrind:
+	@sh scripts/install-deps.sh valgrind
+	@$(CMAKE_CONFIG) -B $(LINUX_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/linux-x86.cmake >/dev/null
+	@cmake --build $(LINUX_BUILD) -j $(JOBS) --target zarik-host zarik_module >/dev/null
+	/usr/bin/python3 -B tests/faults/run_matrix.py --host $(LINUX_BUILD)/bin/zarik-host \
+	    --work $(BUILD)/valgrind-matrix --jobs $(JOBS) --timeout 600 '--run-args=--calls' \
+	    '--emulator=valgrind;--quiet;--error-exitcode=99;--num-callers=20'
 
 fuzz:
 	@sh scripts/install-deps.sh clang-14 libclang-rt-14-dev

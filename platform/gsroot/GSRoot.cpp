@@ -59,15 +59,20 @@ std::string Hex(uintptr_t value)
 HostHooks ExchangeHostHooks(HostHooks hooks)
 {
     detail::State& state = detail::TheState();
-    HostHooks previous{std::move(state.trace), std::move(state.problem), std::move(state.freeObserver),
-                       std::move(state.allocationObserver), std::move(state.moduleTagger),
-                       std::move(state.releaseObserver)};
+    // The live handles' codes are the outgoing formatter's to read.
+    if (state.tagText)
+        detail::SettleTags(state);
+    HostHooks previous{std::move(state.trace),        std::move(state.problem),
+                       std::move(state.freeObserver), std::move(state.allocationObserver),
+                       std::move(state.moduleTagger), std::move(state.releaseObserver),
+                       std::move(state.tagText)};
     state.trace = std::move(hooks.trace);
     state.problem = std::move(hooks.problem);
     state.freeObserver = std::move(hooks.freed);
     state.allocationObserver = std::move(hooks.allocated);
     state.moduleTagger = std::move(hooks.moduleTag);
     state.releaseObserver = std::move(hooks.released);
+    state.tagText = std::move(hooks.tagText);
     return previous;
 }
 

@@ -29,6 +29,18 @@ using ProblemSink = std::function<void(const std::string& problem)>;
 
 // ---- handles -------------------------------------------------------------
 
+// What made a handle, for the leak report: a code, made into text only when a
+// handle is described. A code with NamedTagBit set is a text given to GSRoot
+// (NamedTag); any other is the host's own, made text by the host's
+// TagFormatter (HostHooks::tagText); 0 is no tag.
+using HandleTag = uint64_t;
+constexpr HandleTag NoTag = 0;
+constexpr HandleTag NamedTagBit = (HandleTag)1 << 63;
+// A tag of this text, the same code for the same text.
+GSROOT_API HandleTag NamedTag(const std::string& text);
+// The text of one of the host's own codes.
+using TagFormatter = std::function<std::string(HandleTag code)>;
+
 struct HandleInfo {
     GSHandle    handle;
     GSSize      size;
@@ -42,6 +54,9 @@ GSROOT_API std::vector<HandleInfo> LiveHandles();
 // Describes a live handle, for leak reports. Unknown handles are ignored.
 GSROOT_API void                    TagHandle(GSHandle handle, const std::string& tag);
 GSROOT_API std::optional<HandleInfo> FindHandle(GSHandle handle);
+// A live handle's size, none for anything else: FindHandle without making
+// its tag text, for the host's checks of what a module hands back.
+GSROOT_API std::optional<GSSize>   LiveHandleSize(GSHandle handle);
 // Called with each handle that FreeHandle releases, before it is released.
 using FreeObserver = std::function<void(const HandleInfo& released)>;
 // Called with each handle made: by AllocateHandle (byModule; handle null when
@@ -51,8 +66,9 @@ using AllocationObserver = std::function<void(GSHandle handle, GSSize size, bool
 // FreeObserver, without the ledger's description of it.
 using ReleaseObserver = std::function<void(GSHandle released)>;
 // The tag of each handle AllocateHandle makes: where it was made.
-using AllocationTagger = std::function<std::string()>;
+using AllocationTagger = std::function<HandleTag()>;
 // Allocates a handle holding a copy of bytes, tagged.
+GSROOT_API GSHandle NewHandle(const void* bytes, size_t count, HandleTag tag);
 GSROOT_API GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag);
 // Makes the next count AllocateHandle calls answer null, as when memory has
 // run out, for tests of what an add-on does then; 0 ends it. NewHandle is not
@@ -74,6 +90,9 @@ struct HostHooks {
     AllocationObserver allocated;  // each handle made; empty: none
     AllocationTagger   moduleTag;  // the tag of AllocateHandle's handles; empty: none
     ReleaseObserver    released;   // each handle FreeHandle releases; empty: none
+    // The text of the host's tag codes; empty: they read as no tag. When it
+    // is taken out, the live handles' codes are made text with it first.
+    TagFormatter       tagText;
 };
 // Installs hooks and answers the ones installed before.
 GSROOT_API HostHooks ExchangeHostHooks(HostHooks hooks);

@@ -17,10 +17,17 @@
 namespace gsroot {
 namespace detail {
 
-struct HandleEntry {
-    GSSize      size;
-    uint64_t    serial;
-    std::string tag;
+// What GSRoot keeps of a live handle, just before the block's bytes: one
+// allocation a handle, nothing looked up in a table of all of them. The live
+// ones are linked in allocation order, so that the ledger lists them without
+// sorting and costs nothing per handle that is gone.
+struct BlockHeader {
+    GSHandle     slot;      // the handle whose block this is
+    BlockHeader* previous;  // the live handle made before, or null
+    BlockHeader* next;      // the live handle made after, or null
+    GSSize       size;
+    uint64_t     serial;
+    HandleTag    tag;       // a code, made text when asked (HandleTags.cpp)
 };
 
 // A resource module opened by its owner; what it holds is read through
@@ -33,7 +40,9 @@ struct OpenModule {
 // from blocks of many and never given back to the heap, so that a released
 // handle's address can never name a new handle: a released slot is known as
 // such for good, and tells a double free apart from a stray address exactly.
-// Each slot costs its pointer and one bit, however many handles a run makes.
+// Beside each slot the pool keeps its header's address (or the mark of a
+// released slot), never read through the slot itself, which the module holds:
+// each slot costs two pointers, however many handles a run makes.
 class SlotPool {
 public:
     SlotPool() = default;
@@ -42,41 +51,81 @@ public:
 
     // A slot never handed out before, holding null; null when memory has run out.
     GSHandle Take();
-    void     MarkReleased(GSHandle slot);
-    bool     IsReleased(GSHandle address) const;
+    // What the address is: a live handle's header, a released slot, or neither.
+    enum class Kind { Live, Released, Stranger };
+    Kind         Look(GSHandle address, BlockHeader** header) const;
+    void         SetHeader(GSHandle slot, BlockHeader* header);
+    void         MarkReleased(GSHandle slot);
 
 private:
     static constexpr size_t BlockSlots = 4096;
     struct Block {
-        char**            slots;
-        std::vector<bool> released;
+        char**        slots;
+        BlockHeader** headers;
     };
-    // The block and place of a slot handed out, or false for any other address.
-    bool Find(GSHandle address, size_t& block, size_t& slot) const;
+    // The header entry of a slot handed out, or null for any other address.
+    BlockHeader** Entry(GSHandle address) const;
 
-    std::vector<Block>         blocks;
+    std::vector<Block>          blocks;
     std::map<uintptr_t, size_t> blockAt;  // first slot's address -> block
-    size_t                     usedInLast = BlockSlots;
+    size_t                      usedInLast = BlockSlots;
+    mutable size_t              lastFound = 0;  // the block the last look-up found: most look at the newest
+};
+
+// Freed blocks of small sizes, kept for the next handle of the same size
+// instead of going back to the heap: a run makes and frees handles of a few
+// sizes millions of times. Each size keeps a bounded number.
+// (Not in a sanitizer's build, where a block handed out again would hide a
+// module's use of it after its release.)
+class BlockCache {
+public:
+    // The bytes a block is allocated with for a header and its bytes: small
+    // sizes rounded up to the cache's steps.
+    static size_t Rounded(size_t bytes);
+    // A kept block of Rounded bytes, or null when none is kept.
+    void* Take(size_t bytes);
+    // Keeps block for reuse, or answers false when it is not kept.
+    bool  Keep(void* block, size_t bytes);
+
+private:
+    static constexpr size_t Step = 8, Sizes = 64, Kept = 4096;
+    std::vector<void*> kept[Sizes];
 };
 
 struct State {
     TraceSink   trace;
     ProblemSink problem;
 
-    // Live handles by slot address; every slot ever handed out is in slots.
-    std::unordered_map<GSHandle, HandleEntry> live;
+    // Every slot ever handed out is in slots; the live ones' headers are
+    // linked from first to last, in allocation order.
     SlotPool                                  slots;
+    BlockCache                                blockCache;
+    BlockHeader*                              first = nullptr;
+    BlockHeader*                              last = nullptr;
+    size_t                                    liveCount = 0;
     uint64_t                                  lastSerial = 0;
     FreeObserver                              freeObserver;
     AllocationObserver                        allocationObserver;
     AllocationTagger                          moduleTagger;
     ReleaseObserver                           releaseObserver;
+    TagFormatter                              tagText;
+    // Tags given as text (NamedTag), each kept once: a named tag's code is
+    // its place here with NamedTagBit set.
+    std::vector<std::string>                  tagNames;
+    std::unordered_map<std::string, uint32_t> tagNumbers;
 
     GSResModule                         current = HostResModule;
     std::map<GSResModule, OpenModule>   open;
 };
 
 State& TheState();
+
+// A tag's text: a named one's own, a host code's as the formatter makes it,
+// empty for none.
+std::string TagText(const State& state, HandleTag tag);
+// Makes every live handle's host code text with the formatter installed now,
+// before another is installed: a code means nothing to the next one.
+void SettleTags(State& state);
 
 // Hands a problem to the problem sink (stderr when none is set).
 void Report(const std::string& problem);

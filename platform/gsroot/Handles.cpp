@@ -1,7 +1,10 @@
 // Memory handles: a handle is the address of a slot holding the block's
-// pointer. GSRoot owns every slot it hands out and keeps a ledger of them, so
-// that misuse (freeing twice, freeing or sizing something that is not a
-// handle) is recognised from the address alone, without reading through it.
+// pointer. GSRoot owns every slot it hands out and keeps, beside each, where
+// the block's header is, so that misuse (freeing twice, freeing or sizing
+// something that is not a handle) is recognised from the address alone,
+// without reading through it. A live handle's size, serial number and tag
+// are in a header just before its bytes: a handle costs one allocation, and
+// a freed block of a common size is kept for the next handle of that size.
 #include "GSRootState.h"
 
 #include <algorithm>
@@ -11,10 +14,22 @@
 #include <limits>
 #include <new>
 
+// A sanitizer's build keeps no freed block: one handed out again would hide
+// a module's use of a block after its release.
+#if defined(__SANITIZE_ADDRESS__)
+#  define ZARIK_GSROOT_NO_BLOCK_CACHE 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define ZARIK_GSROOT_NO_BLOCK_CACHE 1
+#  endif
+#endif
+
 using gsroot::HandleInfo;
-using gsroot::detail::HandleEntry;
+using gsroot::HandleTag;
+using gsroot::detail::BlockHeader;
 using gsroot::detail::Hex;
 using gsroot::detail::Report;
+using gsroot::detail::SlotPool;
 using gsroot::detail::State;
 using gsroot::detail::TheState;
 
@@ -26,35 +41,78 @@ namespace {
 int allocationsToPass = 0;
 int allocationsToFail = 0;
 
-HandleInfo Describe(GSHandle handle, const HandleEntry& entry)
+// The header's size keeps the bytes after it as aligned as the heap's own.
+static_assert(sizeof(BlockHeader) % 16 == 0 || sizeof(void*) == 8, "a header keeps its block 16-byte aligned");
+
+char* BytesOf(BlockHeader* header)
 {
-    return HandleInfo{handle, entry.size, entry.serial, entry.tag};
+    return reinterpret_cast<char*>(header + 1);
+}
+
+HandleInfo Describe(const State& state, const BlockHeader& header)
+{
+    return HandleInfo{header.slot, header.size, header.serial, gsroot::detail::TagText(state, header.tag)};
+}
+
+// The live header of handle, or null (reported as caller's problem when
+// caller is given) for anything else.
+BlockHeader* LiveHeader(const char* caller, GSHandle handle)
+{
+    BlockHeader* header = nullptr;
+    const SlotPool::Kind kind = TheState().slots.Look(handle, &header);
+    if (kind == SlotPool::Kind::Live)
+        return header;
+    if (caller == nullptr)
+        return nullptr;
+    if (kind == SlotPool::Kind::Released)
+        Report(std::string(caller) + ": handle " + Hex((uintptr_t)handle) + " was already released");
+    else
+        Report(std::string(caller) + ": " + Hex((uintptr_t)handle) + " is not a handle");
+    return nullptr;
 }
 
 // A new handle to size zero-filled bytes, or null (reported) when there is
 // no memory for it.
-GSHandle Allocate(const char* caller, size_t size, const std::string& tag)
+GSHandle Allocate(const char* caller, size_t size, HandleTag tag)
 {
-    // At least one byte, so that every block has an address of its own.
     State& state = TheState();
-    char* block = static_cast<char*>(std::calloc(size == 0 ? 1 : size, 1));
-    char** slot = block == nullptr ? nullptr : state.slots.Take();
+    const size_t bytes = size <= std::numeric_limits<size_t>::max() - sizeof(BlockHeader) - 8
+                             ? gsroot::detail::BlockCache::Rounded(sizeof(BlockHeader) + size)
+                             : 0;
+    void* block = bytes == 0 ? nullptr : state.blockCache.Take(bytes);
+    if (block == nullptr && bytes != 0)
+        block = std::malloc(bytes);
+    GSHandle slot = block == nullptr ? nullptr : state.slots.Take();
     if (slot == nullptr) {
         std::free(block);
         Report(std::string(caller) + ": no memory for " + std::to_string(size) + " bytes");
         return nullptr;
     }
-    *slot = block;
-    state.live.emplace(slot, HandleEntry{(GSSize)size, ++state.lastSerial, tag});
+    BlockHeader* header = static_cast<BlockHeader*>(block);
+    *header = BlockHeader{slot, state.last, nullptr, (GSSize)size, ++state.lastSerial, tag};
+    std::memset(BytesOf(header), 0, size);
+    (state.last != nullptr ? state.last->next : state.first) = header;
+    state.last = header;
+    ++state.liveCount;
+    state.slots.SetHeader(slot, header);
+    *slot = BytesOf(header);
     return slot;
 }
 
-// Why handle is not a live one, for a problem report.
-std::string NotLive(const char* caller, GSHandle handle)
+void Release(State& state, BlockHeader* header)
 {
-    if (TheState().slots.IsReleased(handle))
-        return std::string(caller) + ": handle " + Hex((uintptr_t)handle) + " was already released";
-    return std::string(caller) + ": " + Hex((uintptr_t)handle) + " is not a handle";
+    (header->previous != nullptr ? header->previous->next : state.first) = header->next;
+    (header->next != nullptr ? header->next->previous : state.last) = header->previous;
+    --state.liveCount;
+    // The slot stays ours for good (quarantined); it no longer points at the
+    // released block, so a later use of the stale handle fails plainly
+    // instead of reading memory that belongs to someone else.
+    GSHandle slot = header->slot;
+    state.slots.MarkReleased(slot);
+    *slot = nullptr;
+    const size_t bytes = gsroot::detail::BlockCache::Rounded(sizeof(BlockHeader) + (size_t)header->size);
+    if (!state.blockCache.Keep(header, bytes))
+        std::free(header);
 }
 
 GSHandle ACAPI_CALL AllocateHandle(GSSize size, Int32 /*flags*/, Int32 /*reserved*/)
@@ -74,7 +132,7 @@ GSHandle ACAPI_CALL AllocateHandle(GSSize size, Int32 /*flags*/, Int32 /*reserve
             return nullptr;
         }
     }
-    GSHandle handle = Allocate("AllocateHandle", (size_t)size, state.moduleTagger ? state.moduleTagger() : std::string());
+    GSHandle handle = Allocate("AllocateHandle", (size_t)size, state.moduleTagger ? state.moduleTagger() : gsroot::NoTag);
     if (state.allocationObserver)
         state.allocationObserver(handle, size, true);
     return handle;
@@ -91,41 +149,28 @@ void ACAPI_CALL FreeHandle(GSHandle* variable)
         return;
 
     State& state = TheState();
-    auto found = state.live.find(handle);
-    if (found == state.live.end()) {
-        Report(NotLive("FreeHandle", handle));
+    BlockHeader* header = LiveHeader("FreeHandle", handle);
+    if (header == nullptr)
         return;
-    }
     gsroot::FreeObserver observer = state.freeObserver;
     if (observer) {
-        observer(Describe(handle, found->second));
+        observer(Describe(state, *header));
         // The observer may have used the ledger; look the handle up again.
-        found = state.live.find(handle);
-        if (found == state.live.end())
+        header = LiveHeader(nullptr, handle);
+        if (header == nullptr)
             return;
     }
     if (state.releaseObserver)
         state.releaseObserver(handle);
-    state.live.erase(found);
-    std::free(*handle);
-    // The slot stays ours for good (quarantined); it no longer points at the
-    // released block, so a later use of the stale handle fails plainly
-    // instead of reading memory that belongs to someone else.
-    *handle = nullptr;
-    state.slots.MarkReleased(handle);
+    Release(state, header);
 }
 
 GSSize ACAPI_CALL HandleSize(GSHandle handle)
 {
     if (handle == nullptr)
         return 0;
-    const State& state = TheState();
-    auto found = state.live.find(handle);
-    if (found == state.live.end()) {
-        Report(NotLive("HandleSize", handle));
-        return 0;
-    }
-    return found->second.size;
+    const BlockHeader* header = LiveHeader("HandleSize", handle);
+    return header != nullptr ? header->size : 0;
 }
 
 }  // namespace
@@ -137,15 +182,20 @@ GSHandle SlotPool::Take()
 {
     if (usedInLast == BlockSlots) {
         char** slots = new (std::nothrow) char*[BlockSlots]();
-        if (slots == nullptr)
+        BlockHeader** headers = new (std::nothrow) BlockHeader*[BlockSlots]();
+        if (slots == nullptr || headers == nullptr) {
+            delete[] slots;
+            delete[] headers;
             return nullptr;
+        }
         try {
-            blocks.push_back({slots, std::vector<bool>(BlockSlots, false)});
+            blocks.push_back({slots, headers});
             blockAt.emplace((uintptr_t)slots, blocks.size() - 1);
         } catch (const std::bad_alloc&) {
             if (!blocks.empty() && blocks.back().slots == slots)
                 blocks.pop_back();
             delete[] slots;
+            delete[] headers;
             return nullptr;
         }
         usedInLast = 0;
@@ -153,31 +203,90 @@ GSHandle SlotPool::Take()
     return blocks.back().slots + usedInLast++;
 }
 
-bool SlotPool::Find(GSHandle address, size_t& block, size_t& slot) const
+BlockHeader** SlotPool::Entry(GSHandle address) const
 {
-    auto after = blockAt.upper_bound((uintptr_t)address);
-    if (after == blockAt.begin())
-        return false;
-    const auto at = std::prev(after);
-    const uintptr_t offset = (uintptr_t)address - at->first;
+    const uintptr_t at = (uintptr_t)address;
+    size_t block = lastFound;
+    if (block >= blocks.size() || at < (uintptr_t)blocks[block].slots ||
+        at >= (uintptr_t)(blocks[block].slots + BlockSlots)) {
+        auto after = blockAt.upper_bound(at);
+        if (after == blockAt.begin())
+            return nullptr;
+        block = std::prev(after)->second;
+    }
+    const uintptr_t offset = at - (uintptr_t)blocks[block].slots;
     if (offset % sizeof(char*) != 0 || offset / sizeof(char*) >= BlockSlots)
+        return nullptr;
+    const size_t slot = offset / sizeof(char*);
+    if (block + 1 == blocks.size() && slot >= usedInLast)
+        return nullptr;
+    lastFound = block;
+    return blocks[block].headers + slot;
+}
+
+// A released slot's mark beside it: no header has this address.
+BlockHeader* const releasedMark = reinterpret_cast<BlockHeader*>(uintptr_t(1));
+
+SlotPool::Kind SlotPool::Look(GSHandle address, BlockHeader** header) const
+{
+    BlockHeader** entry = Entry(address);
+    if (entry == nullptr || *entry == nullptr)
+        return Kind::Stranger;
+    if (*entry == releasedMark)
+        return Kind::Released;
+    *header = *entry;
+    return Kind::Live;
+}
+
+void SlotPool::SetHeader(GSHandle slot, BlockHeader* header)
+{
+    if (BlockHeader** entry = Entry(slot))
+        *entry = header;
+}
+
+void SlotPool::MarkReleased(GSHandle slot)
+{
+    if (BlockHeader** entry = Entry(slot))
+        *entry = releasedMark;
+}
+
+size_t BlockCache::Rounded(size_t bytes)
+{
+    return bytes < Step * Sizes ? (bytes + Step - 1) / Step * Step : bytes;
+}
+
+void* BlockCache::Take(size_t bytes)
+{
+#if defined(ZARIK_GSROOT_NO_BLOCK_CACHE)
+    (void)bytes;
+    return nullptr;
+#else
+    const size_t size = bytes / Step;
+    if (size >= Sizes || kept[size].empty())
+        return nullptr;
+    void* block = kept[size].back();
+    kept[size].pop_back();
+    return block;
+#endif
+}
+
+bool BlockCache::Keep(void* block, size_t bytes)
+{
+#if defined(ZARIK_GSROOT_NO_BLOCK_CACHE)
+    (void)block;
+    (void)bytes;
+    return false;
+#else
+    const size_t size = bytes / Step;
+    if (size >= Sizes || kept[size].size() >= Kept)
         return false;
-    block = at->second;
-    slot = offset / sizeof(char*);
-    return block + 1 < blocks.size() || slot < usedInLast;
-}
-
-void SlotPool::MarkReleased(GSHandle address)
-{
-    size_t block = 0, slot = 0;
-    if (Find(address, block, slot))
-        blocks[block].released[slot] = true;
-}
-
-bool SlotPool::IsReleased(GSHandle address) const
-{
-    size_t block = 0, slot = 0;
-    return Find(address, block, slot) && blocks[block].released[slot];
+    try {
+        kept[size].push_back(block);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+#endif
 }
 
 }  // namespace detail
@@ -191,34 +300,39 @@ namespace gsroot {
 
 size_t LiveHandleCount()
 {
-    return detail::TheState().live.size();
+    return detail::TheState().liveCount;
 }
 
 std::vector<HandleInfo> LiveHandles()
 {
+    const State& state = detail::TheState();
     std::vector<HandleInfo> handles;
-    for (const auto& live : detail::TheState().live)
-        handles.push_back(Describe(live.first, live.second));
-    std::sort(handles.begin(), handles.end(),
-              [](const HandleInfo& a, const HandleInfo& b) { return a.serial < b.serial; });
+    handles.reserve(state.liveCount);
+    for (const BlockHeader* header = state.first; header != nullptr; header = header->next)
+        handles.push_back(Describe(state, *header));
     return handles;
 }
 
 void TagHandle(GSHandle handle, const std::string& tag)
 {
-    auto& live = detail::TheState().live;
-    auto found = live.find(handle);
-    if (found != live.end())
-        found->second.tag = tag;
+    if (BlockHeader* header = LiveHeader(nullptr, handle))
+        header->tag = NamedTag(tag);
 }
 
 std::optional<HandleInfo> FindHandle(GSHandle handle)
 {
-    auto& live = detail::TheState().live;
-    auto found = live.find(handle);
-    if (found == live.end())
+    const BlockHeader* header = LiveHeader(nullptr, handle);
+    if (header == nullptr)
         return std::nullopt;
-    return Describe(handle, found->second);
+    return Describe(detail::TheState(), *header);
+}
+
+std::optional<GSSize> LiveHandleSize(GSHandle handle)
+{
+    const BlockHeader* header = LiveHeader(nullptr, handle);
+    if (header == nullptr)
+        return std::nullopt;
+    return header->size;
 }
 
 void FailAllocations(int count)
@@ -232,7 +346,7 @@ void FailAllocationsAfter(int passing, int count)
     allocationsToFail = count > 0 ? count : 0;
 }
 
-GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag)
+GSHandle NewHandle(const void* bytes, size_t count, HandleTag tag)
 {
     if (count > (size_t)std::numeric_limits<GSSize>::max()) {
         Report("NewHandle: " + std::to_string(count) + " bytes is more than a handle holds");
@@ -249,6 +363,11 @@ GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag)
     if (handle != nullptr && state.allocationObserver)
         state.allocationObserver(handle, (GSSize)count, false);
     return handle;
+}
+
+GSHandle NewHandle(const void* bytes, size_t count, const std::string& tag)
+{
+    return NewHandle(bytes, count, NamedTag(tag));
 }
 
 }  // namespace gsroot

@@ -235,6 +235,7 @@ def main():
     # The last case change decides what the texts are now.
     titles = [change["title"] for change in result["undo"] if change["title"] in ("To Uppercase", "To Lowercase")]
     lower = bool(titles) and titles[-1] == "To Lowercase"
+    # planBefore holds the elements the run changed; the rest are as planAfter holds them.
     was = {e["id"]: e for e in result["planBefore"]["elements"]}
     now = {e["id"]: e for e in result["planAfter"]["elements"]}
     failures = []
@@ -242,7 +243,7 @@ def main():
     moves = {}
     texts = moved = 0
     for ident, element in now.items():
-        old = was[ident]
+        old = was.get(ident, element)
         entity_before, entity_after = before.get(ident), after.get(ident)
         if entity_before is None or entity_after is None or entity_after.dxftype() != entity_before.dxftype():
             failures.append("%s: not in plan-after.dxf as it was" % ident)

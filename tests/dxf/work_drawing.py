@@ -35,7 +35,7 @@ def main():
         print("plan-after.dxf of a run with no steps is not the drawing byte for byte")
         return 1
     elements = json.load(open(os.path.join(loaded, "result.json"), encoding="utf-8",
-                              errors="surrogateescape"))["planBefore"]["elements"]
+                              errors="surrogateescape"))["planAfter"]["elements"]
     steps = []
     texts = [e["id"] for e in elements if e["editable"] and e["type"] in ("text", "label")]
     if texts:

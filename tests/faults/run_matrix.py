@@ -4,7 +4,7 @@ zarik-host on each in a process of its own, several at a time, and judges
 each run from its exit status, its trace and its result.json.
 
 Usage: run_matrix.py --host ZARIK_HOST --work DIR [--emulator 'CMD;ARG;...']
-                     [--jobs N] [--only REGEX] [--timeout SECONDS]
+                     [--run-args 'ARG;...'] [--jobs N] [--only REGEX] [--timeout SECONDS]
 
 A run passes when the host neither crashed nor timed out nor refused the
 scenario; every handle was released (no leaks); every named change the
@@ -118,7 +118,7 @@ def run_case(case, args, emulator):
     trace_file = out + ".trace"
     with open(scenario, "w") as file:
         json.dump(case.scenario(), file, indent=1)
-    command = emulator + [args.host, "run", scenario, "--out", out, "--trace", trace_file]
+    command = emulator + [args.host, "run", scenario, "--out", out, "--trace", trace_file] + args.run_args
     try:
         process = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=args.timeout)
         status, summary = process.returncode, process.stderr.decode("utf-8", "replace")
@@ -143,11 +143,13 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--emulator", default="", help="the command the host runs under, its words split by ';'")
+    parser.add_argument("--run-args", default="", help="more arguments of each run (--calls), split by ';'")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--only", default="", help="run only the cases whose name matches this")
     parser.add_argument("--timeout", type=float, default=60)
     args = parser.parse_args()
     emulator = [word for word in args.emulator.split(";") if word]
+    args.run_args = [word for word in args.run_args.split(";") if word]
     args.work = os.path.abspath(args.work)
     for folder in ("cases", "out"):
         os.makedirs(os.path.join(args.work, folder), exist_ok=True)

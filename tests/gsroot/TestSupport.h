@@ -13,7 +13,7 @@
 class ProblemLog : public ::testing::Test {
 protected:
     // The problems heard for as long as the test lives.
-    gsroot::HookScope hooks{{{}, [this](const std::string& problem) { problems.push_back(problem); }, {}, {}, {}, {}}};
+    gsroot::HookScope hooks{{{}, [this](const std::string& problem) { problems.push_back(problem); }, {}, {}, {}, {}, {}}};
 
     // The problems so far, emptied.
     std::vector<std::string> Take()

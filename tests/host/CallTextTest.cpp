@@ -96,13 +96,30 @@ TEST(CallText, EveryEntryAndRecordDecodes)
              element.header.index = 2;
              API_Box3D box{};
              Call(tape, API_BoundsSelectorEntry, {token, (UInt32)APISel_BoundingBox, Raw(&element), Raw(&box)}, NoError,
-                  [&] { box = {1, -2.5, 50, 3, 4, 300}; });
+                  [&] {
+                      box = {1, -2.5, 50, 3, 4, 300};
+                      tape.Filled(&box);
+                  });
          },
          "0 70 code='CABO', element={typeID=text, index=2}, box={xMin=1, yMin=-2.5, xMax=3, yMax=4} = NoError"},
+        {"bounds, faulted: the caller's box is never read",
+         [](CallTape& tape) {
+             API_Element element{};
+             element.header.typeID = API_TextID;
+             element.header.index = 2;
+             API_Box3D box;
+             std::memset(&box, 0xFF, sizeof box);  // the caller's: not the host's to show
+             Call(tape, API_BoundsSelectorEntry, {token, (UInt32)APISel_BoundingBox, Raw(&element), Raw(&box)},
+                  APIERR_GENERAL);
+         },
+         "0 70 code='CABO', element={typeID=text, index=2}, box=not filled = APIERR_GENERAL"},
         {"flag",
          [](CallTape& tape) {
              UInt8 flag = 0;
-             Call(tape, API_FlagSelectorEntry, {token, (UInt32)APISel_Flag, Raw(&flag), 0}, NoError, [&] { flag = 1; });
+             Call(tape, API_FlagSelectorEntry, {token, (UInt32)APISel_Flag, Raw(&flag), 0}, NoError, [&] {
+                 flag = 1;
+                 tape.Filled(&flag);
+             });
          },
          "0 71 code='ISSG', flag=1, par2=null = NoError"},
         {"point input",
@@ -110,7 +127,10 @@ TEST(CallText, EveryEntryAndRecordDecodes)
              API_GetPointType point{};
              std::strcpy(point.prompt, "Click the first point");
              Call(tape, API_InterfaceEntry, {token, (UInt32)APIIo_GetPointID, Raw(&point), 0}, NoError,
-                  [&] { point.pos = {0.1, 2, 0}; });
+                  [&] {
+                      point.pos = {0.1, 2, 0};
+                      tape.Filled(&point);
+                  });
          },
          "0 72 code='IPOI', input={prompt=\"Click the first point\"} -> {pos=(0.1, 2)}, par2=null = NoError"},
         {"line input, cancelled",
@@ -120,12 +140,15 @@ TEST(CallText, EveryEntryAndRecordDecodes)
              line.startCoord = {1, 1, 0};
              Call(tape, API_InterfaceEntry, {token, (UInt32)APIIo_GetLineID, Raw(&line), 0}, APIERR_CANCEL);
          },
-         "0 72 code='ILIN', input={prompt=\"Line end\", startCoord=(1, 1)} -> {pos=(0, 0)}, par2=null = APIERR_CANCEL"},
+         "0 72 code='ILIN', input={prompt=\"Line end\", startCoord=(1, 1)} -> not filled, par2=null = APIERR_CANCEL"},
         {"entry kind to type",
          [](CallTape& tape) {
              Int32 kind = EntryKindOfType(API_LabelID), type = 0;
              Call(tape, API_NeigSelectorEntry, {token, (UInt32)APISel_NeigToElem, Raw(&kind), Raw(&type)}, NoError,
-                  [&] { type = API_LabelID; });
+                  [&] {
+                      type = API_LabelID;
+                      tape.Filled(&type);
+                  });
          },
          "0 73 code='NTOE', neigKind=label, typeID=label = NoError"},
         {"element of a label",
@@ -136,6 +159,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
              Call(tape, API_ElementGetEntry, {token, Raw(&element)}, NoError, [&] {
                  element.label.labelKind = API_LabelKind_Text;
                  element.label.testField = 7;
+                 tape.Filled(&element);
              });
          },
          "0 143 element={typeID=label, index=3} -> {labelKind='TEXT', testField=7} = NoError"},
@@ -146,7 +170,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
              element.header.index = 99;
              Call(tape, API_ElementGetEntry, {token, Raw(&element)}, APIERR_BADINDEX);
          },
-         "0 143 element={typeID=text, index=99} = APIERR_BADINDEX"},
+         "0 143 element={typeID=text, index=99} -> not filled = APIERR_BADINDEX"},
         {"memo",
          [make](CallTape& tape) {
              API_ElementMemo memo{};
@@ -155,6 +179,7 @@ TEST(CallText, EveryEntryAndRecordDecodes)
                  memo.polyEnds = make(tape, "1234", 4);
                  memo.textContent = make(tape, "Room\n12", 8);
                  memo.params = make(tape, "", 0);
+                 tape.Filled(&memo);
              });
          },
          "0 144 typeID=text, index=2, memo={params=h4, textContent=h3 \"Room\\n12\", others=h1-h2} = NoError new h1(8) h2(4) h3(8) h4(0)"},
@@ -198,6 +223,8 @@ TEST(CallText, EveryEntryAndRecordDecodes)
                  const char marquee[32] = {};
                  info.marquee = make(tape, marquee, sizeof marquee);
                  entries = make(tape, neigs.data(), neigs.size() * sizeof(API_Neig));
+                 tape.Filled(&info);
+                 tape.Filled(&entries);
              });
          },
          "0 190 info={typeID=1, sel_nElem=11, sel_nElemEdit=10, marquee=h7}, entries=h8 [{neigKind=label, elemIndex=1}, "
@@ -208,7 +235,10 @@ TEST(CallText, EveryEntryAndRecordDecodes)
          [](CallTape& tape) {
              API_SelectionInfo info{};
              GSHandle entries = nullptr;
-             Call(tape, API_SelectionGetEntry, {token, Raw(&info), Raw(&entries), 1}, APIERR_NOSEL);
+             Call(tape, API_SelectionGetEntry, {token, Raw(&info), Raw(&entries), 1}, APIERR_NOSEL, [&] {
+                 tape.Filled(&info);
+                 tape.Filled(&entries);
+             });
          },
          "0 190 info={typeID=0, sel_nElem=0, sel_nElemEdit=0, marquee=null}, entries=null, onlyEditable=1 = APIERR_NOSEL"},
     };

@@ -3,6 +3,7 @@
 #include "entries/EntryTable.h"
 #include "HostTable.h"
 #include "session/HostSession.h"
+#include "session/SessionScope.h"
 
 #include "GSRootControl.h"
 
@@ -50,7 +51,7 @@ protected:
         session->SetPhase(host::Phase::Running);
         gsroot::HostHooks hooks;
         hooks.problem = [this](const std::string& problem) { gsrootProblems.push_back(problem); };
-        gsrootHooks.emplace(std::move(hooks));
+        gsrootHooks.emplace(host::SessionScope::WithTagText(*session, std::move(hooks)));
     }
 
     void TearDown() override
@@ -126,10 +127,11 @@ TEST_F(HostEntries, MemoHandsOutTaggedHandlesAndTheTextExactly)
             EXPECT_EQ(std::string(*memo.textContent, c.bytes.size()), c.bytes);
             EXPECT_EQ(gsroot::FindHandle(memo.textContent)->tag.find("memo textContent of t"), 0u);
         }
+        // A text's memo holds what a text needs: its text and its parameters.
         for (const API_MemoHandleField& handle : API_ElementMemoHandles) {
-            if (handle.field != &API_ElementMemo::textContent) {
-                EXPECT_TRUE(gsroot::FindHandle(memo.*handle.field).has_value()) << handle.name;
-            }
+            const bool made = handle.field == &API_ElementMemo::params ||
+                              (handle.field == &API_ElementMemo::textContent && c.hasText);
+            EXPECT_EQ(gsroot::FindHandle(memo.*handle.field).has_value(), made) << handle.name;
         }
 
         const auto* records = reinterpret_cast<const API_AddParType*>(*memo.params);
@@ -231,8 +233,8 @@ TEST_F(HostEntries, ChangeReadsTheTextUpToItsNulAndNeverPastTheBlock)
     const host::NamedChange& edit = session->undo().Closed()[0];
     ASSERT_EQ(edit.changes.size(), 2u);
     EXPECT_EQ(edit.changes[0].elementId, "t1");
-    EXPECT_EQ(*edit.changes[0].before, "a");
-    EXPECT_EQ(*edit.changes[0].after, "AB");
+    EXPECT_EQ(*edit.changes[0].before(), "a");
+    EXPECT_EQ(*edit.changes[0].after(), "AB");
 
     // A text not in a live handle is refused; a change outside a named change is noted.
     API_Element element;
@@ -636,11 +638,11 @@ TEST_F(HostEntries, DragMovesEditableElementsAndRecordsEachMove)
     const auto& changes = session->undo().Closed()[0].changes;
     ASSERT_EQ(changes.size(), 2u);
     EXPECT_EQ(changes[0].elementId, "t1");
-    ASSERT_TRUE(changes[0].boxBefore && changes[0].boxAfter);
-    EXPECT_EQ(changes[0].boxBefore->xMin, 1);
-    EXPECT_EQ(changes[0].boxAfter->xMin, 3.5);
-    EXPECT_EQ(changes[1].boxBefore->xMin, 3.5);
-    EXPECT_FALSE(changes[0].before || changes[0].after) << "a move changes no text";
+    ASSERT_TRUE(changes[0].boxBefore() && changes[0].boxAfter());
+    EXPECT_EQ(changes[0].boxBefore()->xMin, 1);
+    EXPECT_EQ(changes[0].boxAfter()->xMin, 3.5);
+    EXPECT_EQ(changes[1].boxBefore()->xMin, 3.5);
+    EXPECT_FALSE(changes[0].before() || changes[0].after()) << "a move changes no text";
 
     const std::vector<std::string> expected = {
         "entry 156: edit kind 'MOVE' is not 'DRAG'",
@@ -835,10 +837,14 @@ TEST_F(HostEntries, TheEntriesThatNameOneElementNameIt)
         session->undo().OpenChange("moves");
         EXPECT_EQ(caller(2), APIERR_MEMFULL) << "entry " << number << " about t2";
         EXPECT_NE(caller(1), APIERR_MEMFULL) << "entry " << number << " about t1";
-        ASSERT_EQ(session->Calls().size(), 2u) << number;
+        // Both counted; the faulted one kept in the log, and the other only
+        // if it answered an error.
+        EXPECT_EQ(session->CallCounts()[number], 2) << number;
+        ASSERT_GE(session->Calls().size(), 1u) << number;
         EXPECT_EQ(session->Calls()[0].elementIndex, 2) << number;
         EXPECT_TRUE(session->Calls()[0].faulted) << number;
-        EXPECT_EQ(session->Calls()[1].elementIndex, 1) << number;
+        if (session->Calls().size() > 1)
+            EXPECT_EQ(session->Calls()[1].elementIndex, 1) << number;
         End();
     }
 }

@@ -34,8 +34,8 @@ host::RunOutcome AlignRun()
     record.selectionBefore = {"t1"};
     record.planAfter = {Element("t1", API_TextID, {11, 20, 15, 26}), Element("w1", API_WallID, {0, 0, 4, 2})};
     record.selectionAfter = {"t1"};
-    record.undo = {{"To Uppercase", {{"t1", std::string("a"), std::string("A"), std::nullopt, std::nullopt}}},
-                   {"Align Vertical", {{"t1", std::nullopt, std::nullopt, Box{10, 20, 14, 26}, Box{11, 20, 15, 26}}}}};
+    record.undo = {{"To Uppercase", {host::ElementChange::OfText("t1", std::string("a"), std::string("A"))}},
+                   {"Align Vertical", {host::ElementChange::OfPlace("t1", Box{10, 20, 14, 26}, Box{11, 20, 15, 26})}}};
     host::InputRequest point;
     point.prompt = "Enter First Point on the align line.";
     point.step = 3;
@@ -70,9 +70,10 @@ TEST(Report, ResultHoldsMovesInputsLinesAndAlerts)
               json::parse(R"([{"message": "Points are too close together", "buttons": ["Ok"], "answer": 1}])"));
 }
 
-// The result file is written as it goes, but it must read exactly as the
-// JSON library would lay the same values out: keys in order, indentation,
-// escapes, numbers, and bytes that are not UTF-8 replaced.
+// The result file is written as it goes, but it must read as the JSON
+// library would lay the same values out -- keys in order, indentation,
+// escapes, numbers, and bytes that are not UTF-8 replaced -- with each
+// element, element change and call on one line of its own.
 TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
 {
     host::RunOutcome record = AlignRun();
@@ -92,7 +93,23 @@ TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
 
     const std::string written = host::ResultJson(record);
     const json parsed = json::parse(written);
-    EXPECT_EQ(written, parsed.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    // Before the first of those lines, exactly the library's layout.
+    const std::string library = parsed.dump(2, ' ', false, json::error_handler_t::replace);
+    EXPECT_EQ(written.substr(0, written.find("\"callLog\"")), library.substr(0, library.find("\"callLog\"")));
+    const std::string lines[] = {
+        "\n    {\"element\": \"t1\", \"entry\": 143, \"result\": \"NoError\", \"step\": 2},\n",
+        "\n    {\"entry\": 152, \"faulted\": true, \"result\": \"APIERR_GENERAL\", \"step\": 3},\n",
+        "\n      {\"box\": [11.0, 20.0, 15.0, 26.0], \"editable\": true, \"id\": \"t1\", \"index\": 0, "
+        "\"refusedWrites\": 0, \"text\": \"CAF\xEF\xBF\xBD \\u0001\", \"type\": \"text\", \"writeBacks\": 0},\n",
+        "\n      {\"box\": [0.1, -2.5, 1e+21, 3.0], \"editable\": true, \"id\": \"l1\", \"index\": 0, \"labelKind\": "
+        "\"TEXT\", \"refusedWrites\": 0, \"testField\": 0, \"text\": \"Exit\", \"type\": \"label\", \"unterminated\": "
+        "true, \"writeBacks\": 0}\n",
+        "\n        {\"after\": \"A\", \"before\": \"a\", \"id\": \"t1\"}\n",
+        "\n        {\"boxAfter\": [11.0, 20.0, 15.0, 26.0], \"boxBefore\": [10.0, 20.0, 14.0, 26.0], \"id\": \"t1\"}\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+
     EXPECT_EQ(parsed["planAfter"]["elements"][0]["text"], "CAF\xEF\xBF\xBD \x01");
     EXPECT_EQ(parsed["callLog"][0]["element"], "t1");  // by plan index
     EXPECT_FALSE(parsed["callLog"][1].contains("element"));
@@ -186,7 +203,7 @@ TEST(Report, TextsAreShownAsUtf8FromThePlansCodePage)
     host::Element text = Element("t1", API_TextID, {0, 0, 1, 1});
     text.text = std::string("OBLIQUE 15\xB0 \x81");
     record.planBefore = record.planAfter = {text};
-    record.undo = {{"To Uppercase", {{"t1", std::string("caf\xE9"), std::string("CAF\xC9"), std::nullopt, std::nullopt}}}};
+    record.undo = {{"To Uppercase", {host::ElementChange::OfText("t1", std::string("caf\xE9"), std::string("CAF\xC9"))}}};
     record.codePage = *host::CodePage::Named("ANSI_1252");
     json result = json::parse(host::ResultJson(record));
     EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "OBLIQUE 15\u00b0 \\x81");

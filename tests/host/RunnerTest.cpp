@@ -51,6 +51,8 @@ TEST(ScenarioRunner, ACleanRunHoldsAndLeavesNothing)
     EXPECT_TRUE(record.problems.empty());
     EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
     EXPECT_EQ(*record.planAfter[0].text, "ROOM");
+    host::KeepPlanBefore(record, scenario.plan);
+    ASSERT_EQ(record.planBefore.size(), 1u);
     EXPECT_EQ(*record.planBefore[0].text, "Room");
 }
 
@@ -168,7 +170,7 @@ TEST(ScenarioRunner, AStepTheModuleDoesNotWaitForEndsTheRunAsAScenarioError)
         WaiterRun run(c.steps);
         EXPECT_EQ(run.where, c.where) << run.summary.str();
         EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
-        EXPECT_EQ(run.record.trace, c.trace) << "nothing runs after the error";
+        EXPECT_EQ(run.record.Trace(), c.trace) << "nothing runs after the error";
         ASSERT_TRUE(run.record.cutShort.has_value());
         EXPECT_EQ(run.record.cutShort->where, c.where);
         EXPECT_EQ("/steps/" + std::to_string(run.record.cutShort->step - 1), c.where);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,48 @@ TEST(Trace, CaptureKeepsWindowsWholeAcrossItsPieces)
     EXPECT_EQ(capture.All(), "");
     capture.Append("a", 1);
     EXPECT_EQ(capture.From(0), "a");
+}
+
+// A capture kept on disk reads back what it holds wherever a window starts,
+// between writes (the file's reading and writing take turns), keeps what
+// arrived before it went to disk, writes itself whole and leaves no file.
+TEST(Trace, CaptureOnDiskHandsOutWhatItWouldInMemory)
+{
+    // A name of its own: other builds' tests may run beside this one.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zarik-trace-test-" + std::to_string(std::random_device()()) + "-" +
+                                                  std::to_string(std::random_device()()) + ".txt");
+    {
+        host::TraceCapture capture;
+        capture.Append("before\n", 7);
+        ASSERT_TRUE(capture.KeepOnDisk(file));
+        EXPECT_TRUE(capture.OnDisk());
+        EXPECT_TRUE(capture.TakePieces().empty()) << "a capture on disk keeps what it holds";
+        size_t offset = 0;
+        std::string expected = "before\n", window = expected;
+        for (size_t i = 0; i < 5000; ++i) {
+            const std::string line = "line " + std::to_string(i) + std::string(i % 331, 'x') + "\n";
+            capture.Append(line.data(), line.size());
+            expected += line;
+            window += line;
+            if (i % 700 == 0) {
+                EXPECT_EQ(TakeSince(capture, offset), window);
+                window.clear();
+            }
+        }
+        EXPECT_EQ(capture.Size(), expected.size());
+        EXPECT_EQ(TakeSince(capture, offset), window);
+        EXPECT_EQ(capture.Between(7, 13), "line 0");
+        EXPECT_EQ(capture.All(), expected);
+        std::ostringstream written;
+        capture.WriteTo(written);
+        EXPECT_EQ(written.str(), expected);
+        EXPECT_EQ(capture.TakeAll(), expected);
+        capture.Append("a", 1);
+        EXPECT_EQ(capture.From(0), "a");
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the capture's file goes with it";
 }
 
 }  // namespace

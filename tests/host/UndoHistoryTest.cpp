@@ -35,11 +35,11 @@ TEST(UndoHistory, UndoGoesBackThroughEveryChangeOfAnElementAndRedoForth)
     UndoHistory history;
     const Box first{0.1, 0.2, 1.1, 1.2}, second{0.30000000000000004, 0.2, 1.3, 1.2};
     ASSERT_TRUE(history.OpenChange("Twice"));
-    history.Record({"t1", std::string("a"), std::string("b"), std::nullopt, std::nullopt});
-    history.Record({"t1", std::string("b"), std::nullopt, std::nullopt, std::nullopt});
-    history.Record({"t1", std::nullopt, std::nullopt, Box{0, 0, 1, 1}, first});
-    history.Record({"t1", std::nullopt, std::nullopt, first, second});
-    history.Record({"t2", std::string("a"), std::string("c"), std::nullopt, std::nullopt});
+    history.Record(ElementChange::OfText("t1", std::string("a"), std::string("b")));
+    history.Record(ElementChange::OfText("t1", std::string("b"), std::nullopt));
+    history.Record(ElementChange::OfPlace("t1", Box{0, 0, 1, 1}, first));
+    history.Record(ElementChange::OfPlace("t1", first, second));
+    history.Record(ElementChange::OfText("t2", std::string("a"), std::string("c")));
     plan.FindById("t1")->text.reset();
     plan.FindById("t1")->box = second;
     plan.FindById("t2")->text = "c";
@@ -86,7 +86,7 @@ TEST(UndoHistory, KeepsItsBytesByLettingGoOfTheOldestChangesNeverTheLatest)
         ASSERT_TRUE(history.OpenChange(title));
         const std::optional<std::string> before = plan.FindById("t1")->text;
         plan.FindById("t1")->text = text;
-        history.Record({"t1", before, text, std::nullopt, std::nullopt});
+        history.Record(ElementChange::OfText("t1", before, text));
         ASSERT_TRUE(history.CloseChange());
     };
     change("One", big);

@@ -15,6 +15,7 @@
 #include "bench/BenchSession.h"
 #include "bench/BenchTable.h"
 #include "bench/CommandFigures.h"
+#include "bench/CountedSummary.h"
 #include "bench/DxfRuns.h"
 #include "bench/PeakMemory.h"
 #include "bench/ReadyModule.h"
@@ -25,7 +26,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <sstream>
+#include <ostream>
+#include <string>
 
 #if defined(_WIN32)
 #  include <process.h>
@@ -60,52 +62,87 @@ std::vector<double> LoadTimes(const BenchOptions& options)
 // The command line of `zarik-host run` that request stands for.
 std::vector<std::string> RunArguments(const ScenarioFileRequest& request)
 {
-    return {"run", request.scenario, "--module", request.module, "--out", *request.out, "--trace", *request.trace};
+    std::vector<std::string> arguments = {"run",   request.scenario, "--module", request.module,
+                                          "--out", *request.out,     "--trace",  *request.trace};
+    if (request.calls)
+        arguments.push_back("--calls");
+    return arguments;
 }
 
-// The whole scenario at every size, in turns as well; then its peak memory
-// at each size, in a process of its own. The scenario files and their
-// results go to folder.
-Figure ScenarioRuns(const BenchOptions& options, const fs::path& folder, PeakMemory& peakMemory,
-                    std::map<int, double>& peakBytes)
+// The bytes of the files in folder.
+double FolderBytes(const fs::path& folder)
+{
+    double bytes = 0;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file(error))
+            bytes += (double)entry.file_size(error);
+    return bytes;
+}
+
+// The whole scenario at every size, plainly and with --calls, in turns as
+// well; then the plain run's peak memory at each size, in a process of its
+// own, and what it wrote. The scenario files and their results go to folder.
+std::vector<Figure> ScenarioRuns(const BenchOptions& options, const fs::path& folder, PeakMemory& peakMemory,
+                                 BenchResults& results)
 {
     const std::vector<int>& sizes = options.sizes;
-    std::vector<ScenarioFileRequest> requests;
-    for (int size : sizes) {
-        const std::string name = "floor-" + std::to_string(size);
-        ScenarioFileRequest request;
-        request.scenario = (folder / (name + ".json")).u8string();
-        request.module = options.module;
-        request.out = (folder / name).u8string();
-        request.trace = (folder / (name + ".trace")).u8string();
-        WriteFileAtomically(request.scenario, ScenarioText(size));
-        requests.push_back(request);
-    }
+    std::vector<ScenarioFileRequest> requests;  // each size plainly, then each with --calls
+    for (bool calls : {false, true})
+        for (int size : sizes) {
+            const std::string name = "floor-" + std::to_string(size);
+            const std::string run = name + (calls ? "-calls" : "");
+            ScenarioFileRequest request;
+            request.scenario = (folder / (name + ".json")).u8string();
+            request.module = options.module;
+            request.out = (folder / run).u8string();
+            request.trace = (folder / (run + ".trace")).u8string();
+            request.calls = calls;
+            if (!calls)
+                WriteFileAtomically(request.scenario, ScenarioText(size));
+            requests.push_back(request);
+        }
     std::vector<Timed> runs;
-    std::ostringstream quiet;
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const int size = sizes[i];
+    CountedSummary counted;
+    std::ostream quiet(&counted);
+    std::map<size_t, double> summaryBytes;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const int size = sizes[i % sizes.size()];
         const ScenarioFileRequest& request = requests[i];
         runs.push_back({[] {},
-                        [&quiet, size, request] {
-                            quiet.str("");
+                        [&counted, &quiet, &summaryBytes, i, size, request] {
+                            counted.Restart();
+                            quiet.clear();
                             if (RunScenarioFile(request, quiet, quiet) != ExitHeld)
                                 throw BenchFailure("the scenario of " + std::to_string(size) +
-                                                   " elements did not pass:\n" + quiet.str());
+                                                   " elements did not pass:\n" + counted.Start());
+                            summaryBytes[i] = counted.Bytes();
                         },
                         [] {}});
     }
     const std::vector<double> medians = MeasureSideBySide(runs, options.warmups, options.repetitions);
     Figure scenarioRun{"scenario run", "run", {}};
+    Figure callsRun{"scenario run --calls", "run", {}};
     for (size_t i = 0; i < sizes.size(); ++i) {
-        scenarioRun.seconds[sizes[i]] = medians[i];
+        const int size = sizes[i];
+        scenarioRun.seconds[size] = medians[i];
+        callsRun.seconds[size] = medians[sizes.size() + i];
+        // What the plain run wrote for a reader: the out folder and the
+        // summary (the module's trace apart: its bytes are the module's own).
+        results.outputBytes[size] = FolderBytes(fs::u8path(*requests[i].out)) + summaryBytes[i];
+        std::error_code error;
+        results.traceBytes[size] = (double)fs::file_size(fs::u8path(*requests[i].trace), error);
         std::string failure;
         if (std::optional<double> bytes = peakMemory.Of(RunArguments(requests[i]), failure))
-            peakBytes[sizes[i]] = *bytes;
+            results.peakBytes[size] = *bytes;
+        if (!failure.empty())
+            throw BenchFailure(failure);
+        if (std::optional<double> bytes = peakMemory.Of(RunArguments(requests[sizes.size() + i]), failure))
+            results.callsPeakBytes[size] = *bytes;
         if (!failure.empty())
             throw BenchFailure(failure);
     }
-    return scenarioRun;
+    return {scenarioRun, callsRun};
 }
 
 }  // namespace
@@ -144,7 +181,8 @@ int RunBench(const BenchOptions& options, std::ostream& out, std::ostream& err)
         }
 
         err << "scenario runs at every size, " << options.warmups + options.repetitions << " rounds\n";
-        results.figures.push_back(ScenarioRuns(options, folder, peakMemory, results.peakBytes));
+        for (Figure& figure : ScenarioRuns(options, folder, peakMemory, results))
+            results.figures.push_back(std::move(figure));
         err << "runs of plans read from drawings at every drawing size\n";
         results.drawings = DxfPlanRuns(options, folder, peakMemory);
     } catch (const BenchBadInput& error) {

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace host {
 
@@ -38,7 +40,7 @@ std::string Grouped(int value)
 std::string Padded(const std::string& text, size_t width, bool right = true)
 {
     if (text.size() >= width)
-        return text;
+        return right ? " " + text : text;  // a column as wide as its heading still stands apart
     return right ? std::string(width - text.size(), ' ') + text : text + std::string(width - text.size(), ' ');
 }
 
@@ -90,7 +92,32 @@ void WriteTable(std::ostream& out, const BenchOptions& options, const BenchResul
     if (results.peakBytes.empty())
         out << " not measured on this target";
     for (const auto& [size, bytes] : results.peakBytes)
-        out << "  " << Grouped(size) << ": " << Fixed(bytes / (1024.0 * 1024.0), 1) << " MiB";
+        out << "  " << Grouped(size) << ": " << Fixed(bytes / (1024.0 * 1024.0), 1) << " MiB ("
+            << Grouped((int)(bytes / size)) << " bytes per element)";
+    out << "\n";
+    if (!results.callsPeakBytes.empty()) {
+        out << "the same with --calls:";
+        for (const auto& [size, bytes] : results.callsPeakBytes)
+            out << "  " << Grouped(size) << ": " << Fixed(bytes / (1024.0 * 1024.0), 1) << " MiB ("
+                << Grouped((int)(bytes / size)) << " bytes per element)";
+        out << "\n";
+    }
+    const auto calls = std::find_if(figures.begin(), figures.end(),
+                                    [](const Figure& figure) { return figure.name == "scenario run --calls"; });
+    if (calls != figures.end() && calls != figures.begin()) {
+        out << "scenario run --calls over the plain run:";
+        for (int size : sizes)
+            out << "  " << Grouped(size) << ": " << Fixed(calls->seconds.at(size) / std::prev(calls)->seconds.at(size), 2)
+                << "x";
+        out << "\n";
+    }
+    out << "output of the scenario run (result.json, pictures, summary), bytes per element:";
+    for (const auto& [size, bytes] : results.outputBytes)
+        out << "  " << Grouped(size) << ": " << Grouped((int)(bytes / size));
+    out << "\n";
+    out << "the module's trace of it, bytes per element:";
+    for (const auto& [size, bytes] : results.traceBytes)
+        out << "  " << Grouped(size) << ": " << Grouped((int)(bytes / size));
     out << "\n";
     out << "module load to ready (attach, the two exports, entries 1 to 3): "
         << Fixed(Median(results.loadTimes) * 1e3, 3) << " ms, "
@@ -142,6 +169,12 @@ std::string ResultsJson(const BenchOptions& options, const BenchResults& results
                    {"loadToReadyMilliseconds", Median(results.loadTimes) * 1e3}};
     for (const auto& [size, bytes] : results.peakBytes)
         result["peakMemoryBytes"][std::to_string(size)] = bytes;
+    for (const auto& [size, bytes] : results.callsPeakBytes)
+        result["callsPeakMemoryBytes"][std::to_string(size)] = bytes;
+    for (const auto& [size, bytes] : results.outputBytes)
+        result["outputBytes"][std::to_string(size)] = bytes;
+    for (const auto& [size, bytes] : results.traceBytes)
+        result["traceBytes"][std::to_string(size)] = bytes;
     json drawings = {{"sizes", options.drawingSizes}};
     auto perText = [&](const char* key, const std::map<int, double>& values, double scale) {
         for (const auto& [size, value] : values)

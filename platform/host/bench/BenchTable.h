@@ -18,6 +18,9 @@ struct BenchResults {
     // for every size.
     std::vector<Figure>   figures;
     std::map<int, double> peakBytes;  // of the scenario run, per size; none where it is not measured
+    std::map<int, double> callsPeakBytes;  // of the scenario run with --calls
+    std::map<int, double> outputBytes;     // what the plain run wrote: the out folder and the summary
+    std::map<int, double> traceBytes;      // the module's trace of it
     std::vector<double>   loadTimes;  // seconds of each load to ready
     DrawingRuns           drawings;   // at the drawing sizes
 };

@@ -1,6 +1,7 @@
 #include "bench/DxfRuns.h"
 
 #include "bench/BenchErrors.h"
+#include "bench/CountedSummary.h"
 #include "run/ScenarioFile.h"
 #include "scenario/dxf/DxfDrawing.h"
 #include "scenario/dxf/DxfPlan.h"
@@ -101,7 +102,10 @@ DrawingRuns DxfPlanRuns(const BenchOptions& options, const fs::path& folder, Pea
     }
     // Three things a size, side by side: the bare parse, the plan, the run.
     std::vector<Timed> timed;
-    std::ostringstream quiet;
+    // The runs' summaries counted, never held: at a million TEXTs one would
+    // be more than a string stream holds in a 32-bit process.
+    CountedSummary counted;
+    std::ostream quiet(&counted);
     for (size_t i = 0; i < sizes.size(); ++i) {
         const int size = sizes[i];
         const std::string drawing = drawings[i];
@@ -114,11 +118,12 @@ DrawingRuns DxfPlanRuns(const BenchOptions& options, const fs::path& folder, Pea
                          [] {}});
         timed.push_back({[] {}, [drawing] { dxf::LoadPlanDrawing(drawing, drawing); }, [] {}});
         timed.push_back({[] {},
-                         [&quiet, size, request] {
-                             quiet.str("");
+                         [&counted, &quiet, size, request] {
+                             counted.Restart();
+                             quiet.clear();
                              if (RunScenarioFile(request, quiet, quiet) != ExitHeld)
                                  throw BenchFailure("the drawing of " + std::to_string(size) +
-                                                    " TEXTs did not pass:\n" + quiet.str());
+                                                    " TEXTs did not pass:\n" + counted.Start());
                          },
                          [] {}});
     }

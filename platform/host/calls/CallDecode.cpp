@@ -203,8 +203,13 @@ void AppendFields(std::string& text, Reader& in, const RecordForm& form, unsigne
 // A record of one field (a value passed by address) shows that value alone.
 void AppendRecord(std::string& text, Reader& in, const RecordForm& form, unsigned part)
 {
-    if (in.Get<UInt8>() == 0) {
+    const UInt8 present = in.Get<UInt8>();
+    if (present == 0) {
         text += "null";
+        return;
+    }
+    if (present == NotFilled) {
+        text += "not filled";
         return;
     }
     if (form.count == 1) {
@@ -273,8 +278,9 @@ UInt32 AppendArgumentPart(std::string& text, Reader& in, const ArgForm& arg, uns
         break;
     }
     case ArgKind::HandleOut: {
-        if (in.Get<UInt8>() == 0) {
-            text += "null";
+        const UInt8 present = in.Get<UInt8>();
+        if (present == 0 || present == NotFilled) {
+            text += present == 0 ? "null" : "not filled";
             break;
         }
         const UInt32 number = in.Get<UInt32>();

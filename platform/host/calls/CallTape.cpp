@@ -3,6 +3,7 @@
 #include "HostTable.h"
 #include "session/HostSession.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace host {
@@ -46,6 +47,34 @@ UInt32 CallTape::NumberOf(const void* handle) const
     return slot != nullptr && *slot != 0 ? *slot : NotAHandle;
 }
 
+namespace {
+
+double Seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Calls handed to a sink at a time: a few thousand lines.
+constexpr size_t HandOverBatch = 4096;
+
+}  // namespace
+
+void CallTape::HandOver(bool all)
+{
+    if (!sink || !open.empty() || (!all && calls.size() < HandOverBatch))
+        return;
+    for (const TapeCall& call : calls)
+        sink(*this, call);
+    handedOver += calls.size();
+    calls.clear();
+    bytes.clear();
+}
+
+void CallTape::Flush()
+{
+    HandOver(true);
+}
+
 size_t CallTape::Begin(int number, const UInt32* args, int count)
 {
     TapeCall call;
@@ -56,25 +85,49 @@ size_t CallTape::Begin(int number, const UInt32* args, int count)
     if (form != nullptr)
         for (int i = 0; i < form->count && i < count; ++i)
             if (((unsigned)form->args[i].way & (unsigned)ArgWay::In) != 0)
-                CopyArgument(form->args[i], args, i);
+                CopyArgument(form->args[i], args, i, false);
     calls.push_back(call);
-    open.push_back(calls.size() - 1);
-    return calls.size() - 1;
+    const size_t index = handedOver + calls.size() - 1;
+    open.push_back(index);
+    openFilled.push_back(filled.size());
+    started.push_back(Seconds());
+    return index;
 }
 
 void CallTape::End(size_t index, GSErr result, const UInt32* args, int count)
 {
-    TapeCall& call = calls[index];
+    TapeCall& call = At(index);
     call.outAt = (UInt32)bytes.size();
     const EntryForm* form = FormOf(call.entry);
     if (form != nullptr)
         for (int i = 0; i < form->count && i < count; ++i)
             if (((unsigned)form->args[i].way & (unsigned)ArgWay::Out) != 0)
-                CopyArgument(form->args[i], args, i);
+                CopyArgument(form->args[i], args, i, true);
     call.result = result;
     call.returned = true;
-    if (!open.empty() && open.back() == index)
+    if (!open.empty() && open.back() == index) {
+        call.seconds = (float)(Seconds() - started.back());
         open.pop_back();
+        started.pop_back();
+        filled.resize(openFilled.back());
+        openFilled.pop_back();
+    }
+    HandOver(false);
+}
+
+void CallTape::Filled(const void* address)
+{
+    if (!open.empty())
+        filled.push_back(address);
+}
+
+bool CallTape::WasFilled(const void* address) const
+{
+    const size_t from = openFilled.empty() ? filled.size() : openFilled.back();
+    for (size_t i = from; i < filled.size(); ++i)
+        if (filled[i] == address)
+            return true;
+    return false;
 }
 
 void CallTape::Allocated(GSHandle handle, GSSize size, bool byModule)
@@ -88,22 +141,26 @@ void CallTape::Allocated(GSHandle handle, GSSize size, bool byModule)
         call.size = size;
         call.result = handle != nullptr ? (GSErr)(handles.size() + 1) : 0;
         calls.push_back(call);
-        madeBy = (UInt32)calls.size();
+        madeBy = (UInt32)(handedOver + calls.size());
     } else if (!open.empty()) {
         madeBy = (UInt32)open.back() + 1;
     }
-    if (handle == nullptr)
+    if (handle == nullptr) {
+        HandOver(false);
         return;
-    handles.push_back({size, madeBy, 0});
+    }
+    const Int16 maker = byModule ? GSRootAllocate : madeBy != 0 ? At(madeBy - 1).entry : (Int16)0;
+    handles.push_back({size, madeBy, 0, problems.Step(), maker});
     const UInt32 number = (UInt32)handles.size();
     if (reinterpret_cast<uintptr_t>(handle) % sizeof(char*) == 0)
         *NumberSlot(handle, true) = number;
     if (!byModule && madeBy != 0) {
-        TapeCall& call = calls[madeBy - 1];
+        TapeCall& call = At(madeBy - 1);
         if (call.firstMade == 0)
             call.firstMade = number;
         call.lastMade = number;
     }
+    HandOver(false);
 }
 
 void CallTape::Freed(GSHandle handle)
@@ -118,7 +175,8 @@ void CallTape::Freed(GSHandle handle)
         call.size = handles[number - 1].size;
     calls.push_back(call);
     if (number != 0 && number != NotAHandle)
-        handles[number - 1].freedBy = (UInt32)calls.size();
+        handles[number - 1].freedBy = (UInt32)(handedOver + calls.size());
+    HandOver(false);
 }
 
 UInt32 CallTape::CopyRecord(const RecordForm& form, const void* address)
@@ -197,10 +255,15 @@ void CallTape::CopyNeigs(GSHandle handle, UInt32 wanted)
     }
 }
 
-void CallTape::CopyArgument(const ArgForm& arg, const UInt32* args, int index)
+void CallTape::CopyArgument(const ArgForm& arg, const UInt32* args, int index, bool out)
 {
     const UInt32 value = args[index];
     const void* address = reinterpret_cast<const void*>((uintptr_t)value);
+    const bool record = arg.kind == ArgKind::Record || arg.kind == ArgKind::InputRecord || arg.kind == ArgKind::HandleOut;
+    if (out && record && address != nullptr && !WasFilled(address)) {
+        Put<UInt8>(NotFilled);
+        return;
+    }
     switch (arg.kind) {
     case ArgKind::Token:
         break;

@@ -78,6 +78,14 @@ void ComposeReadable(std::string& line, const TapeCall& call, const CallParts& p
 
 }  // namespace
 
+void AppendLines(std::string& compact, std::string& readable, const CallTape& tape, const TapeCall& call)
+{
+    CallParts parts;
+    parts.Read(tape, call);
+    ComposeCompact(compact, call, parts);
+    ComposeReadable(readable, call, parts);
+}
+
 void AppendCompact(std::string& line, const CallTape& tape, const TapeCall& call)
 {
     CallParts parts;
@@ -101,7 +109,7 @@ void AppendMade(std::string& line, const CallTape& tape, const TapeCall& call)
         line += " new";
         for (UInt32 n = call.firstMade; n <= call.lastMade; ++n) {
             const TapeHandle& handle = tape.Handles()[n - 1];
-            if (handle.madeBy == 0 || &tape.Calls()[handle.madeBy - 1] != &call)
+            if (handle.madeBy == 0 || tape.CallNumbered(handle.madeBy) != &call)
                 continue;
             line += " h";
             AppendNumber(line, n);
@@ -169,12 +177,11 @@ std::string HandleSourceText(const CallTape& tape, UInt32 number)
     std::string text = "h" + std::to_string(number) + ", " + std::to_string(handle.size) + " bytes, made by ";
     if (handle.madeBy == 0)
         return text + "the host";
-    const TapeCall& call = tape.Calls()[handle.madeBy - 1];
-    text += StepPlace(call.step) + " ";
-    if (call.entry == GSRootAllocate)
+    text += StepPlace(handle.makerStep) + " ";
+    if (handle.makerEntry == GSRootAllocate)
         return text + "GSRoot AllocateHandle (the module's own)";
-    const char* name = api::EntryName(call.entry);
-    return text + std::to_string(call.entry) + " " + (name != nullptr ? name : "entry");
+    const char* name = api::EntryName(handle.makerEntry);
+    return text + std::to_string(handle.makerEntry) + " " + (name != nullptr ? name : "entry");
 }
 
 void WriteCallsSummary(std::ostream& out, const CallTape& tape, std::string* compact)

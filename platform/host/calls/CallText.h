@@ -33,6 +33,8 @@ namespace calls {
 // "/steps/3" (the step's pointer), "start-up", "shut-down".
 std::string StepPlace(int step);
 
+// The compact and the readable line of a call, appended, decoded once for both.
+void AppendLines(std::string& compact, std::string& readable, const CallTape& tape, const TapeCall& call);
 // The compact and the readable line of a call.
 std::string CompactCall(const CallTape& tape, const TapeCall& call);
 std::string ReadableCall(const CallTape& tape, const TapeCall& call);

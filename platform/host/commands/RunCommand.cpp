@@ -5,6 +5,7 @@
 #include "commands/Commands.h"
 
 #include "entries/EntryTable.h"
+#include "report/PictureSize.h"
 #include "run/ScenarioFile.h"
 #include "run/checks/Checks.h"
 #include "run/steps/Steps.h"
@@ -93,12 +94,14 @@ CommandAction RunCommand(CLI::App& app)
     AddPathOption(app, "--out", request->out, "DIR",
                   "Where the results go. Default: a folder named after\n"
                   "the scenario file (without \".json\") in the current\n"
-                  "folder. It holds result.json (plans before and after,\n"
-                  "undo history, lifecycle results, menu, module ids,\n"
-                  "calls per host entry, addresses the module opened,\n"
-                  "problems, leaks, expectations), plan-before.svg,\n"
-                  "plan-after.svg, the pictures the steps asked for, and\n"
-                  "plan-after.dxf when the plan is a DXF drawing.");
+                  "folder. It holds result.json (the plan after, the\n"
+                  "elements the run changed as they were before, undo\n"
+                  "history, lifecycle results, menu, module ids, calls\n"
+                  "per host entry, addresses the module opened, problems,\n"
+                  "leaks, expectations), plan-before.svg and\n"
+                  "plan-after.svg (for plans of up to " + std::to_string(ReadablePlanElements) + " elements\n"
+                  "unless --pictures), the pictures the steps asked for,\n"
+                  "and plan-after.dxf when the plan is a DXF drawing.");
     AddFileToWriteOption(app, "--trace", request->trace,
                          "Write the module's trace (every byte it printed) to\n"
                          "FILE instead of standard output. Its folder must be\n"
@@ -109,6 +112,10 @@ CommandAction RunCommand(CLI::App& app)
             "--trace file), instead of all of it at once after the\n"
             "run. A run that stops at a step it cannot take has then\n"
             "shown its trace up to there.");
+    AddFlag(app, "--pictures", request->pictures,
+            "Draw plan-before.svg and plan-after.svg whatever the\n"
+            "plan's size: beyond " + std::to_string(ReadablePlanElements) + " elements they are left out\n"
+            "unasked, as no one can read them.");
     AddOpenUrlsOption(app, request->openUrls);
     AddFlag(app, "--accept", request->accept,
             "Write the scenario file back with what this run observed:\n"
@@ -121,6 +128,36 @@ CommandAction RunCommand(CLI::App& app)
             "arguments and records, its answer, its step, and GSRoot's\n"
             "handle events; listed at the end of the summary, one line\n"
             "a call, and kept in result.json (\"hostCalls\").");
+    auto entries = std::make_shared<std::string>();
+    CLI::Option* callEntries =
+        app.add_option("--calls-entries", *entries,
+                       "Record only these entries' calls (with --calls implied):\n"
+                       "numbers or names, by commas (144,ACAPI_Element_Change),\n"
+                       "AllocateHandle and FreeHandle for GSRoot's handle events.")
+            ->type_name("LIST")
+            ->check(CLI::Validator(
+                [](std::string& list) {
+                    try {
+                        calls::ParseCallEntries(list);
+                        return std::string();
+                    } catch (const std::exception& error) {
+                        return std::string(error.what());
+                    }
+                },
+                ""));
+    CLI::Option* callFile = AddPathOption(app, "--calls-file", request->callLog.file, "FILE",
+                                          "Write the recorded calls' lines to FILE instead of the\n"
+                                          "summary (with --calls implied); result.json keeps them.");
+    CLI::Option* callTable = AddFlag(app, "--calls-table", request->callLog.table,
+                                     "End the summary with a table of each entry's calls,\n"
+                                     "errors and time (with --calls implied). The times differ\n"
+                                     "from run to run; nothing else holds them.");
+    app.callback([request, entries, callEntries, callFile, callTable] {
+        if (callEntries->count() != 0)
+            request->callLog.entries = calls::ParseCallEntries(*entries);
+        if (callEntries->count() != 0 || callFile->count() != 0 || callTable->count() != 0)
+            request->calls = true;
+    });
     app.footer(R"(Reads and checks the scenario, loads the module, takes it through its lifecycle
 (DescribeAddOn, RegisterInterface, Initialize), works the scenario's steps
 (menu picks, selections, clicks, points, pictures, expectations), closes the

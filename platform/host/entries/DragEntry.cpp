@@ -22,12 +22,11 @@ EntryAnswer HostElementEdit(EntryCall& call, Int32 /*token*/,
         wrong.push_back("edit kind " + CodeText(editPars->editKind) + " is not 'DRAG'");
     if (count <= 0)
         wrong.push_back("element count " + std::to_string(count) + " is not positive");
-    const std::optional<gsroot::HandleInfo> block =
-        list != nullptr ? gsroot::FindHandle(list) : std::optional<gsroot::HandleInfo>();
-    if (!block)
+    const std::optional<GSSize> listSize = list != nullptr ? gsroot::LiveHandleSize(list) : std::nullopt;
+    if (!listSize)
         wrong.push_back("the element list is not a live handle");
-    else if (count > 0 && (long long)block->size < (long long)count * (long long)sizeof(API_Neig))
-        wrong.push_back("the element list holds " + std::to_string(block->size) + " bytes, fewer than the " +
+    else if (count > 0 && (long long)*listSize < (long long)count * (long long)sizeof(API_Neig))
+        wrong.push_back("the element list holds " + std::to_string(*listSize) + " bytes, fewer than the " +
                         std::to_string((long long)count * (long long)sizeof(API_Neig)) + " of " +
                         std::to_string(count) + " entries");
     if (!wrong.empty()) {
@@ -82,7 +81,7 @@ EntryAnswer HostElementEdit(EntryCall& call, Int32 /*token*/,
             call.Problem("element " + NameText(element->id) + " moved outside a named change");
         const Box before = element->box;
         element->box = Moved(before, dx, dy);
-        undo.Record({element->id, std::nullopt, std::nullopt, before, element->box});
+        undo.Record(ElementChange::OfPlace(element->id, before, element->box));
     }
     return call.Answer(result);
 }

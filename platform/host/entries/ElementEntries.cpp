@@ -53,6 +53,7 @@ EntryAnswer HostElementGet(EntryCall& call, Int32 /*token*/, API_Element* record
     if (GSErr refused = call.FindElement(record->header.typeID, record->header.index, &element))
         return call.Answer(refused);
     FillElementRecord(*element, record);
+    call.Filled(record);
     return call.Answer(NoError);
 }
 
@@ -68,6 +69,17 @@ static_assert(sizeof memoBlockSizes / sizeof memoBlockSizes[0] ==
                   sizeof API_ElementMemoHandles / sizeof API_ElementMemoHandles[0],
               "a block size for every handle field of the memo");
 
+// The places of the two fields made from the element.
+constexpr size_t FieldPlace(GSHandle API_ElementMemo::*field)
+{
+    size_t place = 0;
+    while (API_ElementMemoHandles[place].field != field)
+        ++place;
+    return place;
+}
+constexpr size_t textContentField = FieldPlace(&API_ElementMemo::textContent);
+constexpr size_t paramsField = FieldPlace(&API_ElementMemo::params);
+
 // Parameter records: owning ones hold a handle of their own; the others
 // point at host memory that is no handle, so freeing it is caught.
 struct ParamRecordForm {
@@ -82,6 +94,9 @@ const ParamRecordForm paramRecordForms[] = {
     {"style", 1, 0},
 };
 
+// The memo of an element: a text's or a label's holds what a text needs,
+// its text and its parameter list; any other element's a block in every
+// handle field as well.
 void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
 {
     API_ElementMemo filled;
@@ -90,22 +105,19 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
     unsigned char pattern[64];
     for (size_t i = 0; i < sizeof pattern; ++i)
         pattern[i] = (unsigned char)(element.index + i);
-    // "memo <field> of t1 (step 3)": what follows the field's name is made once.
-    const std::string ofElement = " of " + NameText(element.id) + call.When();
-    auto tag = [&ofElement](const char* field) {
-        std::string text;
-        text.reserve(5 + std::strlen(field) + ofElement.size());
-        return text.append("memo ").append(field).append(ofElement);
-    };
-    for (size_t i = 0; i < sizeof memoBlockSizes / sizeof memoBlockSizes[0]; ++i)
-        if (memoBlockSizes[i] != 0)
-            filled.*API_ElementMemoHandles[i].field =
-                NewTaggedHandle(pattern, memoBlockSizes[i], tag(API_ElementMemoHandles[i].name));
+    const Plan& plan = call.Host().plan();
+    const int step = call.Step();
+    const bool text = TypeHasText(element.typeID);
+    if (!text)
+        for (size_t i = 0; i < sizeof memoBlockSizes / sizeof memoBlockSizes[0]; ++i)
+            if (memoBlockSizes[i] != 0)
+                filled.*API_ElementMemoHandles[i].field =
+                    NewTaggedHandle(pattern, memoBlockSizes[i], MemoFieldTag(plan, i, element.index, step));
 
-    if (TypeHasText(element.typeID) && element.text) {
-        const std::string& text = *element.text;
-        const size_t size = text.size() + (element.unterminated ? 0 : 1);  // with its NUL unless unterminated
-        filled.textContent = NewTaggedHandle(text.c_str(), size, tag("textContent"));
+    if (text && element.text) {
+        const std::string& bytes = *element.text;
+        const size_t size = bytes.size() + (element.unterminated ? 0 : 1);  // with its NUL unless unterminated
+        filled.textContent = NewTaggedHandle(bytes.c_str(), size, MemoFieldTag(plan, textContentField, element.index, step));
     }
 
     // The list's block holds its records and, after them, the start of one
@@ -115,11 +127,11 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
     // handle that is none, and its FreeHandle of that is a problem GSRoot
     // reports. Nothing past the block is read, so that is seen on every
     // target, without a sanitizer.
-    const size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
+    constexpr size_t count = sizeof paramRecordForms / sizeof paramRecordForms[0];
     constexpr size_t pastTheList = offsetof(API_AddParType, arrayValue) + sizeof(GSHandle);
     static_assert(pastTheList < sizeof(API_AddParType), "less than a whole record after the list");
-    std::vector<API_AddParType> records(count + 1);
-    std::memset(records.data(), 0, records.size() * sizeof(API_AddParType));
+    API_AddParType records[count + 1];
+    std::memset(records, 0, sizeof records);
     records[count].typeMod = API_AddParOwnsArray;
     records[count].arrayValue = &pastTheListSlot;
     for (size_t i = 0; i < count; ++i) {
@@ -131,11 +143,12 @@ void FillMemo(EntryCall& call, const Element& element, API_ElementMemo* memo)
         std::strncpy(record.name, form.name, sizeof record.name - 1);
         if (form.typeMod == API_AddParOwnsArray)
             record.arrayValue =
-                NewTaggedHandle(pattern, form.arraySize, tag(("params[" + std::to_string(i + 1) + "].arrayValue").c_str()));
+                NewTaggedHandle(pattern, form.arraySize, ParamArrayTag(plan, (int)i + 1, element.index, step));
         else
             record.arrayValue = &notAHandleSlot;
     }
-    filled.params = NewTaggedHandle(records.data(), count * sizeof(API_AddParType) + pastTheList, tag("params"));
+    filled.params = NewTaggedHandle(records, count * sizeof(API_AddParType) + pastTheList,
+                                    MemoFieldTag(plan, paramsField, element.index, step));
     std::memcpy(memo, &filled, sizeof filled);
 }
 
@@ -149,6 +162,7 @@ EntryAnswer HostElementGetMemo(EntryCall& call, Int32 /*token*/, Int32 typeID, I
     if (GSErr refused = call.FindElement(typeID, index, &element))
         return call.Answer(refused);
     FillMemo(call, *element, memo);
+    call.Filled(memo);
     return call.Answer(NoError);
 }
 
@@ -173,11 +187,11 @@ EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* rec
 
     std::optional<std::string> text = element->text;
     if (TypeHasText(element->typeID) && memo != nullptr && memo->textContent != nullptr) {
-        std::optional<gsroot::HandleInfo> block = gsroot::FindHandle(memo->textContent);
-        if (!block)
+        const std::optional<GSSize> blockSize = gsroot::LiveHandleSize(memo->textContent);
+        if (!blockSize)
             return call.BadParameter("memo textContent of " + NameText(element->id) + " is not a live handle");
         const char* bytes = *memo->textContent;
-        const size_t size = block->size > 0 ? (size_t)block->size : 0;
+        const size_t size = *blockSize > 0 ? (size_t)*blockSize : 0;
         const void* nul = size > 0 ? std::memchr(bytes, '\0', size) : nullptr;
         text = std::string(bytes, nul != nullptr ? (size_t)(static_cast<const char*>(nul) - bytes) : size);
     }
@@ -185,7 +199,7 @@ EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* rec
     UndoHistory& undo = host.undo();
     if (!undo.IsOpen())
         call.Problem("element " + NameText(element->id) + " changed outside a named change");
-    undo.Record({element->id, element->text, text, std::nullopt, std::nullopt});
+    undo.Record(ElementChange::OfText(element->id, element->text, text));
     element->text = text;
     ++element->writeBacks;
     return call.Answer(NoError);

@@ -22,6 +22,7 @@
 #include "HostTable.h"
 #include "calls/EntryForms.h"
 #include "calls/RecordedEntry.h"
+#include "session/HandleTags.h"
 #include "session/HostSession.h"
 
 #include <exception>
@@ -81,6 +82,15 @@ public:
         return found;
     }
 
+    // The work wrote the record (or value) at place, an Out argument: the
+    // call log shows what it holds when the call returns. One the work does
+    // not say it filled is logged as not filled.
+    void Filled(const void* place)
+    {
+        if (calls::CallTape* tape = host->Tape())
+            tape->Filled(place);
+    }
+
     void Problem(const std::string& text) { host->problems().Add(text); }
     EntryAnswer BadParameter(const std::string& what)
     {
@@ -114,14 +124,8 @@ public:
         return APIERR_GENERAL;
     }
 
-    // " (step 3)", " (start-up)" or " (shut-down)": when, for handle tags.
-    std::string When() const
-    {
-        const int step = host->problems().Step();
-        return step > 0 ? " (step " + std::to_string(step) + ")" : step == 0 ? " (start-up)" : " (shut-down)";
-    }
-    // "... (step 3)", for handle tags.
-    std::string TagSuffix(const std::string& what) const { return what + When(); }
+    // The step the call is made in (0 start-up, -1 shut-down), for handle tags.
+    int Step() const { return host->problems().Step(); }
 
 private:
     HostSession*   host;
@@ -214,8 +218,9 @@ EntryRow Implement(Names names, const char* does, const calls::ArgForm (&args)[N
 }
 
 // The host's blocks come from gsroot::NewHandle, never from AllocateHandle:
-// an injected allocation fault is the module's alone.
-inline GSHandle NewTaggedHandle(const void* bytes, size_t size, const std::string& tag)
+// an injected allocation fault is the module's alone. Their tags are codes
+// (session/HandleTags.h), made text only when a leak is shown.
+inline GSHandle NewTaggedHandle(const void* bytes, size_t size, gsroot::HandleTag tag)
 {
     return gsroot::NewHandle(bytes, size, tag);
 }

@@ -27,6 +27,7 @@ EntryAnswer HostBoundsSelector(EntryCall& call, Int32 /*token*/, Int32 code, voi
     const API_Box3D box = {element->box.xMin, element->box.yMin, BoxZMin,
                            element->box.xMax, element->box.yMax, BoxZMax};
     std::memcpy(par2, &box, sizeof box);
+    call.Filled(par2);
     return call.Answer(NoError);
 }
 
@@ -41,6 +42,7 @@ EntryAnswer HostFlagSelector(EntryCall& call, Int32 /*token*/, Int32 code, void*
     if (GSErr fault = call.Fault())
         return call.Answer(fault);
     *static_cast<UInt8*>(par1) = 1;
+    call.Filled(par1);
     return call.Answer(NoError);
 }
 
@@ -107,6 +109,7 @@ EntryAnswer HostInterface(EntryCall& call, Int32 /*token*/, Int32 code, void* pa
     if (answer.cancelled)
         return call.Answer(APIERR_CANCEL);
     std::memcpy(pos, &answer.point, sizeof answer.point);
+    call.Filled(par1);
     if (isLine)
         host.Lines().push_back({request.lineStart, answer.point, host.problems().Step()});
     else
@@ -128,6 +131,7 @@ EntryAnswer HostNeigSelector(EntryCall& call, Int32 /*token*/, Int32 code, void*
     if (!typeID)
         return call.Answer(APIERR_BADID);
     *static_cast<Int32*>(output) = *typeID;
+    call.Filled(output);
     return call.Answer(NoError);
 }
 

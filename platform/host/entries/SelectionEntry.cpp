@@ -24,6 +24,8 @@ EntryAnswer HostSelectionGet(EntryCall& call, Int32 /*token*/,
     auto answerEmpty = [&](GSErr result) {
         std::memcpy(info, &filled, sizeof filled);
         *entries = nullptr;
+        call.Filled(info);
+        call.Filled(entries);
         return call.Answer(result);
     };
     if (onlyEditable != 0 && onlyEditable != 1) {
@@ -56,9 +58,11 @@ EntryAnswer HostSelectionGet(EntryCall& call, Int32 /*token*/,
 
     filled.typeID = 1;  // a selection of elements
     unsigned char marquee[32] = {};
-    filled.marquee = NewTaggedHandle(marquee, sizeof marquee, call.TagSuffix("selection marquee"));
+    filled.marquee = NewTaggedHandle(marquee, sizeof marquee, SelectionMarqueeTag(call.Step()));
     std::memcpy(info, &filled, sizeof filled);
-    *entries = NewTaggedHandle(neigs.data(), neigs.size() * sizeof(API_Neig), call.TagSuffix("selection entries"));
+    *entries = NewTaggedHandle(neigs.data(), neigs.size() * sizeof(API_Neig), SelectionEntriesTag(call.Step()));
+    call.Filled(info);
+    call.Filled(entries);
     return call.Answer(NoError);
 }
 

@@ -19,13 +19,13 @@ std::vector<ElementMove> MovesOf(const NamedChanges& changes)
     size_t count = 0;
     for (const NamedChange& change : changes)
         for (const ElementChange& element : change.changes)
-            count += element.boxBefore && element.boxAfter ? 1 : 0;
+            count += element.boxBefore() && element.boxAfter() ? 1 : 0;
     std::vector<ElementMove> moves;
     moves.reserve(count);
     for (const NamedChange& change : changes)
         for (const ElementChange& element : change.changes)
-            if (element.boxBefore && element.boxAfter)
-                moves.push_back({element.elementId, *element.boxBefore, *element.boxAfter});
+            if (element.boxBefore() && element.boxAfter())
+                moves.push_back({element.elementId, *element.boxBefore(), *element.boxAfter()});
     return moves;
 }
 

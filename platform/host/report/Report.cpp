@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include "report/PictureSize.h"
 #include "report/PlanPicture.h"
 #include "report/ResultFile.h"
 #include "util/AtomicFile.h"
@@ -43,11 +44,16 @@ void WriteResults(const RunOutcome& record, const std::string& folder)
     CheckPictureNames(record.pictures);
     const fs::path base = fs::u8path(folder);
     WriteFileAtomically((base / "result.json").u8string(), [&](std::ostream& out) { WriteResultFile(out, record); });
+    for (const Picture& picture : record.pictures)
+        WriteFileAtomically((base / fs::u8path(picture.fileName)).u8string(), picture.bytes);
+    if (!DrawsPlanPictures(record.planAfter.size(), record.picturesAsked))
+        return;
     const std::vector<DrawnLine> noLines;
     const std::vector<ElementMove> noMoves;
     const std::string beforeTitle = "scenario " + record.scenarioName + ": plan before";
+    const std::vector<Element> before = WholePlanBefore(record);
     WriteFileAtomically((base / "plan-before.svg").u8string(), [&](std::ostream& out) {
-        WritePlanSvg(out, {beforeTitle, record.planBefore, record.selectionBefore, noLines, noMoves, record.codePage,
+        WritePlanSvg(out, {beforeTitle, before, record.selectionBefore, noLines, noMoves, record.codePage,
                           record.geometry.get()});
     });
     const std::string afterTitle = "scenario " + record.scenarioName + ": plan after";
@@ -56,8 +62,6 @@ void WriteResults(const RunOutcome& record, const std::string& folder)
         WritePlanSvg(out, {afterTitle, record.planAfter, record.selectionAfter, record.lines, moves, record.codePage,
                           record.geometry.get()});
     });
-    for (const Picture& picture : record.pictures)
-        WriteFileAtomically((base / fs::u8path(picture.fileName)).u8string(), picture.bytes);
 }
 
 }  // namespace host

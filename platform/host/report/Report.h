@@ -1,5 +1,6 @@
 // What a run leaves in its out folder: result.json, plan-before.svg,
-// plan-after.svg and the pictures the steps asked for. Nothing is written
+// plan-after.svg (for a plan of a readable size, PictureSize.h) and the
+// pictures the steps asked for. Nothing is written
 // before the run is over, and every file is written whole (AtomicFile.h).
 #ifndef ZARIK_HOST_REPORT_H
 #define ZARIK_HOST_REPORT_H

@@ -5,6 +5,8 @@
 #include "util/JsonWriter.h"
 #include "calls/CallText.h"
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 
 namespace host {
@@ -27,20 +29,26 @@ json PointJson(const API_Coord3D& point)
     return {NumberJson(point.x), NumberJson(point.y), NumberJson(point.z)};
 }
 
+// The elements, one a line; unchanged, when given, the number of elements
+// left out as the plan after holds them.
 void WritePlan(JsonWriter& out, const std::vector<Element>& elements, const std::vector<std::string>& selection,
-               CodePage page)
+               CodePage page, std::optional<size_t> unchanged = std::nullopt)
 {
     out.BeginObject();
     out.Key("elements");
     out.BeginArray();
     for (const Element& element : elements)
-        WriteElement(out, element, page);
+        WriteElement(out, element, page, JsonWriter::Layout::Line);
     out.EndArray();
     out.Key("selection");
     out.BeginArray();
     for (const std::string& id : selection)
         out.String(id);
     out.EndArray();
+    if (unchanged) {
+        out.Key("unchanged");
+        out.Int((long long)*unchanged);
+    }
     out.EndObject();
 }
 
@@ -52,19 +60,19 @@ void WriteUndo(JsonWriter& out, const NamedChanges& undo, CodePage page)
         out.Key("changes");
         out.BeginArray();
         for (const ElementChange& element : change.changes) {
-            out.BeginObject();
-            if (element.boxBefore && element.boxAfter) {
+            out.BeginObject(JsonWriter::Layout::Line);
+            if (element.boxBefore() && element.boxAfter()) {
                 out.Key("boxAfter");
-                WriteBox(out, *element.boxAfter);
+                WriteBox(out, *element.boxAfter());
                 out.Key("boxBefore");
-                WriteBox(out, *element.boxBefore);
+                WriteBox(out, *element.boxBefore());
                 out.Key("id");
                 out.String(element.elementId);
             } else {
                 out.Key("after");
-                WriteText(out, element.after, page);
+                WriteText(out, element.after(), page);
                 out.Key("before");
-                WriteText(out, element.before, page);
+                WriteText(out, element.before(), page);
                 out.Key("id");
                 out.String(element.elementId);
             }
@@ -84,7 +92,7 @@ void WriteCallLog(JsonWriter& out, const RunOutcome& record)
     const std::vector<Element>& plan = !record.planAfter.empty() ? record.planAfter : record.planBefore;
     out.BeginArray();
     for (const CallRecord& call : record.calls) {
-        out.BeginObject();
+        out.BeginObject(JsonWriter::Layout::Line);
         if (call.elementIndex >= 1 && (size_t)call.elementIndex <= plan.size()) {
             out.Key("element");
             out.String(plan[(size_t)call.elementIndex - 1].id);
@@ -149,9 +157,9 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
             entry["detail"] = expectation.detail;
         return entry;
     });
-    if (record.hostCalls) {
+    if (record.callLog) {
         out.Key("hostCalls");
-        calls::WriteCallsJson(out, *record.hostCalls, &record.hostCallLines);
+        record.callLog->WriteJson(out);
     }
     out.Key("inputs");
     WriteList(out, record.inputs, [](const InputRequest& input) {
@@ -198,7 +206,8 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
     out.Key("planAfter");
     WritePlan(out, record.planAfter, record.selectionAfter, record.codePage);
     out.Key("planBefore");
-    WritePlan(out, record.planBefore, record.selectionBefore, record.codePage);
+    WritePlan(out, record.planBefore, record.selectionBefore, record.codePage,
+              record.planAfter.size() - std::min(record.planAfter.size(), record.planBefore.size()));
     out.Key("problems");
     WriteList(out, record.problems,
               [](const Problem& problem) { return json{{"step", problem.step}, {"text", problem.text}}; });

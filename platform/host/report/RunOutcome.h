@@ -8,6 +8,7 @@
 
 #include "DGControl.h"
 #include "GSRootControl.h"
+#include "calls/CallLog.h"
 #include "calls/CallTape.h"
 #include "session/HostSession.h"
 #include "session/PlanGeometry.h"
@@ -75,6 +76,9 @@ struct RunOutcome {
     std::string                    modulePath;
     CodePage                       codePage;  // the plan's texts' (Scenario::codePage)
     std::shared_ptr<const PlanGeometry> geometry;  // a drawing's (Scenario::geometry); none: boxes
+    // The plan at the end, every element; planBefore, the elements the run
+    // changed (any of their values) as they were at the start, in plan order:
+    // every other element was as planAfter holds it.
     std::vector<Element>           planBefore;
     std::vector<Element>           planAfter;
     std::vector<std::string>       selectionBefore;
@@ -97,15 +101,29 @@ struct RunOutcome {
     std::vector<DrawnLine>         lines;     // align lines the user drew
     std::vector<dg::Alert>         alerts;    // every alert the module showed
     std::vector<Picture>           pictures;  // pictures the steps asked for
-    std::string                    trace;
-    // Every host call decoded (`run --calls`); null when not recorded.
-    std::shared_ptr<const calls::CallTape> hostCalls;
-    std::string                    hostCallLines;  // their compact lines, once the summary has shown them
+    std::vector<std::string>       trace;  // the module's trace, in the pieces it was kept in
+
+    // The trace whole.
+    std::string Trace() const;
+    // Every host call decoded (`run --calls`), on disk; null when not recorded.
+    std::shared_ptr<const calls::CallLog> callLog;
+    bool                           picturesAsked = false;  // the plan pictures drawn whatever the plan's size
     std::optional<CutShort>        cutShort;       // set when a step ended the run before its end
     std::vector<ObservedExpect>    observed;       // each expect's observation, when the run observes (--accept)
 
     int FailedCount() const;
 };
+
+// planBefore from the plan the run started from, moving out of it the
+// elements the run changed: what was needed to run is not copied again.
+void KeepPlanBefore(RunOutcome& record, std::vector<Element> startPlan);
+
+// The whole plan at the start: planAfter, each element the run changed as
+// planBefore holds it.
+std::vector<Element> WholePlanBefore(const RunOutcome& record);
+
+// Whether two elements hold the same values.
+bool SameElement(const Element& a, const Element& b);
 
 // "handle #12, 24 bytes: memo of t1 (step 3)".
 std::string LeakText(const gsroot::HandleInfo& leak);

@@ -21,7 +21,7 @@ ExpectWindow Journal::Take(const TraceCapture& traceCapture, const HostSession& 
                            const std::vector<dg::Alert>& alertsShown)
 {
     ExpectWindow window;
-    window.trace = traceCapture.From(std::min(trace, traceCapture.Size()));
+    window.trace = {&traceCapture, std::min(trace, traceCapture.Size()), traceCapture.Size()};
     trace = traceCapture.Size();
 
     const std::vector<int>& perEntry = session.CallsPerEntry();
@@ -50,7 +50,7 @@ ExpectWindow Journal::Take(const TraceCapture& traceCapture, const HostSession& 
         for (const ElementChange& element : change.changes)
             if (skip > 0)
                 --skip;
-            else if (element.boxBefore && element.boxAfter)
+            else if (element.boxBefore() && element.boxAfter())
                 window.moves.push_back(&element);
     };
     for (const NamedChange& change : history.Closed())

@@ -19,8 +19,16 @@
 namespace host {
 
 // What happened since the previous expect.
+// The trace the window holds, read from the capture only when a check asks
+// for it: most expects check no trace, and a whole floor's is megabytes.
+struct TraceWindow {
+    const TraceCapture* capture = nullptr;
+    size_t              from = 0, to = 0;
+    std::string Text() const { return capture != nullptr ? capture->Between(from, to) : std::string(); }
+};
+
 struct ExpectWindow {
-    std::string                       trace;
+    TraceWindow                       trace;
     std::map<int, int>                calls;  // per host entry
     std::vector<Problem>              problems;
     std::vector<ShellOpen>            opens;

@@ -4,6 +4,7 @@
 #include "run/ScenarioFile.h"
 
 #include "calls/CallText.h"
+#include "report/PictureSize.h"
 #include "report/Report.h"
 #include "run/AcceptedScenario.h"
 #include "run/ScenarioReader.h"
@@ -16,15 +17,83 @@
 #include "util/OutOfMemory.h"
 #include "util/Trace.h"
 
+#include <atomic>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
+#if defined(_WIN32)
+#  include <process.h>
+#  define getpid _getpid
+#else
+#  include <unistd.h>
+#endif
+
 namespace host {
 
 namespace {
+
+// A file of this process's own in the system's temporary folder, named for
+// what it holds; empty when there is no such folder.
+std::filesystem::path HeldFilePath(const char* what)
+{
+    static std::atomic<unsigned> made{0};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        return {};
+    return folder / ("zarik-host-" + std::string(what) + "-" + std::to_string((long)getpid()) + "-" +
+                     std::to_string(made++) + ".txt");
+}
+
+// The run's summary, held back until the run is over in a file of the
+// system's temporary folder (in memory when none can be made there): a
+// whole floor's summary is many megabytes.
+class HeldSummary {
+public:
+    HeldSummary() : path(HeldFilePath("summary"))
+    {
+        if (!path.empty())
+            file.open(path, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    }
+    ~HeldSummary()
+    {
+        file.close();
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove(path, ignored);
+    }
+    HeldSummary(const HeldSummary&) = delete;
+    HeldSummary& operator=(const HeldSummary&) = delete;
+
+    std::ostream& Stream() { return file.is_open() ? static_cast<std::ostream&>(file) : inMemory; }
+
+    // Everything held, to out.
+    void GiveTo(std::ostream& out)
+    {
+        std::iostream& held = file.is_open() ? static_cast<std::iostream&>(file) : inMemory;
+        held.flush();
+        if (held.tellp() <= 0)
+            return;
+        held.seekg(0);
+        out << held.rdbuf();
+    }
+
+private:
+    std::filesystem::path path;
+    std::fstream          file;
+    std::stringstream     inMemory;
+};
+// The run's trace, from where it was held: the capture's file on disk, or
+// the pieces the record took from it in memory (one of the two is empty).
+void WriteTrace(const TraceCapture& trace, const RunOutcome& record, std::ostream& out)
+{
+    trace.WriteTo(out);
+    for (const std::string& piece : record.trace)
+        out.write(piece.data(), (std::streamsize)piece.size());
+}
 
 // A scenario with no expect and no expectAtEnd gets an empty expect after
 // its last step, so that --accept has a place to write what the run saw.
@@ -124,17 +193,27 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
                                              if (bytes.find('\n') != std::string::npos)
                                                  live->flush();
                                          });
-    std::ostringstream runSummary;
+    // Held back on disk too where it can be: a whole floor's trace is as
+    // large as its plan.
+    if (const std::filesystem::path held = HeldFilePath("trace"); !held.empty())
+        trace.KeepOnDisk(held);
+    HeldSummary runSummary;
     RunOutcome record;
+    std::shared_ptr<calls::CallLog> callLog;
     // A step that could not be taken ends the run, but what the steps before
     // it did is written all the same, marked cut short; its error is the
     // last line, and the exit status that of bad input.
     std::optional<std::string> cutShort;
     try {
-        ScenarioRunner runner(scenario, request.module, runSummary, trace,
+        if (request.calls)
+            callLog = std::make_shared<calls::CallLog>(request.callLog);
+        ScenarioRunner runner(scenario, request.module, runSummary.Stream(), trace,
                       request.openUrls ? UrlLauncher(&LaunchWebAddress) : UrlLauncher(), nullptr, request.calls);
+        if (callLog)
+            runner.LogCallsTo(callLog);
         if (request.accept)
             runner.Observe();
+        runner.SpendSteps(scenario.steps);
         record = runner.Run();
     } catch (RunCutShort& stopped) {
         record = std::move(*stopped.record);
@@ -157,25 +236,34 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         summary << "zarik-host: " << error.what() << "\n";
         return ExitBadInput;
     }
+    // The steps and their expectations are needed no more (a whole floor's
+    // are as large as its plan); then the elements the run changed, as they
+    // were: out of the scenario's plan, which is needed no more either.
+    std::vector<Step>().swap(scenario.steps);
+    scenario.expectAtEnd.reset();
+    KeepPlanBefore(record, std::move(scenario.plan));
     if (live != nullptr) {
         live->flush();
         if (live == &liveFile)
             liveFile.close();
     } else if (!toFile) {
-        traceOut << record.trace << std::flush;
+        WriteTrace(trace, record, traceOut);
+        traceOut << std::flush;
     }
     if (scenario.drawing)
         for (const std::string& note : scenario.drawing->notes)
             summary << note << "\n";
-    summary << runSummary.str();
-    runSummary = std::ostringstream();
-    // The calls straight to the summary: at a whole floor they are many
-    // times the rest of it, never held back as a second copy.
-    if (record.hostCalls)
-        calls::WriteCallsSummary(summary, *record.hostCalls, &record.hostCallLines);
+    runSummary.GiveTo(summary);
+    // The calls from their file straight to the summary: at a whole floor
+    // they are many times the rest of it, never held in memory.
+    if (record.callLog)
+        record.callLog->WriteSummary(summary);
 
     const std::string folder = request.out ? *request.out : (std::filesystem::current_path() /
                                                              std::filesystem::u8path(scenario.name)).u8string();
+    record.picturesAsked = request.pictures;
+    if (!DrawsPlanPictures(record.planAfter.size(), record.picturesAsked))
+        summary << PlanPicturesLeftOut(record.planAfter.size()) << "\n";
     // A drawing's plan goes back into the drawing, beside the results.
     const std::shared_ptr<const dxf::PlanDrawing> drawing = scenario.drawing;
     scenario = Scenario();  // what the run left is all in the record now
@@ -184,8 +272,11 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (drawing)
             drawingAfter = dxf::ChangesOf(*drawing, record.planBefore, record.planAfter);
         if (toFile && live == nullptr)
-            WriteFileAtomically(*request.trace, record.trace);
+            WriteFileAtomically(*request.trace,
+                                [&trace, &record](std::ostream& out) { WriteTrace(trace, record, out); });
         WriteResults(record, folder);
+        if (record.callLog)
+            record.callLog->WriteFile();
         if (drawing)
             WriteFileAtomically((std::filesystem::u8path(folder) / "plan-after.dxf").u8string(),
                                 [&drawingAfter](std::ostream& out) { drawingAfter->Write(out); });

@@ -5,6 +5,7 @@
 #ifndef ZARIK_HOST_SCENARIO_FILE_H
 #define ZARIK_HOST_SCENARIO_FILE_H
 
+#include "calls/CallLog.h"
 #include "run/ExitStatus.h"
 
 #include <optional>
@@ -22,6 +23,8 @@ struct ScenarioFileRequest {
     bool                       openUrls = false;
     bool                       traceLines = false;  // the trace written as it comes, line by line
     bool                       calls = false;       // every host call decoded, in the summary and result.json
+    calls::CallLogOptions      callLog;             // which, where, and the table of them
+    bool                       pictures = false;    // the plan pictures whatever the plan's size
     bool                       accept = false;      // the scenario written back with what the run observed
 };
 

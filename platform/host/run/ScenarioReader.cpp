@@ -31,13 +31,20 @@ using json = Json;
 
 // ---- the scenario's parts -------------------------------------------------
 
-class Reader {
+// Reads a scenario as its document is parsed: the plan's elements as they
+// come (the document never holds them), and the steps as they come once the
+// plan is read (a file that gives them before its plan keeps them in the
+// document until it ends). What is wrong with a part is said when the whole
+// file has been parsed, in the order the parts are read when whole: the
+// top level, the plan, the host, the selection, the steps, expectAtEnd.
+class Reader : public DocumentParts {
 public:
     Reader(Scenario& scenario, std::string folder)
         : scenario(scenario), folder(std::move(folder)), context{scenario, false, &planIds} {}
 
-    // Reads root, and lets go of each large part of it once read, so that
-    // the document and the scenario made of it are not both held whole.
+    // Reads root, what the parts above left of the document, and lets go of
+    // each large part of it once read, so that the document and the
+    // scenario made of it are not both held whole.
     void Read(json& root)
     {
         // "$schema" names the file's JSON Schema for an editor
@@ -47,7 +54,12 @@ public:
             String(root["$schema"], "/$schema");
         if (root.contains("description"))
             scenario.description = String(root["description"], "/description");
-        ReadPlan(Required(root, "", "plan"), "/plan");
+        if (planStreamed) {
+            if (planError)
+                throw *planError;
+        } else {
+            ReadPlan(Required(root, "", "plan"), "/plan");
+        }
         root["plan"] = nullptr;
         if (root.contains("host"))
             ReadHost(root["host"], "/host");
@@ -56,6 +68,8 @@ public:
             root["selection"] = nullptr;
         }
         Array(Required(root, "", "steps"), "/steps");
+        if (stepError)
+            throw *stepError;
         json& steps = root["steps"];
         for (size_t i = 0; i < steps.size(); ++i) {
             scenario.steps.push_back(ReadStep(steps[i], At("/steps", i), (int)i + 1));
@@ -66,6 +80,43 @@ public:
                 ReadExpectations(root["expectAtEnd"], ReadContext{scenario, true, &planIds}, "/expectAtEnd");
     }
 
+    // ---- the parts, as the document is parsed ----
+
+    void PlanArray() override { planStreamed = true; }
+
+    void PlanElement(json& object, size_t i) override
+    {
+        if (planError)
+            return;  // the first thing wrong is the one said
+        try {
+            AddElement(object, "/plan", i);
+        } catch (const ScenarioError& wrong) {
+            planError = wrong;
+        }
+    }
+
+    void PlanEnd() override
+    {
+        planRead = !planError;
+        // Grown an element at a time: what it grew beyond its elements is
+        // given back, as the plan is held for the whole run.
+        scenario.plan.shrink_to_fit();
+    }
+
+    bool TakeStep(json& object, size_t i) override
+    {
+        if (!planRead)
+            return false;  // read once the plan is
+        if (!stepError) {
+            try {
+                scenario.steps.push_back(ReadStep(object, At("/steps", i), (int)i + 1));
+            } catch (const ScenarioError& wrong) {
+                stepError = wrong;
+            }
+        }
+        return true;
+    }
+
 private:
     void ReadPlan(const json& plan, const std::string& where)
     {
@@ -74,15 +125,20 @@ private:
         Array(plan, where);
         scenario.plan.reserve(plan.size());
         planIds.reserve(plan.size());
-        for (size_t i = 0; i < plan.size(); ++i) {
-            Element element = ReadElement(plan[i], At(where, i), i);
-            auto [previous, added] = planIds.emplace(element.id, i);
-            if (!added)
-                Fail(At(At(where, i), "id"), "duplicate element id " + QuotedExcerpt(element.id) + " (also at " +
-                                                 At(where, previous->second) + ")");
-            element.index = (Int32)i + 1;
-            scenario.plan.push_back(std::move(element));
-        }
+        for (size_t i = 0; i < plan.size(); ++i)
+            AddElement(plan[i], where, i);
+    }
+
+    // The plan's element i, read from object, added to the plan.
+    void AddElement(const json& object, const std::string& where, size_t i)
+    {
+        Element element = ReadElement(object, At(where, i), i);
+        auto [previous, added] = planIds.emplace(element.id, i);
+        if (!added)
+            Fail(At(At(where, i), "id"), "duplicate element id " + QuotedExcerpt(element.id) + " (also at " +
+                                             At(where, previous->second) + ")");
+        element.index = (Int32)i + 1;
+        scenario.plan.push_back(std::move(element));
     }
 
     Element ReadElement(const json& object, const std::string& where, size_t position)
@@ -237,8 +293,12 @@ private:
 
     Scenario&   scenario;
     std::string folder;   // where the files the scenario names are
-    PlanIds     planIds;  // filled by ReadPlan, before anything that names elements is read
+    PlanIds     planIds;  // filled by the plan, before anything that names elements is read
     ReadContext context;
+    bool        planStreamed = false;  // /plan was an array, its elements read as they came
+    bool        planRead = false;      // and it has ended, every element read
+    std::optional<ScenarioError> planError;  // the first thing wrong in the plan
+    std::optional<ScenarioError> stepError;  // in the steps read as they came
 };
 
 // ---- a drawing given as the scenario -------------------------------------
@@ -300,8 +360,9 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
 {
     Scenario scenario;
     scenario.name = name;
-    json root = ParseScenarioJson(text);
-    Reader(scenario, folder).Read(root);
+    Reader reader(scenario, folder);
+    json root = ParseScenarioJson(text, &reader);
+    reader.Read(root);
     return scenario;
 }
 
@@ -338,15 +399,35 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
     namespace fs = std::filesystem;
     if (IsDrawingFile(path))
         return DrawingScenario(path, textOut);
-    std::string text = ReadScenarioText(path);
-    if (textOut != nullptr)
-        *textOut = text;
+    std::error_code error;
+    if (fs::is_directory(fs::u8path(path), error))
+        throw std::runtime_error(path + ": is a folder, not a scenario file");
+    std::ifstream file(fs::u8path(path), std::ios::binary);
+    if (!file)
+        throw std::runtime_error(path + ": cannot be read");
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
     try {
         Scenario scenario;
         scenario.name = fs::u8path(path).stem().u8string();
-        json root = ParseScenarioJson(text);
-        std::string().swap(text);  // the file's bytes are not needed once parsed
-        Reader(scenario, fs::u8path(path).parent_path().u8string()).Read(root);
+        Reader reader(scenario, fs::u8path(path).parent_path().u8string());
+        json root;
+        if (textOut != nullptr || size < 0) {
+            // Kept to write back (--accept), or read once only (a pipe).
+            file.close();
+            std::string text = ReadScenarioText(path);
+            root = ParseScenarioJson(text, &reader);
+            if (textOut != nullptr)
+                *textOut = std::move(text);
+        } else {
+            // Parsed as it is read: a whole floor's file is never held; a
+            // refusal reads it whole to say where and why.
+            if (size > 0)
+                CheckFitsInText((uintmax_t)size, path, "reading the scenario");
+            root = ParseScenarioStream(file, &reader, [&path] { return ReadScenarioText(path); });
+        }
+        reader.Read(root);
         return scenario;
     } catch (const ScenarioError& bad) {
         throw std::runtime_error(path + ": " + bad.where + ": " + bad.what());

@@ -5,6 +5,7 @@
 #include "run/StepRunner.h"
 #include "run/checks/Checks.h"
 #include "session/ErrorCodes.h"
+#include "session/HandleTags.h"
 #include "session/SessionScope.h"
 #include "util/Text.h"
 
@@ -24,6 +25,7 @@ struct ScenarioRunner::Impl {
     bool                             recordCalls;
     bool                             ownSteps;  // the scenario's own steps, no live user's
     std::shared_ptr<calls::CallTape> tape;    // with recordCalls, from Run() on
+    std::shared_ptr<calls::CallLog>  callLog; // where the tape's calls go, if anywhere
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
          UrlLauncher launcher, StepFeed* feed, bool recordCalls)
@@ -109,11 +111,7 @@ struct ScenarioRunner::Impl {
         hooks.problem = [this](const std::string& problem) { problems().Add("GSRoot: " + problem); };
         // The module's own handles name the step they were made in, so that
         // a leak of one names its source.
-        hooks.moduleTag = [this] {
-            const int step = problems().Step();
-            return "allocated by the module (" +
-                   (step > 0 ? "step " + std::to_string(step) : step == 0 ? std::string("start-up") : "shut-down") + ")";
-        };
+        hooks.moduleTag = [this] { return ModuleAllocationTag(problems().Step()); };
         if (tape) {
             calls::CallTape* recorder = tape.get();
             hooks.allocated = [recorder](GSHandle handle, GSSize size, bool byModule) {
@@ -265,6 +263,10 @@ struct ScenarioRunner::Impl {
         run.session->SetLauncher(launcher);
         if (recordCalls) {
             tape = std::make_shared<calls::CallTape>(run.session->problems(), HostEntryForms());
+            if (callLog) {
+                calls::CallLog* log = callLog.get();
+                tape->SetSink([log](const calls::CallTape& from, const calls::TapeCall& call) { log->Take(from, call); });
+            }
             run.session->RecordCalls(tape.get());
         }
         record.selectionBefore = run.session->plan().Selection();
@@ -299,9 +301,11 @@ struct ScenarioRunner::Impl {
             run.Check(atEnd, 0, true);
         }
 
-        // The plan before is the scenario's, as the session started from it;
-        // the plan after is the session's own, which it needs no more.
-        record.planBefore = scenario.plan;
+        // The session's hooks end here: what the run leaves is read from the
+        // session alone (the leaks' tags were made text as the scope ended).
+        scope.reset();
+        // The plan after is the session's own, which it needs no more; the
+        // plan before is the scenario's (KeepPlanBefore, RunOutcome.h).
         record.selectionAfter = run.session->plan().Selection();
         record.planAfter = run.session->plan().TakeElements();
         record.undo = run.session->undo().TakeClosed();
@@ -313,8 +317,11 @@ struct ScenarioRunner::Impl {
         record.inputs = run.session->Inputs();
         record.lines = run.session->Lines();
         record.problems = problems().All();
-        record.trace = run.trace.TakeAll();
-        record.hostCalls = tape;
+        record.trace = run.trace.TakePieces();
+        if (callLog && tape) {
+            callLog->Finish(*tape);
+            record.callLog = callLog;
+        }
         Finish();
         if (stoppedBy)
             throw RunCutShort(*stoppedBy, std::make_shared<RunOutcome>(std::move(record)));
@@ -336,6 +343,11 @@ ScenarioRunner::~ScenarioRunner()
     impl->module.reset();
 }
 
+void ScenarioRunner::LogCallsTo(std::shared_ptr<calls::CallLog> log)
+{
+    impl->callLog = std::move(log);
+}
+
 RunOutcome ScenarioRunner::Run()
 {
     return impl->Run();
@@ -344,6 +356,11 @@ RunOutcome ScenarioRunner::Run()
 void ScenarioRunner::Observe()
 {
     impl->run.observe = true;
+}
+
+void ScenarioRunner::SpendSteps(std::vector<Step>& steps)
+{
+    impl->run.OwnSteps().SpendFrom(steps);
 }
 
 }  // namespace host

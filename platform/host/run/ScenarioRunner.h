@@ -8,6 +8,7 @@
 #define ZARIK_HOST_SCENARIO_RUNNER_H
 
 #include "module/ModuleLifecycle.h"
+#include "calls/CallLog.h"
 #include "report/RunOutcome.h"
 #include "scenario/Scenario.h"
 #include "session/ShellOpen.h"
@@ -39,10 +40,15 @@ public:
     // launcher starts the web addresses the module opens; empty: nothing is
     // started (every ShellExecuteA call is only recorded).
     // feed gives the user's steps; null: the scenario's own.
-    // recordCalls: every host call is recorded into the record's hostCalls.
+    // recordCalls: every host call is recorded on the session's tape, kept
+    // in memory (the page reads it) unless LogCallsTo gives it a log.
     ScenarioRunner(const Scenario& scenario, std::string modulePath, std::ostream& summary, TraceCapture& trace,
            UrlLauncher launcher = {}, StepFeed* feed = nullptr, bool recordCalls = false);
     ~ScenarioRunner();
+
+    // The recorded calls go to log as they are made, and the record's
+    // callLog is log (run --calls).
+    void LogCallsTo(std::shared_ptr<calls::CallLog> log);
 
     // Runs the whole scenario. Throws BadModule when the module cannot be
     // used, RunCutShort when a step ended it before its end.
@@ -50,6 +56,10 @@ public:
     // Each expect notes what it would hold to hold then (RunOutcome's
     // observed), for run --accept. Before Run().
     void Observe();
+    // steps, the scenario's own (the caller's to change): each expect's
+    // checks are let go once made, so that a whole floor's are not all held
+    // to the end. Before Run().
+    void SpendSteps(std::vector<Step>& steps);
 
 private:
     struct Impl;

@@ -25,6 +25,21 @@ std::optional<Int32> StepFeed::ChooseButton(const dg::Alert&, StepRunner&)
     return 1;
 }
 
+void ScenarioSteps::Taken(const Step& step, StepRunner&)
+{
+    if (spendable == nullptr || step.kind != "expect" || spendable->empty())
+        return;
+    const Step* first = spendable->data();
+    if (&step >= first && &step < first + spendable->size())
+        (*spendable)[(size_t)(&step - first)].value = Expectations{};
+}
+
+void ScenarioSteps::SpendFrom(std::vector<Step>& steps)
+{
+    if (&steps == &this->steps)
+        spendable = &steps;
+}
+
 StepRunner::StepRunner(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunOutcome& record,
                    StepFeed* feed)
     : StepContext(out), scenario(scenario), trace(trace), record(record), ownSteps(scenario.steps),
@@ -196,12 +211,12 @@ void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& 
     out << "  " << heading << " " << QuotedExcerpt(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
     auto show = [&](const ElementChange& element) {
         out << "    " << element.elementId << ": ";
-        if (element.boxBefore && element.boxAfter) {
-            const Box& from = back ? *element.boxAfter : *element.boxBefore;
-            const Box& to = back ? *element.boxBefore : *element.boxAfter;
+        if (element.boxBefore() && element.boxAfter()) {
+            const Box& from = back ? *element.boxAfter() : *element.boxBefore();
+            const Box& to = back ? *element.boxBefore() : *element.boxAfter();
             out << "moved by " << PointText({to.xMin - from.xMin, to.yMin - from.yMin, 0}) << "\n";
         } else {
-            out << TextsSideBySide(back ? element.after : element.before, back ? element.before : element.after)
+            out << TextsSideBySide(back ? element.after() : element.before(), back ? element.before() : element.after())
                 << "\n";
         }
     };

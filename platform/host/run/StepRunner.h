@@ -54,9 +54,16 @@ class ScenarioSteps : public StepFeed {
 public:
     explicit ScenarioSteps(const std::vector<Step>& steps) : steps(steps) {}
     const Step* Next(StepRunner&) override { return next < steps.size() ? &steps[next++] : nullptr; }
+    // Once taken, an expect's checks are let go (what they expected: at a
+    // whole floor as large as the plan), when the steps are spendable.
+    void Taken(const Step& step, StepRunner& run) override;
+    // spendable is the very vector of steps this feed gives (the caller owns
+    // it and needs an expect's checks no more once made).
+    void SpendFrom(std::vector<Step>& spendable);
 
 private:
     const std::vector<Step>& steps;
+    std::vector<Step>*       spendable = nullptr;
     size_t                   next = 0;
 };
 
@@ -65,6 +72,8 @@ public:
     // feed: where the steps come from; null: the scenario's own.
     StepRunner(const Scenario& scenario, std::ostream& out, TraceCapture& trace, RunOutcome& record,
              StepFeed* feed = nullptr);
+    // The scenario's own steps, which are spendable (ScenarioSteps::SpendFrom).
+    ScenarioSteps& OwnSteps() { return ownSteps; }
 
     const Scenario&              scenario;
     TraceCapture&                trace;

@@ -32,6 +32,8 @@ constexpr size_t MaxNesting = 64;
 // cost the square of its length.)
 class ScenarioDocument : public json::json_sax_t {
 public:
+    explicit ScenarioDocument(DocumentParts* parts) : parts(parts) {}
+
     json root;
 
     bool null() override { return Scalar(nullptr); }
@@ -68,11 +70,14 @@ public:
     }
 
 private:
+    // The arrays whose elements are handed to the parts.
+    enum class Streamed { No, Plan, Steps };
     struct Frame {
         bool                            array;
         size_t                          index;
         std::string                     key;
         std::unordered_set<std::string> keys;
+        Streamed                        streamed = Streamed::No;
     };
 
     // Where the next value goes: the root, the end of the array being read,
@@ -94,6 +99,7 @@ private:
     bool Scalar(json&& value)
     {
         Place(std::move(value));
+        HandOver();
         NextInArray();
         return true;
     }
@@ -101,17 +107,43 @@ private:
     bool Open(json&& value, bool array)
     {
         CheckNesting();
+        Streamed streamed = Streamed::No;
+        if (parts != nullptr && array && frames.size() == 1 && !frames[0].array) {
+            if (frames[0].key == "plan")
+                streamed = Streamed::Plan;
+            else if (frames[0].key == "steps")
+                streamed = Streamed::Steps;
+        }
         stack.push_back(Place(std::move(value)));
-        frames.push_back({array, 0, "", {}});
+        frames.push_back({array, 0, "", {}, streamed});
+        if (streamed == Streamed::Plan)
+            parts->PlanArray();
         return true;
     }
 
     bool Close()
     {
+        const Streamed ended = frames.back().streamed;
         stack.pop_back();
         frames.pop_back();
+        if (ended == Streamed::Plan)
+            parts->PlanEnd();
+        HandOver();
         NextInArray();
         return true;
+    }
+
+    // A value just completed in a streamed array goes to the parts, and out
+    // of the document when they take it.
+    void HandOver()
+    {
+        if (frames.size() != 2 || frames[1].streamed == Streamed::No)
+            return;
+        json::array_t& array = stack.back()->get_ref<json::array_t&>();
+        const bool taken = frames[1].streamed == Streamed::Plan ? (parts->PlanElement(array.back(), frames[1].index), true)
+                                                                : parts->TakeStep(array.back(), frames[1].index);
+        if (taken)
+            array.pop_back();
     }
 
     void CheckNesting() const
@@ -138,6 +170,7 @@ private:
     std::vector<json*> stack;  // the objects and arrays being read, innermost last
     std::vector<Frame> frames;
     json*              member = nullptr;
+    DocumentParts*     parts;
 };
 
 // "line:column" of the byte at offset (from 0).
@@ -203,10 +236,10 @@ std::string ShortLastRead(const std::string& what)
 
 }  // namespace
 
-Json ParseScenarioJson(const std::string& text)
+Json ParseScenarioJson(const std::string& text, DocumentParts* parts)
 {
     try {
-        ScenarioDocument document;
+        ScenarioDocument document(parts);
         json::sax_parse(text, &document);
         return std::move(document.root);
     } catch (const json::parse_error& error) {
@@ -226,6 +259,25 @@ Json ParseScenarioJson(const std::string& text)
         throw ScenarioError(LineColumn(text, at == std::string::npos ? 0 : at),
                             "invalid JSON: a number too large for a 64-bit float");
     }
+}
+
+Json ParseScenarioStream(std::istream& in, DocumentParts* parts, const std::function<std::string()>& text)
+{
+    // Parts that keep nothing: the text read again only for its refusal.
+    class Dropped : public DocumentParts {
+        void PlanElement(Json&, size_t) override {}
+        bool TakeStep(Json&, size_t) override { return true; }
+    };
+    try {
+        ScenarioDocument document(parts);
+        json::sax_parse(in, &document);
+        return std::move(document.root);
+    } catch (const json::parse_error&) {
+    } catch (const json::out_of_range&) {
+    }
+    Dropped dropped;
+    ParseScenarioJson(text(), &dropped);
+    throw ScenarioError("1:1", "invalid JSON: the file changed while it was read");
 }
 
 }  // namespace host

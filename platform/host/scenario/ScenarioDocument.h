@@ -8,12 +8,38 @@
 #include "scenario/Scenario.h"
 #include "util/JsonValue.h"
 
+#include <functional>
+#include <istream>
 #include <string>
 
 namespace host {
 
-// The document of text; throws ScenarioError.
-Json ParseScenarioJson(const std::string& text);
+// Parts of a scenario's document taken as they are read instead of kept in
+// it, so that a whole floor's plan is never held as a tree: each element of
+// the array at /plan, and each step of the array at /steps. What a part's
+// reader finds wrong it keeps, to be said once the whole text is known to
+// be JSON: a file's syntax is refused before anything it holds.
+class DocumentParts {
+public:
+    virtual ~DocumentParts() = default;
+    // /plan is an array: its elements come to PlanElement, in order, and it
+    // stays empty in the document; PlanEnd when it has ended.
+    virtual void PlanArray() {}
+    virtual void PlanElement(Json& element, size_t index) = 0;
+    virtual void PlanEnd() {}
+    // Each element of the array at /steps: true when it is taken (it does not
+    // stay in the document), false to keep it there.
+    virtual bool TakeStep(Json& step, size_t index) = 0;
+};
+
+// The document of text; throws ScenarioError. With parts, the parts above
+// go to them as they are read.
+Json ParseScenarioJson(const std::string& text, DocumentParts* parts = nullptr);
+
+// The same of the text in gives, read as it comes, so that a whole floor's
+// file is never held whole; only a refusal reads it whole (text()), to say
+// where and why exactly as ParseScenarioJson says it.
+Json ParseScenarioStream(std::istream& in, DocumentParts* parts, const std::function<std::string()>& text);
 
 }  // namespace host
 

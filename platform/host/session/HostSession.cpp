@@ -126,7 +126,12 @@ GSErr HostSession::BeginCall(int entry, const Int32* token)
 
 GSErr HostSession::EndCall(int entry, GSErr result, Int32 elementIndex, bool faulted)
 {
-    calls.push_back({(Int16)entry, faulted, result, elementIndex, problems_.Step()});
+    // Kept: the calls a reader of the result looks for. Every call is counted,
+    // and with --calls recorded whole on the tape.
+    if (entry == API_OpenUndoableEntry || entry == API_CloseUndoableEntry || result != NoError || faulted)
+        calls.push_back({(Int16)entry, faulted, result, elementIndex, problems_.Step()});
+    if (entry == API_SelectionGetEntry)
+        lastSelection = CallRecord{(Int16)entry, faulted, result, elementIndex, problems_.Step()};
     if (entry >= 0 && entry < (int)callsPerEntry.size())
         ++callsPerEntry[(size_t)entry];
     return result;

@@ -135,13 +135,19 @@ public:
     const std::vector<RegisteredMenu>& Menus() const { return menus; }
     RegisteredMenu*                    FindMenu(Int32 menuId);
 
-    // Calls of host entries: all of them, counted per entry.
+    // Calls of host entries, every one counted per entry; kept, those that
+    // opened or closed a named change and those that answered an error or
+    // were faulted (result.json's callLog).
     const std::deque<CallRecord>& Calls() const { return calls; }
     // The calls so far, handed over; the log starts again empty.
     std::deque<CallRecord>        TakeCalls();
     std::map<int, int>             CallCounts() const;
     // The calls so far of each entry, by entry number.
     const std::vector<int>&        CallsPerEntry() const { return callsPerEntry; }
+    // The last call of the selection entry (ACAPI_Selection_Get), kept
+    // whatever it answered: what a command took as its selection. Null
+    // before the first.
+    const CallRecord*              LastSelectionCall() const { return lastSelection ? &*lastSelection : nullptr; }
 
     // The module's ShellExecuteA calls, and what the host did with each.
     std::vector<ShellOpen>&       Opens() { return opens; }
@@ -190,6 +196,7 @@ private:
     Phase                       phase_ = Phase::Loading;
     std::vector<RegisteredMenu> menus;
     std::deque<CallRecord>      calls;  // grows without being copied
+    std::optional<CallRecord>   lastSelection;
     std::vector<ShellOpen>      opens;
     UrlLauncher                 launcher;
     InputProvider               inputProvider;

@@ -50,18 +50,21 @@ std::optional<Int32> TypeOfEntryKind(Int32 entryKind)
 
 Plan::Plan(std::vector<Element> all) : elements(std::move(all))
 {
-    positions.reserve(elements.size());
+    Rehash(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) {
         elements[i].index = (Int32)i + 1;
-        positions.emplace(elements[i].id, i);
+        Place(i);
     }
 }
 
 Element& Plan::Add(Element element)
 {
     element.index = (Int32)elements.size() + 1;
-    positions.emplace(element.id, elements.size());
     elements.push_back(std::move(element));
+    if (2 * elements.size() > slots.size())
+        Rehash(elements.size());
+    else
+        Place(elements.size() - 1);
     return elements.back();
 }
 
@@ -69,14 +72,47 @@ std::vector<Element> Plan::TakeElements()
 {
     std::vector<Element> taken;
     taken.swap(elements);
-    positions.clear();
+    std::vector<UInt32>().swap(slots);
     return taken;
+}
+
+// The slot an id's search starts at.
+size_t Plan::Home(const std::string& id) const
+{
+    return std::hash<std::string>()(id) & (slots.size() - 1);
+}
+
+void Plan::Place(size_t position)
+{
+    const std::string& id = elements[position].id;
+    for (size_t slot = Home(id);; slot = (slot + 1) & (slots.size() - 1)) {
+        if (slots[slot] == 0) {
+            slots[slot] = (UInt32)position + 1;
+            return;
+        }
+        if (elements[slots[slot] - 1].id == id)
+            return;  // the first element of an id is the one found
+    }
+}
+
+void Plan::Rehash(size_t count)
+{
+    size_t size = 16;
+    while (size < 2 * count)
+        size *= 2;
+    slots.assign(size, 0);
+    for (size_t i = 0; i < elements.size(); ++i)
+        Place(i);
 }
 
 Element* Plan::FindById(const std::string& id)
 {
-    auto found = positions.find(id);
-    return found != positions.end() ? &elements[found->second] : nullptr;
+    if (slots.empty())
+        return nullptr;
+    for (size_t slot = Home(id); slots[slot] != 0; slot = (slot + 1) & (slots.size() - 1))
+        if (elements[slots[slot] - 1].id == id)
+            return &elements[slots[slot] - 1];
+    return nullptr;
 }
 
 const Element* Plan::FindById(const std::string& id) const
@@ -89,6 +125,11 @@ Element* Plan::FindByIndex(Int32 index)
     if (index < 1 || index > (Int32)elements.size())
         return nullptr;
     return &elements[(size_t)index - 1];
+}
+
+const Element* Plan::FindByIndex(Int32 index) const
+{
+    return const_cast<Plan*>(this)->FindByIndex(index);
 }
 
 }  // namespace host

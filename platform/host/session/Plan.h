@@ -61,15 +61,23 @@ public:
     Element*       FindById(const std::string& id);
     const Element* FindById(const std::string& id) const;
     Element*       FindByIndex(Int32 index);
+    const Element* FindByIndex(Int32 index) const;
 
     // The selection as element ids, in selection order.
     const std::vector<std::string>& Selection() const { return selection; }
     void SetSelection(std::vector<std::string> ids) { selection = std::move(ids); }
 
 private:
-    std::vector<Element>                    elements;
-    std::unordered_map<std::string, size_t> positions;  // id -> position in elements
-    std::vector<std::string>                selection;
+    // Ids to positions: an open-addressed table of positions (from 1; 0 is
+    // an empty slot) at most half full, searched from the slot of the id's
+    // hash on; four bytes a slot, the ids themselves the elements'.
+    size_t Home(const std::string& id) const;
+    void   Place(size_t position);
+    void   Rehash(size_t count);
+
+    std::vector<Element>     elements;
+    std::vector<UInt32>      slots;
+    std::vector<std::string> selection;
 };
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include "util/JsonValue.h"
 
 #include <string>
+#include <type_traits>
 
 namespace host {
 
@@ -41,13 +42,17 @@ void WriteText(Writer& out, const std::optional<std::string>& text, CodePage pag
         out.String(ShownText(*text, page));
 }
 
-// page: the code page the plan's texts are held in.
-template <typename Writer>
-void WriteElement(Writer& out, const Element& element, CodePage page)
+// page: the code page the plan's texts are held in; layout, how the writer
+// lays the element out (the result file: one a line).
+template <typename Writer, typename Layout = int>
+void WriteElement(Writer& out, const Element& element, CodePage page, Layout layout = {})
 {
     const bool hasText = TypeHasText(element.typeID);
     const bool isLabel = element.typeID == API_LabelID;
-    out.BeginObject();
+    if constexpr (std::is_same<Layout, int>::value)
+        out.BeginObject();
+    else
+        out.BeginObject(layout);
     out.Key("box");
     WriteBox(out, element.box);
     out.Key("editable");

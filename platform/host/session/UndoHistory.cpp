@@ -14,11 +14,13 @@ void Apply(Plan& plan, const ElementChange& change, bool back)
     Element* element = plan.FindById(change.elementId);
     if (element == nullptr)
         return;  // the plan never loses an element; nothing to do if it did
-    if (change.boxBefore && change.boxAfter)
-        element->box = back ? *change.boxBefore : *change.boxAfter;
+    if (change.boxBefore() && change.boxAfter())
+        element->box = back ? *change.boxBefore() : *change.boxAfter();
     else
-        element->text = back ? change.before : change.after;
+        element->text = back ? change.before() : change.after();
 }
+
+const std::optional<std::string> noText;
 
 size_t TextBytes(const std::optional<std::string>& text)
 {
@@ -26,6 +28,46 @@ size_t TextBytes(const std::optional<std::string>& text)
 }
 
 }  // namespace
+
+ElementChange ElementChange::OfText(std::string id, std::optional<std::string> before, std::optional<std::string> after)
+{
+    ElementChange change;
+    change.elementId = std::move(id);
+    change.what = Texts{std::move(before), std::move(after)};
+    return change;
+}
+
+ElementChange ElementChange::OfPlace(std::string id, const Box& before, const Box& after)
+{
+    ElementChange change;
+    change.elementId = std::move(id);
+    change.what = Places{before, after};
+    return change;
+}
+
+const std::optional<std::string>& ElementChange::before() const
+{
+    const Texts* texts = std::get_if<Texts>(&what);
+    return texts != nullptr ? texts->before : noText;
+}
+
+const std::optional<std::string>& ElementChange::after() const
+{
+    const Texts* texts = std::get_if<Texts>(&what);
+    return texts != nullptr ? texts->after : noText;
+}
+
+const Box* ElementChange::boxBefore() const
+{
+    const Places* places = std::get_if<Places>(&what);
+    return places != nullptr ? &places->before : nullptr;
+}
+
+const Box* ElementChange::boxAfter() const
+{
+    const Places* places = std::get_if<Places>(&what);
+    return places != nullptr ? &places->after : nullptr;
+}
 
 bool UndoHistory::OpenChange(const std::string& title)
 {
@@ -57,7 +99,7 @@ bool UndoHistory::Record(ElementChange change)
 {
     if (!open)
         return false;
-    open->bytes += sizeof(ElementChange) + change.elementId.size() + TextBytes(change.before) + TextBytes(change.after);
+    open->bytes += sizeof(ElementChange) + change.elementId.size() + TextBytes(change.before()) + TextBytes(change.after());
     open->changes.push_back(std::move(change));
     return true;
 }

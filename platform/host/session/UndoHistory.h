@@ -10,18 +10,36 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace host {
 
-// What one host call changed of one element: its text (entry 152) or its
-// place (entry 156, boxBefore and boxAfter set).
-struct ElementChange {
-    std::string                elementId;
-    std::optional<std::string> before;
-    std::optional<std::string> after;
-    std::optional<Box>         boxBefore;
-    std::optional<Box>         boxAfter;
+// What one host call changed of one element: its text (entry 152: before
+// and after) or its place (entry 156: boxBefore and boxAfter), never both.
+// The two share their room, so that a whole floor's history stays small.
+class ElementChange {
+public:
+    std::string elementId;
+
+    static ElementChange OfText(std::string id, std::optional<std::string> before, std::optional<std::string> after);
+    static ElementChange OfPlace(std::string id, const Box& before, const Box& after);
+
+    // A change of place's texts are none.
+    const std::optional<std::string>& before() const;
+    const std::optional<std::string>& after() const;
+    // Null for a change of text.
+    const Box* boxBefore() const;
+    const Box* boxAfter() const;
+
+private:
+    struct Texts {
+        std::optional<std::string> before, after;
+    };
+    struct Places {
+        Box before, after;
+    };
+    std::variant<Texts, Places> what;
 };
 
 // The changes of one named change; a deque, so that a change of a whole

@@ -1,11 +1,14 @@
 // The result file's JSON, written as it goes in the layout of
-// nlohmann::json's dump(2), invalid UTF-8 replaced.
+// nlohmann::json's dump(2), invalid UTF-8 replaced; a value that stands for
+// one thing (an element, a change) may be laid out on one line.
 #ifndef ZARIK_HOST_JSON_WRITER_H
 #define ZARIK_HOST_JSON_WRITER_H
 
 #include "util/JsonValue.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -34,9 +37,12 @@ public:
         out.clear();
     }
 
-    void BeginObject() { Open('{', true); }
+    // Line: the value and all it holds on one line, ", " between its
+    // members: an element of a long list, one line each.
+    enum class Layout { Indented, Line };
+    void BeginObject(Layout layout = Layout::Indented) { Open('{', true, layout); }
     void EndObject() { Close('}'); }
-    void BeginArray() { Open('[', false); }
+    void BeginArray(Layout layout = Layout::Indented) { Open('[', false, layout); }
     void EndArray() { Close(']'); }
 
     void Key(const char* key)
@@ -55,7 +61,9 @@ public:
     void Int(long long value)
     {
         BeforeValue();
-        out += std::to_string(value);
+        char digits[24];
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, (size_t)(written.ptr - digits));
     }
     void Bool(bool value)
     {
@@ -67,10 +75,19 @@ public:
         BeforeValue();
         out += "null";
     }
+    // As NumberJson(value) dumps, written straight into the output: the
+    // library's own shortest form of a finite number ("12.0", "-0.0",
+    // "1e+308"), the string of a NaN or an infinity.
     void Double(double value)
     {
+        if (!std::isfinite(value)) {
+            String(NumberJson(value).get<std::string>());
+            return;
+        }
         BeforeValue();
-        out += NumberJson(value).dump();
+        char digits[64];
+        const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+        out.append(digits, (size_t)(end - digits));
     }
     void String(const std::string& text)
     {
@@ -127,12 +144,19 @@ private:
     struct Frame {
         bool        object = false;
         bool        empty = true;
+        bool        line = false;  // on one line, as the frame it is in
         const char* lastKey = nullptr;
     };
 
     void Separate()
     {
         Frame& frame = frames.back();
+        if (frame.line) {
+            if (!frame.empty)
+                out += ", ";
+            frame.empty = false;
+            return;
+        }
         if (!frame.empty)
             out += ',';
         frame.empty = false;
@@ -148,17 +172,19 @@ private:
         if (out.size() >= chunk)
             Flush();
     }
-    void Open(char bracket, bool object)
+    void Open(char bracket, bool object, Layout layout)
     {
         BeforeValue();
         out += bracket;
-        frames.push_back({object, true, nullptr});
+        const bool line = layout == Layout::Line || (!frames.empty() && frames.back().line);
+        frames.push_back({object, true, line, nullptr});
     }
     void Close(char bracket)
     {
         const bool empty = frames.back().empty;
+        const bool line = frames.back().line;
         frames.pop_back();
-        if (!empty) {
+        if (!empty && !line) {
             out += '\n';
             out.append(2 * frames.size(), ' ');
         }

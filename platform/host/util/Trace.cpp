@@ -65,11 +65,61 @@ std::vector<std::string> PiecesAroundBanners(const std::string& line)
 
 }  // namespace
 
+TraceCapture::~TraceCapture()
+{
+    if (disk.is_open()) {
+        disk.close();
+        std::error_code ignored;
+        std::filesystem::remove(diskPath, ignored);
+    }
+}
+
+bool TraceCapture::KeepOnDisk(const std::filesystem::path& file)
+{
+    if (disk.is_open())
+        return true;
+    disk.open(file, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!disk.is_open())
+        return false;
+    diskPath = file;
+    for (const std::string& piece : pieces)
+        disk.write(piece.data(), (std::streamsize)piece.size());
+    std::vector<std::string>().swap(pieces);
+    return true;
+}
+
+void TraceCapture::WriteTo(std::ostream& out) const
+{
+    if (!disk.is_open()) {
+        for (const std::string& piece : pieces)
+            out.write(piece.data(), (std::streamsize)piece.size());
+        return;
+    }
+    disk.flush();
+    disk.seekg(0);
+    char buffer[1 << 16];
+    for (size_t left = total; left > 0 && disk;) {
+        const size_t want = std::min(left, sizeof buffer);
+        disk.read(buffer, (std::streamsize)want);
+        const size_t got = (size_t)disk.gcount();
+        out.write(buffer, (std::streamsize)got);
+        left -= got;
+        if (got < want)
+            break;
+    }
+    disk.clear();
+    disk.seekp(0, std::ios::end);
+}
+
 void TraceCapture::Append(const char* bytes, size_t count)
 {
     if (echo)
         echo(std::string(bytes, count));
     total += count;
+    if (disk.is_open()) {
+        disk.write(bytes, (std::streamsize)count);
+        return;
+    }
     while (count > 0) {
         if (pieces.empty() || pieces.back().size() == PieceSize) {
             pieces.emplace_back();
@@ -84,9 +134,29 @@ void TraceCapture::Append(const char* bytes, size_t count)
     }
 }
 
+std::string TraceCapture::Between(size_t offset, size_t end) const
+{
+    std::string text = From(offset < end ? offset : total);
+    if (end >= offset && text.size() > end - offset)
+        text.resize(end - offset);
+    return text;
+}
+
 std::string TraceCapture::From(size_t offset) const
 {
     std::string text;
+    if (disk.is_open()) {
+        if (offset >= total)
+            return text;
+        disk.flush();
+        disk.seekg((std::streamoff)offset);
+        text.resize(total - offset);
+        disk.read(&text[0], (std::streamsize)text.size());
+        text.resize((size_t)disk.gcount());
+        disk.clear();
+        disk.seekp(0, std::ios::end);
+        return text;
+    }
     text.reserve(total - std::min(offset, total));
     size_t start = 0;
     for (const std::string& piece : pieces) {
@@ -97,11 +167,25 @@ std::string TraceCapture::From(size_t offset) const
     return text;
 }
 
+std::vector<std::string> TraceCapture::TakePieces()
+{
+    if (disk.is_open())
+        return {};
+    std::vector<std::string> taken;
+    taken.swap(pieces);
+    total = 0;
+    return taken;
+}
+
 std::string TraceCapture::TakeAll()
 {
     std::string all = From(0);
     pieces.clear();
     total = 0;
+    if (disk.is_open()) {
+        disk.close();
+        disk.open(diskPath, std::ios::in | std::ios::out | std::ios::trunc | std::ios::binary);
+    }
     return all;
 }
 

@@ -27,8 +27,9 @@ std::string ReadTrace(const Json& value, const ReadContext&, const std::string& 
 
 void CheckTrace(const std::string& expected, CheckRun& check)
 {
-    if (!TraceMatches(expected, check.window.trace))
-        check.Fail(TraceDifference(expected, check.window.trace));
+    const std::string trace = check.window.trace.Text();
+    if (!TraceMatches(expected, trace))
+        check.Fail(TraceDifference(expected, trace));
 }
 
 // ---- calls ---------------------------------------------------------------------
@@ -158,7 +159,7 @@ void CheckOpened(const std::vector<OpenExpectation>& expected, CheckRun& check)
 
 std::optional<OrderedJson> ObserveTrace(const std::string*, const CheckView& view)
 {
-    return TraceJson(view.window.trace);
+    return TraceJson(view.window.trace.Text());
 }
 
 // The entries the expect counts (all that were called, where it counts none).

@@ -44,6 +44,7 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
 {
     RequireType(object, where, object.is_object(), "an object of element ids and texts");
     TextsExpectation texts;
+    texts.reserve(object.size());  // a whole floor's, never grown by doubling
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string at = At(where, it.key());
         const std::string id = KnownId(context, it.key(), at);
@@ -146,6 +147,7 @@ std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& con
 {
     RequireType(object, where, object.is_object(), "an object of element ids and boxes");
     std::vector<BoxExpectation> boxes;
+    boxes.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::string at = At(where, it.key());
         BoxExpectation box;
@@ -256,8 +258,8 @@ void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& 
         auto [found, added] = actualAt.emplace(change->elementId, actual.size());
         if (added)
             actual.push_back({change->elementId, {}});
-        actual[found->second].second.emplace_back(change->boxAfter->xMin - change->boxBefore->xMin,
-                                                  change->boxAfter->yMin - change->boxBefore->yMin);
+        actual[found->second].second.emplace_back(change->boxAfter()->xMin - change->boxBefore()->xMin,
+                                                  change->boxAfter()->yMin - change->boxBefore()->yMin);
     }
     const std::vector<std::pair<double, double>> none;
     auto movesOf = [&](const std::string& id) -> const std::vector<std::pair<double, double>>& {
@@ -297,7 +299,7 @@ std::vector<std::string> ChangedElements(const CheckView& view, bool boxes)
     std::unordered_set<std::string> seen;
     for (const NamedChange& change : view.session.undo().Closed())
         for (const ElementChange& element : change.changes)
-            if ((element.boxBefore.has_value() == boxes) && seen.insert(element.elementId).second)
+            if (((element.boxBefore() != nullptr) == boxes) && seen.insert(element.elementId).second)
                 ids.push_back(element.elementId);
     return ids;
 }
@@ -392,8 +394,8 @@ std::optional<OrderedJson> ObserveMoves(const std::vector<ElementMovesExpectatio
                 exact.insert(element.id);
     OrderedJson moves = OrderedJson::object();
     for (const ElementChange* change : view.window.moves) {
-        OrderedJson by = OrderedJson::array({change->boxAfter->xMin - change->boxBefore->xMin,
-                                             change->boxAfter->yMin - change->boxBefore->yMin});
+        OrderedJson by = OrderedJson::array({change->boxAfter()->xMin - change->boxBefore()->xMin,
+                                             change->boxAfter()->yMin - change->boxBefore()->yMin});
         if (exact.count(change->elementId) != 0)
             by = OrderedJson{{"by", std::move(by)}, {"exact", true}};
         OrderedJson& element = moves[change->elementId];

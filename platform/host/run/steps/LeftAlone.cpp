@@ -31,14 +31,10 @@ std::string Reason(const Element& element, bool moves)
     return "not changed";
 }
 
-// The selection entry call (190) the module made last since calls, if any.
-const CallRecord* LastSelectionCall(const HostSession& session, size_t calls)
+// The selection entry call (190) the module made last since the mark, if any.
+const CallRecord* LastSelectionCall(const HostSession& session, const WorkMark& before)
 {
-    const std::deque<CallRecord>& all = session.Calls();
-    for (size_t i = all.size(); i > calls; --i)
-        if (all[i - 1].entry == API_SelectionGetEntry)
-            return &all[i - 1];
-    return nullptr;
+    return session.CallsPerEntry()[API_SelectionGetEntry] > before.selections ? session.LastSelectionCall() : nullptr;
 }
 
 }  // namespace
@@ -46,13 +42,13 @@ const CallRecord* LastSelectionCall(const HostSession& session, size_t calls)
 WorkMark MarkWork(StepContext& run)
 {
     HostSession& session = run.Session();
-    return {session.undo().Closed().size(), session.Calls().size()};
+    return {session.undo().Closed().size(), session.Calls().size(), session.CallsPerEntry()[API_SelectionGetEntry]};
 }
 
 void ShowLeftAlone(StepContext& run, const WorkMark& before)
 {
     HostSession& session = run.Session();
-    const CallRecord* selection = LastSelectionCall(session, before.calls);
+    const CallRecord* selection = LastSelectionCall(session, before);
     if (selection == nullptr || (selection->result != NoError && selection->result != APIERR_NOSEL))
         return;  // the module took no selection (or a fault answered it: the faults say so)
     const Plan& plan = session.plan();
@@ -76,7 +72,7 @@ void ShowLeftAlone(StepContext& run, const WorkMark& before)
         anyChange = true;
         for (const ElementChange& change : closed[i].changes) {
             changed.insert(change.elementId);
-            moves = moves || (change.boxBefore && change.boxAfter);
+            moves = moves || (change.boxBefore() && change.boxAfter());
         }
     }
     const bool onlyRefused = anyChange && changed.empty();

@@ -15,7 +15,8 @@ namespace host {
 // Where the session's logs stood before a call into the module.
 struct WorkMark {
     size_t changes = 0;  // named changes closed
-    size_t calls = 0;    // host calls made
+    size_t calls = 0;    // host calls kept (HostSession::Calls)
+    int    selections = 0;  // calls of the selection entry made
 };
 
 WorkMark MarkWork(StepContext& run);
