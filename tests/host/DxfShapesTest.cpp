@@ -140,6 +140,16 @@ TEST(DxfShapes, BlockBombsAndBlocksInsertingThemselvesAreBounded)
     EXPECT_FALSE(drawn.geometry->Has(0)) << "past its budget: drawn as its box";
     EXPECT_LE(drawn.geometry->PointCount(), ElementPointBudget);
     EXPECT_EQ(Points(drawn, 1, drawn.elements[1].box).size(), 2u) << "the block once, its insert of itself not followed";
+
+    // Fifty elements each inserting the bomb spend the whole plan's budget
+    // (fifty times the budget of one took half a minute): the bombs and
+    // what follows them are drawn as their boxes.
+    std::string bombs;
+    for (int k = 0; k < 50; ++k)
+        bombs += "0\nINSERT\n5\n" + std::to_string(100 + k) + "\n8\n0\n2\nB0\n10\n0\n20\n0\n";
+    const Drawn many = Draw(Drawing(blocks, bombs + "0\nLINE\n5\n2A\n8\n0\n10\n0\n20\n0\n11\n4\n21\n2\n"));
+    ASSERT_EQ(many.elements.size(), 51u);
+    EXPECT_FALSE(many.geometry->Has(50)) << "the plan's budget spent";
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ private:
 
     void Spend()
     {
-        if (++spent > ElementPointBudget)
+        if (++spent > ElementPointBudget || ++planSpent > PlanWorkBudget)
             throw TooMuch();
     }
     void Point(const Affine& m, double x, double y)
@@ -476,7 +476,7 @@ private:
     const TextCoding& coding;
     PlanGeometry&     out;
     std::vector<bool> open;  // by block: being drawn
-    size_t            spent = 0;
+    size_t            spent = 0, planSpent = 0;  // planSpent: elements past their budget too
 };
 
 }  // namespace
