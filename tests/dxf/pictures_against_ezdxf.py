@@ -113,8 +113,11 @@ def compare(host, module, drawing, out):
     ours_marked = ezdxf_raster.marked(ours_image)
     # What ezdxf fails to draw (its own faults), and what the host has no
     # geometry for (drawn as its box), is compared in neither.
+    # The plan before is the plan after with the elements the run changed as
+    # they were (result.json's planBefore holds only those).
     with open(os.path.join(out, "run", "result.json"), encoding="utf-8") as f:
-        boxes = {e["id"]: e["box"] for e in json.load(f)["planBefore"]["elements"]}
+        result = json.load(f)
+    boxes = {e["id"]: e["box"] for plan in ("planAfter", "planBefore") for e in result[plan]["elements"]}
     boxed = re.findall(r'<g id="([^"]+)" class="[^"]* boxed">', svg)
     left_out = [handle for _, handle, _ in skipped] + boxed
     notes = [f"{kind} {handle} ({error})" for kind, handle, error in skipped]
