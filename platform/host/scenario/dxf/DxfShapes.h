@@ -24,7 +24,7 @@ namespace host::dxf {
 constexpr int    MaxBlockDepth = 32;
 constexpr size_t ElementPointBudget = 200000;   // points, and entities visited, one element
 constexpr size_t PlanPointBudget = 4000000;     // points the whole plan's geometry holds
-constexpr size_t PlanWorkBudget = 8000000;      // points, and entities visited, the whole plan
+constexpr size_t PlanWorkBudget = 4000000;      // points, and entities visited, the whole plan
 
 // The geometry of the elements, in plan order, as the plan elements (whose
 // boxes and texts they have when read) and their sources give them.
