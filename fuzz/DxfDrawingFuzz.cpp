@@ -1,7 +1,8 @@
 // A DXF drawing as zarik-host reads it into a plan, and the write-back of a
 // run's changes into it. Whatever the bytes, the reader either gives a plan
 // or throws DxfError with a message; a plan's every box is finite, and only
-// texts and labels have texts. Then, as a run would:
+// texts and labels have texts; its geometry (DxfShapes) is drawn within its
+// budget, every point of it finite. Then, as a run would:
 //   - a run that changes nothing writes the drawing back byte for byte;
 //   - the module's case change of every editable text reads back as the
 //     same plan with those texts in capitals, every box as it was;
@@ -12,6 +13,7 @@
 #include "util/NumberText.h"
 #include "util/Text.h"
 #include "scenario/dxf/DxfPlan.h"
+#include "scenario/dxf/DxfShapes.h"
 #include "scenario/dxf/DxfWriteBack.h"
 
 #include <cmath>
@@ -94,6 +96,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<Element>& before = plan->elements;
     for (size_t k = 0; k < before.size(); ++k)
         before[k].index = (Int32)k + 1;  // as the scenario numbers them
+
+    const std::shared_ptr<host::PlanGeometry> geometry = host::dxf::GeometryOf(*plan, before);
+    if (geometry->Elements() != before.size() || geometry->PointCount() > host::dxf::PlanPointBudget)
+        fuzz::Fatal("the geometry is not one element each, or is past its budget");
+    for (size_t k = 0; k < before.size(); ++k) {
+        const host::ElementShape shape = geometry->Shape(k, before[k].box);
+        for (size_t p = 0; p < shape.pathCount; ++p)
+            for (uint32_t i = 0; i < shape.paths[p].count; ++i)
+                if (!std::isfinite(geometry->X(shape.paths[p].first + i)) ||
+                    !std::isfinite(geometry->Y(shape.paths[p].first + i)))
+                    fuzz::Fatal("element " + before[k].id + " has a point no double holds");
+    }
 
     if (host::dxf::WrittenBack(*plan, before, before) != bytes)
         fuzz::Fatal("a run that changed nothing rewrote the drawing");

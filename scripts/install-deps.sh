@@ -11,13 +11,15 @@ set -eu
 # run the tests of zarik-host serve's page with it. zarik-host serve's server is
 # Boost.Beast on Boost.Asio, header-only (libboost-dev), for both builds. The
 # host reads DXF drawings itself (platform/host/scenario/dxf/); the test
-# drawings are made, and the drawings it writes read back, with python3-ezdxf.
+# drawings are made, and the drawings it writes read back, with python3-ezdxf;
+# the host's pictures and page of drawings are compared with ezdxf's own
+# rendering (python3-matplotlib), the pictures rasterised with python3-cairosvg.
 # The scenario files are checked against their JSON Schema
 # (docs/scenario.schema.json) with python3-jsonschema, and the JUnit XML of
 # zarik-host test is read back with python3-junitparser.
 packages="cmake make g++ g++-multilib googletest nlohmann-json3-dev libstb-dev libcli11-dev
 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 python3 python3-pil fonts-dejavu-core
-chromium chromium-driver python3-selenium libboost-dev python3-ezdxf
+chromium chromium-driver python3-selenium libboost-dev python3-ezdxf python3-matplotlib python3-cairosvg
 python3-jsonschema python3-junitparser wine wine32:i386 $*"
 
 missing=""

@@ -167,6 +167,33 @@ TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
     EXPECT_EQ(before.find("<line"), std::string::npos);
 }
 
+// A line the module refused is drawn grey, dashed finer and labelled; a move's
+// arrow ends where it meets its element's new box, not at its centre; the
+// legend names only the colours shown, beside a scale bar.
+TEST(Report, RefusedLinesArrowsToTheEdgeAndTheLegend)
+{
+    host::RunOutcome record = AlignRun();
+    record.lines.push_back({{0, 0, 0}, {0.00001, 0, 0}, 5, true});
+    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo), {}};
+    // A move from far left, so that its arrow crosses the new box's left edge.
+    view.moves[0].before = Box{-20, 20, -16, 26};
+    const std::string svg = host::PlanSvg(view);
+    const host::PlanFrame frame = host::PlanFrameOf(view);
+
+    EXPECT_NE(svg.find("<g class=\"align-line refused\">"), std::string::npos);
+    EXPECT_EQ(Matches(svg, R"re(<line x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)" stroke="#909090" stroke-width="1.5" stroke-dasharray="4 4")re").size(), 1u);
+    EXPECT_NE(svg.find(">refused</text>"), std::string::npos);
+
+    const auto arrows =
+        Matches(svg, R"re(class="move" data-element="t1" x1="([-0-9.]+)" y1="([-0-9.]+)" x2="([-0-9.]+)" y2="([-0-9.]+)")re");
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_NEAR(arrows[0][2], frame.X(11), 0.01) << "the arrow ends at the new box's left edge";
+
+    for (const char* shown : {"scale-bar", ">text box<", ">element box<", ">selected<", ">align line<", ">refused line<", ">move<"})
+        EXPECT_NE(svg.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(svg.find(">hatch, solid<"), std::string::npos) << "no hatch is shown";
+}
+
 // A drawing's texts are held in its code page and shown as UTF-8, a byte
 // the page has no character for as \xNN, never U+FFFD; a scenario's own
 // texts as they are.

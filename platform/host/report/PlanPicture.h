@@ -1,11 +1,16 @@
-// The plan as a picture (SVG): its elements, the selection outlined, the align
-// lines drawn across the whole picture, and each move as an arrow. The result
+// The plan as a picture (SVG): its elements (a drawing's as they look, with
+// their lines, fills and texts; others as their boxes), the selection
+// outlined, the align lines drawn across the whole picture (one the module
+// refused grey, dashed and labelled), each move as an arrow to its element's
+// edge, a scale bar and a legend of the colours shown. The result
 // file's plan-before.svg and plan-after.svg and the page's plan are drawn by
 // this one writer.
 #ifndef ZARIK_HOST_PLAN_PICTURE_H
 #define ZARIK_HOST_PLAN_PICTURE_H
 
+#include "report/PlanFrame.h"
 #include "session/HostSession.h"
+#include "session/PlanGeometry.h"
 #include "session/UndoHistory.h"
 #include "util/CodePage.h"
 
@@ -30,6 +35,7 @@ struct PlanView {
     std::vector<DrawnLine>   lines;      // align lines drawn
     std::vector<ElementMove> moves;      // an arrow for each
     CodePage                 codePage;   // the elements' texts'
+    const PlanGeometry*      geometry = nullptr;  // a drawing's: its elements drawn as they look
 };
 
 // The same by reference: the result's pictures are drawn from the run's
@@ -41,18 +47,7 @@ struct PlanViewRef {
     const std::vector<DrawnLine>&   lines;
     const std::vector<ElementMove>& moves;
     CodePage                        codePage;
-};
-
-// Where plan coordinates land in the picture of a view: the plan's extent
-// scaled into 800 x 600 with a margin, plan y upwards, picture y downwards;
-// plan (x, y) is at (margin + (x - xMin) * scale, height - margin - (y - yMin) * scale).
-struct PlanFrame {
-    static constexpr double titleRow = 20;
-
-    double xMin = 0, yMin = 0, scale = 1, margin = 40, width = 0, height = 0;
-
-    double X(double x) const { return margin + (x - xMin) * scale; }
-    double Y(double y) const { return height - (margin + (y - yMin) * scale); }
+    const PlanGeometry*             geometry = nullptr;
 };
 
 PlanFrame   PlanFrameOf(const PlanView& view);

@@ -53,12 +53,14 @@ void WriteResults(const RunOutcome& record, const std::string& folder)
     const std::string beforeTitle = "scenario " + record.scenarioName + ": plan before";
     const std::vector<Element> before = WholePlanBefore(record);
     WriteFileAtomically((base / "plan-before.svg").u8string(), [&](std::ostream& out) {
-        WritePlanSvg(out, {beforeTitle, before, record.selectionBefore, noLines, noMoves, record.codePage});
+        WritePlanSvg(out, {beforeTitle, before, record.selectionBefore, noLines, noMoves, record.codePage,
+                          record.geometry.get()});
     });
     const std::string afterTitle = "scenario " + record.scenarioName + ": plan after";
     const std::vector<ElementMove> moves = MovesOf(record.undo);
     WriteFileAtomically((base / "plan-after.svg").u8string(), [&](std::ostream& out) {
-        WritePlanSvg(out, {afterTitle, record.planAfter, record.selectionAfter, record.lines, moves, record.codePage});
+        WritePlanSvg(out, {afterTitle, record.planAfter, record.selectionAfter, record.lines, moves, record.codePage,
+                          record.geometry.get()});
     });
 }
 

@@ -11,6 +11,7 @@
 #include "calls/CallLog.h"
 #include "calls/CallTape.h"
 #include "session/HostSession.h"
+#include "session/PlanGeometry.h"
 #include "session/ShellOpen.h"
 #include "util/CodePage.h"
 #include "util/JsonValue.h"
@@ -74,6 +75,7 @@ struct RunOutcome {
     std::string                    description;
     std::string                    modulePath;
     CodePage                       codePage;  // the plan's texts' (Scenario::codePage)
+    std::shared_ptr<const PlanGeometry> geometry;  // a drawing's (Scenario::geometry); none: boxes
     // The plan at the end, every element; planBefore, the elements the run
     // changed (any of their values) as they were at the start, in plan order:
     // every other element was as planAfter holds it.

@@ -134,6 +134,11 @@ struct ScenarioRunner::Impl {
         hooks.alertSeen = [this](const dg::Alert& alert) {
             try {
                 record.alerts.push_back(alert);
+                // An alert right after a line, in the step that drew it, is
+                // the command refusing the line.
+                if (run.session && !run.session->Lines().empty() &&
+                    run.session->Lines().back().step == problems().Step())
+                    run.session->Lines().back().refused = true;
                 const size_t chosen = (size_t)alert.answer;
                 run.out << "  alert " << QuotedExcerpt(alert.message, SentenceSize) << " " << QuotedList(alert.buttons) << ": "
                         << (chosen >= 1 && chosen <= alert.buttons.size() ? QuotedExcerpt(alert.buttons[chosen - 1])
@@ -242,6 +247,7 @@ struct ScenarioRunner::Impl {
         record.scenarioName = scenario.name;
         record.description = scenario.description;
         record.codePage = scenario.codePage;
+        record.geometry = scenario.geometry;
         record.modulePath = modulePath;
 
         Plan plan(scenario.plan);

@@ -83,6 +83,7 @@ public:
     HostSession&       Session() override { return *session; }
     const std::string& ScenarioName() const override { return scenario.name; }
     CodePage           PlanCodePage() const override { return scenario.codePage; }
+    const PlanGeometry* Geometry() const override { return scenario.geometry.get(); }
 
     // ---- calls into the module -----------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "util/CodePage.h"
 #include "HostRecords.h"
 #include "session/Plan.h"
+#include "session/PlanGeometry.h"
 
 #include <any>
 #include <map>
@@ -239,6 +240,7 @@ struct Scenario {
     std::vector<HostFault>      faults;
     std::vector<Element>        plan;   // indexes from 1 in plan order
     std::shared_ptr<const dxf::PlanDrawing> drawing;  // the drawing the plan was read from, if any
+    std::shared_ptr<const PlanGeometry> geometry;     // a drawing's: what its elements look like
     CodePage                    codePage;  // the plan's texts': a drawing's page; else UTF-8, as the file gives them
     std::vector<std::string>    selection;
     std::vector<Step>           steps;

@@ -12,7 +12,7 @@ void PageData::Part(PagePublication& publication, const std::string& key, const 
     publication.whole.emplace_back(key, std::move(text));
 }
 
-void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage page)
+void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage page, const PlanGeometry* geometry)
 {
     const std::vector<Element>& elements = plan.Elements();
     publication.elementCount = elements.size();
@@ -23,9 +23,10 @@ void PageData::Elements(PagePublication& publication, const Plan& plan, CodePage
         if (print == before)
             continue;
         // A known element sends only its text or its box when only they
-        // changed (a whole floor's case change: its texts); a new one, or
-        // one whose id, type or flags changed, whole.
-        ElementShown shown{i, ElementText(elements[i], page), std::string()};
+        // changed (a whole floor's case change: its texts; a move: its box,
+        // which the page moves a drawing's shape with); a new one, or one
+        // whose id, type or flags changed, whole, with its shape.
+        ElementShown shown{i, ElementText(elements[i], page, geometry), std::string()};
         if (before.rest == print.rest)
             shown.change = ElementChangeText(elements[i], page, before.text != print.text, before.box != print.box);
         before = print;
@@ -63,8 +64,9 @@ PagePublication PageData::Update(StepRunner& run, const LiveView& view)
     Part(publication, "scenario", run.scenario.name);
     Part(publication, "addOn", {{"name", run.record.addOnName}, {"description", run.record.addOnDescription}});
     Part(publication, "menus", MenusJson(session));
-    Elements(publication, session.plan(), run.scenario.codePage);
+    Elements(publication, session.plan(), run.scenario.codePage, run.scenario.geometry.get());
     Part(publication, "lines", LinesJson(session, view.linesMark));
+    Part(publication, "refusedLines", RefusedLinesJson(session, view.linesMark));
     // The moves' first boxes change only with the named changes.
     const NamedChange* open = session.undo().Open();
     const auto key = std::make_tuple(view.changesMark, session.undo().Applied(),

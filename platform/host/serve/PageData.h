@@ -51,7 +51,7 @@ public:
 
 private:
     void Part(PagePublication& publication, const std::string& key, const Json& value);
-    void Elements(PagePublication& publication, const Plan& plan, CodePage page);
+    void Elements(PagePublication& publication, const Plan& plan, CodePage page, const PlanGeometry* geometry);
     // The entries of a list that only grows, from those not yet published:
     // count of them, the i-th as JSON text.
     void Appended(PagePublication& publication, const std::string& key, size_t count,

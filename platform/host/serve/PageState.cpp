@@ -4,6 +4,7 @@
 #include "session/PlanJson.h"
 #include "util/Png.h"
 
+#include <charconv>
 #include <cstring>
 #include <unordered_set>
 
@@ -124,7 +125,67 @@ Json DialogJson(const dg::DialogSnapshot& dialog, const std::string& picture)
 
 }  // namespace
 
-std::string ElementText(const Element& element, CodePage page)
+namespace {
+
+// A shape's number, to eight significant digits: the page draws with them,
+// and a drawing's arcs give every point seventeen otherwise.
+void AddShapeNumber(std::string& text, double value)
+{
+    char digits[32];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 8);
+    text.append(digits, written.ec == std::errc() ? (size_t)(written.ptr - digits) : 0);
+}
+
+// {"at": [x, y], "paths": [[kind, x, y, x, y, ...], ...], "texts": [[x, y,
+// height, rotation, widthFactor, hAlign, vAlign, lineAdvance, wrapWidth,
+// fit, text], ...]}, as the drawing placed it; "at" is where the box's
+// lower left corner was then, and the page moves the shape with the box
+// from there: a move sends the element's box alone, never its shape again.
+// kind 0 open, 1 closed, 2 filled lightly (hatches), 3 filled whole
+// (solids); fit as GeometryText's; text null for the element's own text,
+// which the page has (and a case change sends) as the element's "text".
+void AddShape(std::string& text, const PlanGeometry& geometry, const ElementShape& shape, CodePage page)
+{
+    text += ",\"shape\":{\"at\":[";
+    AddNumber(text, shape.xRead);
+    text += ',';
+    AddNumber(text, shape.yRead);
+    text += "],\"paths\":[";
+    for (size_t p = 0; p < shape.pathCount; ++p) {
+        const GeometryPath& path = shape.paths[p];
+        text += p == 0 ? "[" : ",[";
+        text += std::to_string((int)path.kind);
+        for (uint32_t i = 0; i < path.count; ++i) {
+            text += ',';
+            AddShapeNumber(text, geometry.X(path.first + i));
+            text += ',';
+            AddShapeNumber(text, geometry.Y(path.first + i));
+        }
+        text += ']';
+    }
+    text += "],\"texts\":[";
+    for (size_t t = 0; t < shape.textCount; ++t) {
+        const GeometryText& placed = shape.texts[t];
+        text += t == 0 ? "[" : ",[";
+        for (double value : {placed.x, placed.y, placed.height, placed.rotation,
+                             placed.widthFactor, (double)placed.hAlign, (double)placed.vAlign, placed.lineAdvance,
+                             placed.wrapWidth, (double)placed.fit}) {
+            AddShapeNumber(text, value);
+            text += ',';
+        }
+        if (placed.text == GeometryText::OwnText)
+            text += "null";
+        else
+            AppendJsonString(text, ShownText(std::string(geometry.Characters(placed)), page));
+        text += ']';
+    }
+    text += "]}";
+}
+
+}  // namespace
+
+std::string ElementText(const Element& element, CodePage page, const PlanGeometry* geometry)
 {
     std::string text = "{\"id\":";
     text.reserve(160);
@@ -142,6 +203,11 @@ std::string ElementText(const Element& element, CodePage page)
     if (element.typeID == API_LabelID) {
         text += ",\"labelKind\":";
         AppendJsonString(text, FourCCText(element.labelKind));
+    }
+    if (geometry != nullptr && element.index >= 1) {
+        const ElementShape shape = geometry->Shape((size_t)element.index - 1, element.box);
+        if (shape.pathCount != 0 || shape.textCount != 0)
+            AddShape(text, *geometry, shape, page);
     }
     text += '}';
     return text;
@@ -213,6 +279,16 @@ Json MenusJson(HostSession& session)
         menus.push_back({{"menuId", menu.menuId}, {"title", menu.title}, {"items", menu.items},
                          {"handler", menu.handler != nullptr}});
     return menus;
+}
+
+Json RefusedLinesJson(HostSession& session, size_t mark)
+{
+    Json refused = Json::array();
+    const std::vector<DrawnLine>& drawn = session.Lines();
+    for (size_t i = mark; i < drawn.size(); ++i)
+        if (drawn[i].refused)
+            refused.push_back(i - mark);
+    return refused;
 }
 
 Json LinesJson(HostSession& session, size_t mark)

@@ -23,9 +23,11 @@ constexpr size_t UndoEntriesShown = 1000;
 constexpr size_t UndoBytesShown = 256 * 1024;
 
 // An element as the page has it: {"id", "type", "index", "text", "box",
-// "editable"} and "labelKind" for labels, as one line of JSON; its text as
-// UTF-8, from the code page the plan's texts are held in.
-std::string ElementText(const Element& element, CodePage page);
+// "editable"}, "labelKind" for labels and, for a drawing's elements, its
+// "shape" (PageState.cpp) as the drawing placed it, with where its box was
+// then, as one line of JSON; its texts as UTF-8, from the code page the
+// plan's texts are held in.
+std::string ElementText(const Element& element, CodePage page, const PlanGeometry* geometry = nullptr);
 // Cheap fingerprints of what ElementText shows, in three parts, so that a
 // change sends only the part that changed: the text, the box, and the rest
 // (id, type, index, flags). Equal prints, the same JSON (but for a
@@ -48,8 +50,10 @@ std::string ElementChangeText(const Element& element, CodePage page, bool text, 
 std::string SelectionText(const std::vector<std::string>& selection);
 
 Json MenusJson(HostSession& session);
-// The lines drawn since the first `mark` of them.
+// The lines drawn since the first `mark` of them, and which of those (their
+// places in that list) the module refused.
 Json LinesJson(HostSession& session, size_t mark);
+Json RefusedLinesJson(HostSession& session, size_t mark);
 // The boxes before the first move, since the first `mark` closed named
 // changes, of each element moved since, as one line of JSON.
 std::string MarkedText(HostSession& session, size_t mark);

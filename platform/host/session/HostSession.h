@@ -80,6 +80,7 @@ struct DrawnLine {
     API_Coord3D from{};
     API_Coord3D to{};
     int         step = 0;
+    bool        refused = false;  // the module answered it with an alert, not a move
 };
 
 // An entry a session's table holds: its number and its address, as called

@@ -58,6 +58,7 @@ void Run(const PictureName& name, const Step& step, StepContext& run)
     view.lines = session.Lines();
     view.moves = MovesOf(changes);
     view.codePage = run.PlanCodePage();
+    view.geometry = run.Geometry();
     std::vector<Picture> pictures = {{prefix + "plan.svg", PlanSvg(view)}};
 
     std::set<std::string> used;

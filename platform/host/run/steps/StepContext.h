@@ -54,6 +54,8 @@ public:
     virtual const std::string& ScenarioName() const = 0;
     // The code page the plan's texts are held in (a drawing's; else UTF-8 as given), for what shows them.
     virtual CodePage PlanCodePage() const = 0;
+    // What a drawing's elements look like; none for a plan of boxes.
+    virtual const PlanGeometry* Geometry() const = 0;
 
     // ---- calls into the module -------------------------------------------------
 

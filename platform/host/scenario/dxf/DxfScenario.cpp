@@ -1,6 +1,7 @@
 #include "scenario/dxf/DxfScenario.h"
 
 #include "scenario/dxf/DxfPlan.h"
+#include "scenario/dxf/DxfShapes.h"
 #include "util/OutOfMemory.h"
 
 #include <cctype>
@@ -40,10 +41,12 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
             scenario.plan[i].index = (Int32)i + 1;
             planIds.emplace(scenario.plan[i].id, i);
         }
+        scenario.geometry = dxf::GeometryOf(*drawing, scenario.plan);
     } catch (const std::bad_alloc&) {
         // Named by the path it was read from: the file to look at is the
         // drawing, not the scenario that names it.
         drawing.reset();
+        scenario.geometry.reset();
         scenario.plan = std::vector<Element>();
         PlanIds().swap(planIds);
         throw OutOfMemory(path.u8string(), "reading the drawing");

@@ -1,7 +1,8 @@
 'use strict';
 // zarik-host serve: the page. The session's stream (/api/events) sends a snapshot, then deltas; the page keeps
 // the session as a model, applies each message to it and redraws what changed in one animation frame: the plan
-// on a canvas (plan.js), the panes as lists that hold only the rows in view (panes.js), the dialogs (dialogs.js).
+// on a canvas (plan.js; a drawing's shapes, shape.js), the panes as lists that hold only the rows in view
+// (panes.js), the dialogs (dialogs.js).
 // What the user does is posted as a scenario step, which the host queues to the module.
 
 const TOKEN = new URLSearchParams(location.search).get('token') || '';
@@ -68,7 +69,7 @@ const picking = () => canAct() && (waitKind() === 'point' || waitKind() === 'lin
 // ---- the model ----
 
 const APPENDED = ['opened', 'problems', 'refused', 'taken'];
-const PLAN_KEYS = ['elements', 'selection', 'lines', 'command'];  // what the plan's canvas shows
+const PLAN_KEYS = ['elements', 'selection', 'lines', 'refusedLines', 'command'];  // what the plan's canvas shows
 // The trace and the log hold at most this many lines in the page (the oldest go first).
 const LINES_KEPT = 200000;
 

@@ -99,20 +99,38 @@ const TEXT_TYPES = new Set(['text', 'label']);
 // The looks an element's geometry is traced in: each one path, stroked (or filled) once a frame for all the
 // elements that use it, so that a frame of 100,000 elements is a few calls to the canvas.
 const LOOKS = {
+  hatch: {fill: '#dde3ea', rule: 'evenodd'},  // a drawing's hatches, behind everything
   fill: {fill: '#e8e8e8'},
   text: {stroke: '#3060c0', width: 1},
   other: {stroke: '#606060', width: 1},
   locked: {stroke: '#606060', width: 1, dash: [4, 2]},
   leader: {stroke: '#3060c0', width: 1},
   dot: {fill: '#3060c0'},
+  solid: {fill: '#303030'},                   // a drawing's lines and solids: dark, grey when not editable
+  solidLocked: {fill: '#9098a0'},
+  line: {stroke: '#303030', width: 1},
+  lineLocked: {stroke: '#9098a0', width: 1},
 };
 
 // How one element is drawn: its geometry traced into the paths of its looks, and what goes on top of every path
 // (its texts) handed to later. px(x, y) is the canvas point of a plan point, k the pixels per plan unit, words
-// whether texts are drawn at all (not when thousands are in view). Everything else about the plan (the
-// selection, the moves, the align lines, hover and snaps) works from the element's box: drawing an element's
-// real geometry replaces this function alone.
+// whether the boxes' texts are drawn at all (not when thousands are in view). A drawing's element is drawn as
+// the drawing shows it (e.shape), its texts at their height or as bars; everything else about the plan (the
+// selection, the moves, the align lines, hover and snaps) works from the element's box, which a drawing's
+// element shows only as the selection's outline.
 function drawElement(e, path, later, px, k, words) {
+  if (e.shape) {
+    // The shape stands where the drawing placed it, the box's lower left corner then at e.shape.at: a move
+    // sends the box alone, and the shape goes with it.
+    const at = e.shape.at || [], dx = num(e.box[0]) - num(at[0]), dy = num(e.box[1]) - num(at[1]);
+    const [mx, my] = Number.isFinite(dx) && Number.isFinite(dy) ? [dx, dy] : [0, 0];
+    const moved = (x, y) => px(x + mx, y + my), locked = e.editable === false;
+    traceShape(path('hatch'), e.shape, moved, HATCH);
+    traceShape(path(locked ? 'solidLocked' : 'solid'), e.shape, moved, SOLID);
+    traceShape(path(locked ? 'lineLocked' : 'line'), e.shape, moved, LINE);
+    if (e.shape.texts.length) later((ctx) => drawShapeTexts(ctx, e, moved, k));
+    return;
+  }
   const [x0, y0, x1, y1] = e.box;
   const [sx, sy] = px(x0, y1), w = (x1 - x0) * k, h = (y1 - y0) * k;
   if (!TEXT_TYPES.has(e.type) && w * h > 4) path('fill').rect(sx, sy, w, h);
@@ -161,21 +179,37 @@ function drawPlan() {
   const paint = (name) => {
     const p = paths.get(name), look = LOOKS[name];
     if (!p) return;
-    if (look.fill) { ctx.fillStyle = look.fill; ctx.fill(p); }
+    if (look.fill) { ctx.fillStyle = look.fill; ctx.fill(p, look.rule || 'nonzero'); }
     if (look.stroke) { Object.assign(ctx, {strokeStyle: look.stroke, lineWidth: look.width}); ctx.setLineDash(look.dash || []); ctx.stroke(p); }
   };
-  // The fills under the selection, the selection (the boxes' outlines) under the lines.
+  // The fills (hatches lightly, behind everything) under the selection, the selection (the boxes' outlines)
+  // under the lines.
+  paint('hatch');
   paint('fill');
   stroke(ctx, '#f0a020', 4, [], outline(shown.filter((e) => page.selected.has(e.id)).map((e) => e.box)));
-  for (const name of Object.keys(LOOKS)) if (name !== 'fill') paint(name);
+  for (const name of Object.keys(LOOKS)) if (name !== 'hatch' && name !== 'fill') paint(name);
   for (const draw of later) draw(ctx);
-  for (const [a, b, c, d] of (page.s.lines || []).map((line) => line.map(num))) drawAlignLine(ctx, toScreen(a, b), toScreen(c, d));
+  const refused = new Set(page.s.refusedLines || []);
+  (page.s.lines || []).map((line) => line.map(num)).forEach(([a, b, c, d], i) => drawAlignLine(ctx, toScreen(a, b), toScreen(c, d), refused.has(i)));
   stroke(ctx, '#d04010', 1.5, [], () => {
-    for (const [id, box] of moves) arrow(ctx, toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), centre(page.byId.get(id)));
+    for (const [id, box] of moves) arrow(ctx, toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), edgeToward(page.byId.get(id), toScreen((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)));
   });
 }
 
 const centre = (e) => toScreen((e.box[0] + e.box[2]) / 2, (e.box[1] + e.box[3]) / 2);
+
+// Where the line from [sx, sy] to the element's centre meets the element's box: a move's arrow ends at the
+// element's edge, not inside its text; at its centre when the line starts inside the box.
+function edgeToward(e, [sx, sy]) {
+  const [cx, cy] = centre(e), [left, top] = toScreen(e.box[0], e.box[3]), [right, bottom] = toScreen(e.box[2], e.box[1]);
+  const dx = cx - sx, dy = cy - sy;
+  let low = 0;
+  for (const [p, q] of [[-dx, sx - left], [dx, right - sx], [-dy, sy - top], [dy, bottom - sy]]) {
+    if (Math.abs(p) < 1e-12) continue;
+    if (p < 0) low = Math.max(low, q / p);
+  }
+  return low > 0 && low <= 1 ? [sx + dx * low, sy + dy * low] : [cx, cy];
+}
 
 function stroke(ctx, color, width, dash, trace) {
   ctx.beginPath();
@@ -185,13 +219,19 @@ function stroke(ctx, color, width, dash, trace) {
   ctx.stroke();
 }
 
-// An align line across the whole canvas, its two points marked.
-function drawAlignLine(ctx, [ax, ay], [bx, by]) {
+// An align line across the whole canvas, its two points marked; one the module refused grey, dashed and labelled.
+function drawAlignLine(ctx, [ax, ay], [bx, by], refused) {
   const dx = bx - ax, dy = by - ay, length = Math.hypot(dx, dy), far = (page.size[0] + page.size[1]) * 4;
-  stroke(ctx, '#c03090', 1.5, [10, 5], () => {
+  const color = refused ? '#909090' : '#c03090';
+  stroke(ctx, color, 1.5, refused ? [4, 4] : [10, 5], () => {
     if (length > 1e-9) { ctx.moveTo(ax - dx / length * far, ay - dy / length * far); ctx.lineTo(ax + dx / length * far, ay + dy / length * far); }
   });
-  stroke(ctx, '#c03090', 1.5, [], () => { for (const [x, y] of [[ax, ay], [bx, by]]) { ctx.moveTo(x + 3.5, y); ctx.arc(x, y, 3.5, 0, 2 * Math.PI); } });
+  stroke(ctx, color, 1.5, [], () => { for (const [x, y] of [[ax, ay], [bx, by]]) { ctx.moveTo(x + 3.5, y); ctx.arc(x, y, 3.5, 0, 2 * Math.PI); } });
+  if (refused) {
+    ctx.font = '11px sans-serif';
+    ctx.fillStyle = color;
+    ctx.fillText('refused', bx + 6, by - 6);
+  }
 }
 
 function arrow(ctx, [ax, ay], [bx, by]) {
