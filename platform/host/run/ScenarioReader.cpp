@@ -366,7 +366,12 @@ Scenario ParseScenario(const std::string& text, const std::string& name, const s
     return scenario;
 }
 
-std::string ReadScenarioText(const std::string& path)
+namespace {
+
+// A scenario file opened for reading in binary, refused in one line when it
+// is a folder or cannot be read; size is its length, negative for a file one
+// cannot seek in (a pipe).
+std::ifstream OpenScenarioFile(const std::string& path, std::streamoff& size)
 {
     namespace fs = std::filesystem;
     std::error_code error;
@@ -375,11 +380,20 @@ std::string ReadScenarioText(const std::string& path)
     std::ifstream file(fs::u8path(path), std::ios::binary);
     if (!file)
         throw std::runtime_error(path + ": cannot be read");
+    file.seekg(0, std::ios::end);
+    size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    return file;
+}
+
+}  // namespace
+
+std::string ReadScenarioText(const std::string& path)
+{
+    std::streamoff size = 0;
+    std::ifstream file = OpenScenarioFile(path, size);
     // Read whole into one string of the file's size, without a second copy.
     std::string text;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
     if (size > 0) {
         CheckFitsInText((uintmax_t)size, path, "reading the scenario");
         text.resize((size_t)size);
@@ -399,15 +413,8 @@ Scenario LoadScenarioFile(const std::string& path, std::string* textOut)
     namespace fs = std::filesystem;
     if (IsDrawingFile(path))
         return DrawingScenario(path, textOut);
-    std::error_code error;
-    if (fs::is_directory(fs::u8path(path), error))
-        throw std::runtime_error(path + ": is a folder, not a scenario file");
-    std::ifstream file(fs::u8path(path), std::ios::binary);
-    if (!file)
-        throw std::runtime_error(path + ": cannot be read");
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
+    std::streamoff size = 0;
+    std::ifstream file = OpenScenarioFile(path, size);
     try {
         Scenario scenario;
         scenario.name = fs::u8path(path).stem().u8string();
