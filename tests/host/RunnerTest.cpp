@@ -45,13 +45,15 @@ TEST(ScenarioRunner, ACleanRunHoldsAndLeavesNothing)
     host::Scenario scenario = Uppercase();
     std::ostringstream summary;
     host::TraceCapture trace;
-    host::RunOutcome record = host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
+    host::ScenarioRunner runner(scenario, ZARIK_TEST_MODULE, summary, trace);
+    runner.SpendPlan(scenario.plan, scenario.selection);
+    host::RunOutcome record = runner.Run();
     EXPECT_EQ(record.FailedCount(), 0) << summary.str();
     EXPECT_TRUE(record.leaks.empty());
     EXPECT_TRUE(record.problems.empty());
     EXPECT_EQ(gsroot::LiveHandleCount(), 0u);
     EXPECT_EQ(*record.planAfter[0].text, "ROOM");
-    host::KeepPlanBefore(record, scenario.plan);
+    EXPECT_TRUE(scenario.plan.empty()) << "the session took the plan, not a copy";
     ASSERT_EQ(record.planBefore.size(), 1u);
     EXPECT_EQ(*record.planBefore[0].text, "Room");
 }

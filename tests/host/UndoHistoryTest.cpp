@@ -35,11 +35,11 @@ TEST(UndoHistory, UndoGoesBackThroughEveryChangeOfAnElementAndRedoForth)
     UndoHistory history;
     const Box first{0.1, 0.2, 1.1, 1.2}, second{0.30000000000000004, 0.2, 1.3, 1.2};
     ASSERT_TRUE(history.OpenChange("Twice"));
-    history.Record(ElementChange::OfText("t1", std::string("a"), std::string("b")));
-    history.Record(ElementChange::OfText("t1", std::string("b"), std::nullopt));
-    history.Record(ElementChange::OfPlace("t1", Box{0, 0, 1, 1}, first));
-    history.Record(ElementChange::OfPlace("t1", first, second));
-    history.Record(ElementChange::OfText("t2", std::string("a"), std::string("c")));
+    history.Record(*plan.FindById("t1"), ElementChange::OfText("t1", std::string("a"), std::string("b")));
+    history.Record(*plan.FindById("t1"), ElementChange::OfText("t1", std::string("b"), std::nullopt));
+    history.Record(*plan.FindById("t1"), ElementChange::OfPlace("t1", Box{0, 0, 1, 1}, first));
+    history.Record(*plan.FindById("t1"), ElementChange::OfPlace("t1", first, second));
+    history.Record(*plan.FindById("t2"), ElementChange::OfText("t2", std::string("a"), std::string("c")));
     plan.FindById("t1")->text.reset();
     plan.FindById("t1")->box = second;
     plan.FindById("t2")->text = "c";
@@ -86,7 +86,7 @@ TEST(UndoHistory, KeepsItsBytesByLettingGoOfTheOldestChangesNeverTheLatest)
         ASSERT_TRUE(history.OpenChange(title));
         const std::optional<std::string> before = plan.FindById("t1")->text;
         plan.FindById("t1")->text = text;
-        history.Record(ElementChange::OfText("t1", before, text));
+        history.Record(*plan.FindById("t1"), ElementChange::OfText("t1", before, text));
         ASSERT_TRUE(history.CloseChange());
     };
     change("One", big);
@@ -119,6 +119,67 @@ TEST(UndoHistory, KeepsItsBytesByLettingGoOfTheOldestChangesNeverTheLatest)
     history.TakeClosed();
     history.TakeUndone();
     EXPECT_EQ(history.Bytes(), 0u);
+}
+
+// The plan at the start is made from the history, which keeps the start of
+// every change it lets go: the oldest past its bytes, one that could be
+// redone discarded by a new change, one made outside any named change.
+TEST(UndoHistory, KnowsEveryChangedElementAtTheStartWhateverItLetGo)
+{
+    Plan plan = TwoTexts();
+    for (const char* id : {"t3", "t4"}) {
+        Element element;
+        element.id = id;
+        element.typeID = API_TextID;
+        element.text = std::string("a");
+        plan.Add(element);
+    }
+    UndoHistory history(1500);
+    auto setText = [&](const char* id, const std::string& text) {
+        Element& element = *plan.FindById(id);
+        history.Record(element, ElementChange::OfText(id, element.text, text));
+        element.text = text;
+        ++element.writeBacks;
+    };
+    auto change = [&](const char* title, const char* id, const std::string& text) {
+        ASSERT_TRUE(history.OpenChange(title));
+        setText(id, text);
+        ASSERT_TRUE(history.CloseChange());
+    };
+    change("One", "t1", std::string(1000, 'x'));  // let go by Two
+    change("Two", "t1", std::string(1000, 'y'));
+    ASSERT_EQ(history.Dropped(), 1u);
+    change("Three", "t2", "b");
+    ASSERT_TRUE(history.Undo(plan, 1));  // t2 back to "a"; discarded by Four
+    change("Four", "t2", "c");
+    setText("t3", "d");  // outside a named change
+    {
+        Element& t4 = *plan.FindById("t4");
+        ASSERT_TRUE(history.OpenChange("Move"));
+        const Box before = t4.box;
+        t4.box = host::Moved(before, 5, 0);
+        history.Record(t4, ElementChange::OfPlace("t4", before, t4.box));
+        ASSERT_TRUE(history.CloseChange());
+    }
+
+    const std::vector<Element> before = history.ChangedAtStart(plan);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[0].id, "t1");
+    EXPECT_EQ(before[0].text, "a") << "the start of a change let go";
+    EXPECT_EQ(before[1].text, "a") << "the start of a change discarded";
+    EXPECT_EQ(before[2].text, "a") << "the start of a change outside a named change";
+    EXPECT_EQ(before[3].box.xMin, 0) << "the start of a move";
+    EXPECT_EQ(before[3].text, "a");
+    for (const Element& element : before) {
+        EXPECT_EQ(element.writeBacks, 0) << element.id;
+        EXPECT_EQ(element.index, plan.FindById(element.id)->index);
+    }
+
+    // Changed back to what it was: still changed, by the writes counted.
+    change("Back", "t2", "a");
+    const std::vector<Element> again = history.ChangedAtStart(plan);
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(again[1].text, "a");
 }
 
 }  // namespace

@@ -199,8 +199,10 @@ EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* rec
     UndoHistory& undo = host.undo();
     if (!undo.IsOpen())
         call.Problem("element " + NameText(element->id) + " changed outside a named change");
-    undo.Record(ElementChange::OfText(element->id, element->text, text));
-    element->text = text;
+    // The text it had goes into the history, the new one into the element:
+    // neither is copied again.
+    undo.Record(*element, ElementChange::OfText(element->id, std::move(element->text), text));
+    element->text = std::move(text);
     ++element->writeBacks;
     return call.Answer(NoError);
 }

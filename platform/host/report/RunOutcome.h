@@ -114,10 +114,6 @@ struct RunOutcome {
     int FailedCount() const;
 };
 
-// planBefore from the plan the run started from, moving out of it the
-// elements the run changed: what was needed to run is not copied again.
-void KeepPlanBefore(RunOutcome& record, std::vector<Element> startPlan);
-
 // The whole plan at the start: planAfter, each element the run changed as
 // planBefore holds it.
 std::vector<Element> WholePlanBefore(const RunOutcome& record);

@@ -214,6 +214,7 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         if (request.accept)
             runner.Observe();
         runner.SpendSteps(scenario.steps);
+        runner.SpendPlan(scenario.plan, scenario.selection);
         record = runner.Run();
     } catch (RunCutShort& stopped) {
         record = std::move(*stopped.record);
@@ -237,11 +238,9 @@ int RunScenarioFile(const ScenarioFileRequest& request, std::ostream& traceOut, 
         return ExitBadInput;
     }
     // The steps and their expectations are needed no more (a whole floor's
-    // are as large as its plan); then the elements the run changed, as they
-    // were: out of the scenario's plan, which is needed no more either.
+    // are as large as its plan).
     std::vector<Step>().swap(scenario.steps);
     scenario.expectAtEnd.reset();
-    KeepPlanBefore(record, std::move(scenario.plan));
     if (live != nullptr) {
         live->flush();
         if (live == &liveFile)

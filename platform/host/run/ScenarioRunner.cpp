@@ -26,6 +26,8 @@ struct ScenarioRunner::Impl {
     bool                             ownSteps;  // the scenario's own steps, no live user's
     std::shared_ptr<calls::CallTape> tape;    // with recordCalls, from Run() on
     std::shared_ptr<calls::CallLog>  callLog; // where the tape's calls go, if anywhere
+    std::vector<Element>*            spentPlan = nullptr;  // the plan to take, not copy (SpendPlan)
+    std::vector<std::string>*        spentSelection = nullptr;
 
     Impl(const Scenario& scenario, std::string modulePath, std::ostream& out, TraceCapture& trace,
          UrlLauncher launcher, StepFeed* feed, bool recordCalls)
@@ -250,8 +252,15 @@ struct ScenarioRunner::Impl {
         record.geometry = scenario.geometry;
         record.modulePath = modulePath;
 
-        Plan plan(scenario.plan);
-        plan.SetSelection(scenario.selection);
+        Plan plan(spentPlan != nullptr ? std::move(*spentPlan) : scenario.plan);
+        if (spentPlan != nullptr)
+            *spentPlan = std::vector<Element>();
+        // The selection at the start is kept for the report; the session
+        // works on its own.
+        record.selectionBefore = spentSelection != nullptr ? std::move(*spentSelection) : scenario.selection;
+        if (spentSelection != nullptr)
+            *spentSelection = std::vector<std::string>();
+        plan.SetSelection(record.selectionBefore);
         Faults faults;
         for (const HostFault& fault : scenario.faults) {
             if (fault.null)
@@ -269,7 +278,6 @@ struct ScenarioRunner::Impl {
             }
             run.session->RecordCalls(tape.get());
         }
-        record.selectionBefore = run.session->plan().Selection();
 
         // The session's inputs are the steps' to answer, as its modal dialogs.
         run.session->SetInputProvider([this](const InputRequest& request) { return run.AnswerInput(request); });
@@ -304,8 +312,10 @@ struct ScenarioRunner::Impl {
         // The session's hooks end here: what the run leaves is read from the
         // session alone (the leaks' tags were made text as the scope ended).
         scope.reset();
-        // The plan after is the session's own, which it needs no more; the
-        // plan before is the scenario's (KeepPlanBefore, RunOutcome.h).
+        // The plan before is made from the history's changes, as no copy of
+        // the plan at the start is kept; the plan after is the session's
+        // own, which it needs no more.
+        record.planBefore = run.session->undo().ChangedAtStart(run.session->plan());
         record.selectionAfter = run.session->plan().Selection();
         record.planAfter = run.session->plan().TakeElements();
         record.undo = run.session->undo().TakeClosed();
@@ -361,6 +371,12 @@ void ScenarioRunner::Observe()
 void ScenarioRunner::SpendSteps(std::vector<Step>& steps)
 {
     impl->run.OwnSteps().SpendFrom(steps);
+}
+
+void ScenarioRunner::SpendPlan(std::vector<Element>& plan, std::vector<std::string>& selection)
+{
+    impl->spentPlan = &plan;
+    impl->spentSelection = &selection;
 }
 
 }  // namespace host

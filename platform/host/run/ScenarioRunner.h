@@ -60,6 +60,10 @@ public:
     // checks are let go once made, so that a whole floor's are not all held
     // to the end. Before Run().
     void SpendSteps(std::vector<Step>& steps);
+    // plan and selection, the scenario's own (the caller's to change): the
+    // run takes them rather than copies of them, leaving them empty. Before
+    // Run().
+    void SpendPlan(std::vector<Element>& plan, std::vector<std::string>& selection);
 
 private:
     struct Impl;

@@ -1,5 +1,7 @@
 #include "session/UndoHistory.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -21,6 +23,11 @@ void Apply(Plan& plan, const ElementChange& change, bool back)
 }
 
 const std::optional<std::string> noText;
+
+bool SameBox(const Box& a, const Box& b)
+{
+    return a.xMin == b.xMin && a.yMin == b.yMin && a.xMax == b.xMax && a.yMax == b.yMax;
+}
 
 size_t TextBytes(const std::optional<std::string>& text)
 {
@@ -77,17 +84,42 @@ bool UndoHistory::OpenChange(const std::string& title)
     return true;
 }
 
+void UndoHistory::KeepStart(Int32 index, const ElementChange& change)
+{
+    const bool ofPlace = change.boxBefore() != nullptr;
+    starts.push_back({index, ofPlace, ofPlace ? std::nullopt : change.before(),
+                      ofPlace ? *change.boxBefore() : Box{}});
+}
+
+void UndoHistory::KeepStarts(const NamedChange& change)
+{
+    for (const ElementChange& element : change.changes)
+        if (element.startOf != 0)
+            KeepStart(element.startOf, element);
+}
+
+unsigned char& UndoHistory::Known(Int32 index)
+{
+    const size_t at = index > 0 ? (size_t)index : 0;
+    if (at >= startKnown.size())
+        startKnown.resize(std::max(at + 1, startKnown.size() * 2));
+    return startKnown[at];
+}
+
 bool UndoHistory::CloseChange()
 {
     if (!open)
         return false;
-    for (const NamedChange& change : undone)
+    for (const NamedChange& change : undone) {
+        KeepStarts(change);
         bytes -= change.bytes;
+    }
     undone.clear();
     bytes += open->bytes;
     closed.push_back(std::move(*open));
     open.reset();
     while (closed.size() > 1 && bytes > bytesKept) {
+        KeepStarts(closed.front());
         bytes -= closed.front().bytes;
         closed.pop_front();
         ++dropped;
@@ -95,10 +127,21 @@ bool UndoHistory::CloseChange()
     return true;
 }
 
-bool UndoHistory::Record(ElementChange change)
+bool UndoHistory::Record(const Element& element, ElementChange change)
 {
-    if (!open)
+    // The first change of a text or a place holds its start; one made
+    // outside a named change is held nowhere, so its start is kept here.
+    unsigned char& known = Known(element.index);
+    const unsigned char field = change.boxBefore() != nullptr ? 2 : 1;
+    const bool first = (known & field) == 0;
+    known |= field;
+    if (!open) {
+        if (first)
+            KeepStart(element.index, change);
         return false;
+    }
+    if (first)
+        change.startOf = element.index;
     open->bytes += sizeof(ElementChange) + change.elementId.size() + TextBytes(change.before()) + TextBytes(change.after());
     open->changes.push_back(std::move(change));
     return true;
@@ -130,6 +173,68 @@ bool UndoHistory::Redo(Plan& plan, size_t count)
         undone.pop_front();
     }
     return true;
+}
+
+std::vector<Element> UndoHistory::ChangedAtStart(const Plan& plan) const
+{
+    const std::vector<Element>& now = plan.Elements();
+    // Each element's start values, pointed at where they are held.
+    struct Was {
+        const std::optional<std::string>* text = nullptr;
+        const Box*                        box = nullptr;
+    };
+    std::vector<Was> was(now.size());
+    auto note = [&was](Int32 index, bool ofPlace, const std::optional<std::string>& text, const Box* box) {
+        if (index < 1 || (size_t)index > was.size())
+            return;
+        Was& at = was[(size_t)index - 1];
+        if (ofPlace)
+            at.box = box;
+        else
+            at.text = &text;
+    };
+    for (const Start& start : starts)
+        note(start.index, start.ofPlace, start.text, &start.box);
+    auto noteAll = [&note](const NamedChange& change) {
+        for (const ElementChange& element : change.changes)
+            if (element.startOf != 0)
+                note(element.startOf, element.boxBefore() != nullptr, element.before(), element.boxBefore());
+    };
+    for (const NamedChange& change : closed)
+        noteAll(change);
+    for (const NamedChange& change : undone)
+        noteAll(change);
+    if (open)
+        noteAll(*open);
+
+    auto textChanged = [&now, &was](size_t i) { return was[i].text != nullptr && *was[i].text != now[i].text; };
+    auto boxChanged = [&now, &was](size_t i) { return was[i].box != nullptr && !SameBox(*was[i].box, now[i].box); };
+    auto changedAt = [&](size_t i) {
+        return textChanged(i) || boxChanged(i) || now[i].writeBacks != 0 || now[i].refusedWrites != 0;
+    };
+    // Counted first: at a whole floor the array is as large as the plan,
+    // and one grown by doubling would hold up to twice that while it grows.
+    size_t count = 0;
+    for (size_t i = 0; i < now.size(); ++i)
+        count += changedAt(i) ? 1 : 0;
+    std::vector<Element> changed;
+    changed.reserve(count);
+    for (size_t i = 0; i < now.size(); ++i) {
+        if (!changedAt(i))
+            continue;
+        const Element& element = now[i];
+        const Was& at = was[i];
+        Element before = element;
+        if (at.text != nullptr)
+            before.text = *at.text;
+        if (at.box != nullptr)
+            before.box = *at.box;
+        // The counters count this session's writes.
+        before.writeBacks = 0;
+        before.refusedWrites = 0;
+        changed.push_back(std::move(before));
+    }
+    return changed;
 }
 
 }  // namespace host

@@ -31,8 +31,12 @@ public:
     // Null for a change of text.
     const Box* boxBefore() const;
     const Box* boxAfter() const;
+    // Whether before is what the element held at the start of the session:
+    // the first change of its text (or of its place) the history recorded.
+    bool HoldsStart() const { return startOf != 0; }
 
 private:
+    friend class UndoHistory;
     struct Texts {
         std::optional<std::string> before, after;
     };
@@ -40,6 +44,7 @@ private:
         Box before, after;
     };
     std::variant<Texts, Places> what;
+    Int32                       startOf = 0;  // the element's plan index when before is its start
 };
 
 // The changes of one named change; a deque, so that a change of a whole
@@ -73,8 +78,17 @@ public:
     // Closing one discards the changes that could be redone.
     bool OpenChange(const std::string& title);
     bool CloseChange();
-    // Records an element change in the open named change; false when none is open.
-    bool Record(ElementChange change);
+    // Records a change of element (its id is the change's) in the open named
+    // change; false when none is open: the element is changed all the same,
+    // and the history keeps what it was at the start.
+    bool Record(const Element& element, ElementChange change);
+
+    // The elements of plan that the session changed (their text, box,
+    // writeBacks or refusedWrites), each as it was at the start, in plan
+    // order. Made from the changes the history holds and the start values it
+    // kept of those it let go, so that a whole floor's session holds no
+    // second copy of its plan.
+    std::vector<Element> ChangedAtStart(const Plan& plan) const;
 
     // The closed changes applied to the plan, oldest first.
     const NamedChanges& Closed() const { return closed; }
@@ -119,6 +133,23 @@ public:
     }
 
 private:
+    // What an element held at the start, for a change the history lets go
+    // (the oldest, past its bytes; one that could be redone, discarded) or
+    // never held (made outside a named change).
+    struct Start {
+        Int32                      index;
+        bool                       ofPlace;
+        std::optional<std::string> text;
+        Box                        box;
+    };
+    void KeepStart(Int32 index, const ElementChange& change);
+    void KeepStarts(const NamedChange& change);
+    unsigned char& Known(Int32 index);
+
+    // Per element index, from 1: whether the start of its text (1) and of
+    // its place (2) is known, in a change held or in starts.
+    std::vector<unsigned char> startKnown;
+    std::vector<Start>         starts;
     std::optional<NamedChange> open;
     NamedChanges               closed;
     NamedChanges               undone;

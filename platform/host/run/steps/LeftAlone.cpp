@@ -6,7 +6,7 @@
 #include "util/Text.h"
 
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace host {
 
@@ -65,17 +65,25 @@ void ShowLeftAlone(StepContext& run, const WorkMark& before)
     // that changed nothing, only the elements the host refused a call about
     // are named: an align that moved nothing (cancelled, refused) has its
     // own lines already.
+    // Marked by plan index, a byte an element: a whole floor's command
+    // changes every element, and a set of their ids would be larger than
+    // the plan's own ids.
     const NamedChanges& closed = session.undo().Closed();
-    std::unordered_set<std::string> changed;
-    bool moves = false, anyChange = false;
+    std::vector<unsigned char> changed;
+    bool moves = false, anyChange = false, anyChanged = false;
     for (size_t i = before.changes; i < closed.size(); ++i) {
         anyChange = true;
         for (const ElementChange& change : closed[i].changes) {
-            changed.insert(change.elementId);
+            if (const Element* element = plan.FindById(change.elementId)) {
+                if (changed.empty())
+                    changed.resize(plan.Elements().size() + 1);
+                changed[(size_t)element->index] = 1;
+                anyChanged = true;
+            }
             moves = moves || (change.boxBefore() && change.boxAfter());
         }
     }
-    const bool onlyRefused = anyChange && changed.empty();
+    const bool onlyRefused = anyChange && !anyChanged;
 
     // The first call about each element that the host answered with an
     // error: the reason for an element the host had no other for.
@@ -89,9 +97,9 @@ void ShowLeftAlone(StepContext& run, const WorkMark& before)
     std::string list;
     size_t left = 0;
     for (const std::string& id : selected) {
-        if (changed.count(id) != 0)
-            continue;
         const Element* element = plan.FindById(id);
+        if (element != nullptr && (size_t)element->index < changed.size() && changed[(size_t)element->index] != 0)
+            continue;
         const auto call = element == nullptr ? refused.end() : refused.find(element->index);
         if (element == nullptr || (onlyRefused && call == refused.end()) || ++left > shown)
             continue;
