@@ -58,6 +58,31 @@ TEST(ScenarioRunner, ACleanRunHoldsAndLeavesNothing)
     EXPECT_EQ(*record.planBefore[0].text, "Room");
 }
 
+// A whole floor's command: the summary names its first element changes and
+// counts the rest, which result.json holds.
+TEST(ScenarioRunner, TheSummaryNamesTheFirstChangesOfALargeCommandAndCountsTheRest)
+{
+    std::string plan, selection;
+    const size_t count = host::NamedChangeLinesShown + 5;
+    for (size_t i = 1; i <= count; ++i) {
+        plan += std::string(i > 1 ? ", " : "") + R"({"id": "t)" + std::to_string(i) + R"(", "type": "text", "text": "a"})";
+        selection += std::string(i > 1 ? ", " : "") + "\"t" + std::to_string(i) + "\"";
+    }
+    host::Scenario scenario = host::ParseScenario(R"({"plan": [)" + plan + R"(], "selection": [)" + selection +
+                                                      R"(], "steps": [{"menu": "To Uppercase"}]})",
+                                                  "many");
+    std::ostringstream summary;
+    host::TraceCapture trace;
+    host::RunOutcome record = host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
+    ASSERT_EQ(record.undo.size(), 1u);
+    EXPECT_EQ(record.undo[0].changes.size(), count);
+    const std::string text = summary.str();
+    EXPECT_NE(text.find("    t20: \"a\" -> \"A\"\n    and 5 more (result.json holds every change)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("    t21:"), std::string::npos) << text;
+}
+
 // A user whose steps come one at a time, as the page's do: a step that does
 // not fit the moment is dropped and the user told, and the run goes on.
 class DroppingFeed : public host::StepFeed {

@@ -220,10 +220,15 @@ void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& 
                 << "\n";
         }
     };
+    // A whole floor's command changes every element: the summary names the
+    // first ones, as a reader reads it, and result.json's undo holds each.
+    const size_t count = std::min(change.changes.size(), NamedChangeLinesShown);
     if (back)
-        std::for_each(change.changes.rbegin(), change.changes.rend(), show);
+        std::for_each(change.changes.rbegin(), change.changes.rbegin() + (std::ptrdiff_t)count, show);
     else
-        std::for_each(change.changes.begin(), change.changes.end(), show);
+        std::for_each(change.changes.begin(), change.changes.begin() + (std::ptrdiff_t)count, show);
+    if (change.changes.size() > count)
+        out << "    and " << change.changes.size() - count << " more (result.json holds every change)\n";
 }
 
 void StepRunner::RethrowStop() const

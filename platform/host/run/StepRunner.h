@@ -29,6 +29,10 @@
 
 namespace host {
 
+// The element changes of one named change the summary shows; the rest are
+// counted.
+constexpr size_t NamedChangeLinesShown = 20;
+
 class StepRunner;
 
 // Where the user's steps come from: a scenario file's steps, all there from
