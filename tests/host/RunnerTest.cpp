@@ -83,6 +83,33 @@ TEST(ScenarioRunner, TheSummaryNamesTheFirstChangesOfALargeCommandAndCountsTheRe
     EXPECT_EQ(text.find("    t21:"), std::string::npos) << text;
 }
 
+// A command whose named change makes the history let go of the one before
+// (past the bytes it keeps) is still shown: what it changed and what it
+// left alone are counted from the changes applied, not from their places.
+TEST(ScenarioRunner, ACommandIsShownWhenTheHistoryLetsGoOfTheOneBefore)
+{
+    const std::string text((host::UndoBytesKept / 2) + 1024, 'a');
+    host::Scenario scenario = host::ParseScenario(
+        R"({"plan": [{"id": "t1", "type": "text", "text": ")" + text +
+            R"("}, {"id": "t2", "type": "text", "text": "B"}], "selection": ["t1", "t2"],
+            "steps": [{"menu": "To Uppercase"}, {"menu": "To Lowercase"}]})",
+        "large");
+    std::ostringstream summary;
+    host::TraceCapture trace;
+    host::RunOutcome record = host::ScenarioRunner(scenario, ZARIK_TEST_MODULE, summary, trace).Run();
+    ASSERT_EQ(record.undo.size(), 1u) << "To Uppercase let go";
+    EXPECT_EQ(record.undo[0].title, "To Lowercase");
+    const std::string shown = summary.str();
+    const size_t lower = shown.find("step 2: pick \"To Lowercase\"");
+    ASSERT_NE(lower, std::string::npos);
+    EXPECT_NE(shown.find("  named change \"To Lowercase\"", lower), std::string::npos);
+    EXPECT_NE(shown.find("    t2: \"B\" -> \"b\"", lower), std::string::npos);
+    EXPECT_EQ(shown.find("left alone", lower), std::string::npos);
+    ASSERT_EQ(record.planBefore.size(), 2u);
+    EXPECT_EQ(record.planBefore[0].text, text) << "the start of the change let go";
+    EXPECT_EQ(record.planBefore[1].text, "B");
+}
+
 // A user whose steps come one at a time, as the page's do: a step that does
 // not fit the moment is dropped and the user told, and the run goes on.
 class DroppingFeed : public host::StepFeed {

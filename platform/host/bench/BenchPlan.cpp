@@ -75,8 +75,11 @@ std::string ScenarioText(int size)
     steps.push_back({{"click", {{"dialog", "Align"}, {"direction", "vertical"}}}});
     steps.push_back({{"point", {lineX, -10}}});
     steps.push_back({{"lineEnd", {lineX, 100000}}});
-    steps.push_back({{"expect",
-                      {{"boxes", boxes}, {"undo", {"To Uppercase", "Align Vertical"}}, {"calls", {{"156", size}}}}}});
+    // The history keeps its bytes: at a whole floor of a million it lets
+    // "To Uppercase" go once the align's change is closed, so the second
+    // named change is checked by its calls (one opened and closed since the first
+    // expect).
+    steps.push_back({{"expect", {{"boxes", boxes}, {"calls", {{"55", 1}, {"56", 1}, {"156", size}}}}}});
     json scenario = {{"description", "A whole floor of " + count + " texts and labels: to uppercase, then aligned "
                                      "vertically onto one line, every element checked after each."},
                      {"plan", plan},

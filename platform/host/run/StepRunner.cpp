@@ -202,7 +202,7 @@ std::string TextsSideBySide(const std::optional<std::string>& from, const std::o
 void StepRunner::ShowNamedChanges(size_t changesBefore)
 {
     const NamedChanges& closed = session->undo().Closed();
-    for (size_t i = changesBefore; i < closed.size(); ++i)
+    for (size_t i = session->undo().ClosedSince(changesBefore); i < closed.size(); ++i)
         ShowNamedChange("named change", closed[i], false);
 }
 

@@ -7,6 +7,7 @@
 
 #include "session/Plan.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -102,6 +103,12 @@ public:
     // lowers and a change closed or redone raises, whatever was let go.
     size_t Dropped() const { return dropped; }
     size_t Applied() const { return dropped + closed.size(); }
+    // Where in Closed() the changes applied since Applied() was applied
+    // begin: the oldest let go since then shift the rest forward.
+    size_t ClosedSince(size_t applied) const
+    {
+        return applied > dropped ? std::min(applied - dropped, closed.size()) : 0;
+    }
     // What the closed and undone changes hold, about.
     size_t Bytes() const { return bytes; }
 

@@ -42,7 +42,7 @@ const CallRecord* LastSelectionCall(const HostSession& session, const WorkMark& 
 WorkMark MarkWork(StepContext& run)
 {
     HostSession& session = run.Session();
-    return {session.undo().Closed().size(), session.Calls().size(), session.CallsPerEntry()[API_SelectionGetEntry]};
+    return {session.undo().Applied(), session.Calls().size(), session.CallsPerEntry()[API_SelectionGetEntry]};
 }
 
 void ShowLeftAlone(StepContext& run, const WorkMark& before)
@@ -71,7 +71,7 @@ void ShowLeftAlone(StepContext& run, const WorkMark& before)
     const NamedChanges& closed = session.undo().Closed();
     std::vector<unsigned char> changed;
     bool moves = false, anyChange = false, anyChanged = false;
-    for (size_t i = before.changes; i < closed.size(); ++i) {
+    for (size_t i = session.undo().ClosedSince(before.changes); i < closed.size(); ++i) {
         anyChange = true;
         for (const ElementChange& change : closed[i].changes) {
             if (const Element* element = plan.FindById(change.elementId)) {

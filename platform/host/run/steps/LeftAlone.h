@@ -14,7 +14,7 @@ namespace host {
 
 // Where the session's logs stood before a call into the module.
 struct WorkMark {
-    size_t changes = 0;  // named changes closed
+    size_t changes = 0;  // named changes applied (UndoHistory::Applied: those let go counted)
     size_t calls = 0;    // host calls kept (HostSession::Calls)
     int    selections = 0;  // calls of the selection entry made
 };

@@ -85,7 +85,8 @@ public:
     virtual void ShowReturn(const Step& step, size_t takenBefore) = 0;
     // A line for each of the module's ShellExecuteA calls not shown yet.
     virtual void ShowOpens() = 0;
-    // The named changes closed since there were changesBefore, each with
+    // The named changes closed since changesBefore were applied (a
+    // WorkMark's changes), each with
     // what it changed: texts before -> after, moves.
     virtual void ShowNamedChanges(size_t changesBefore) = 0;
     // One named change under heading ("named change", "undone"), each
