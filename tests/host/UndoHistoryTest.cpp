@@ -162,7 +162,9 @@ TEST(UndoHistory, KnowsEveryChangedElementAtTheStartWhateverItLetGo)
         ASSERT_TRUE(history.CloseChange());
     }
 
-    const std::vector<Element> before = history.ChangedAtStart(plan);
+    change("Back", "t3", "a");  // as it was: changed all the same, by the writes counted
+
+    const std::vector<Element> before = history.TakeChangedAtStart(plan);
     ASSERT_EQ(before.size(), 4u);
     EXPECT_EQ(before[0].id, "t1");
     EXPECT_EQ(before[0].text, "a") << "the start of a change let go";
@@ -174,12 +176,6 @@ TEST(UndoHistory, KnowsEveryChangedElementAtTheStartWhateverItLetGo)
         EXPECT_EQ(element.writeBacks, 0) << element.id;
         EXPECT_EQ(element.index, plan.FindById(element.id)->index);
     }
-
-    // Changed back to what it was: still changed, by the writes counted.
-    change("Back", "t2", "a");
-    const std::vector<Element> again = history.ChangedAtStart(plan);
-    ASSERT_EQ(again.size(), 4u);
-    EXPECT_EQ(again[1].text, "a");
 }
 
 }  // namespace

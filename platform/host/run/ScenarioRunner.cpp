@@ -315,7 +315,7 @@ struct ScenarioRunner::Impl {
         // The plan before is made from the history's changes, as no copy of
         // the plan at the start is kept; the plan after is the session's
         // own, which it needs no more.
-        record.planBefore = run.session->undo().ChangedAtStart(run.session->plan());
+        record.planBefore = run.session->undo().TakeChangedAtStart(run.session->plan());
         record.selectionAfter = run.session->plan().Selection();
         record.planAfter = run.session->plan().TakeElements();
         record.undo = run.session->undo().TakeClosed();

@@ -84,16 +84,25 @@ bool UndoHistory::OpenChange(const std::string& title)
     return true;
 }
 
-void UndoHistory::KeepStart(Int32 index, const ElementChange& change)
+void UndoHistory::KeepStart(Int32 index, ElementChange& change)
 {
-    const bool ofPlace = change.boxBefore() != nullptr;
-    starts.push_back({index, ofPlace, ofPlace ? std::nullopt : change.before(),
-                      ofPlace ? *change.boxBefore() : Box{}});
+    if (ElementChange::Places* places = std::get_if<ElementChange::Places>(&change.what))
+        starts.push_back({index, places->before});
+    else
+        starts.push_back({index, std::move(std::get<ElementChange::Texts>(change.what).before)});
 }
 
-void UndoHistory::KeepStarts(const NamedChange& change)
+void UndoHistory::KeepStarts(NamedChange& change)
 {
+    // Counted first: a whole floor's change holds a start for every
+    // element, and the starts grown by doubling would hold up to twice that.
+    size_t count = 0;
     for (const ElementChange& element : change.changes)
+        count += element.startOf != 0 ? 1 : 0;
+    if (count == 0)
+        return;
+    starts.reserve(starts.size() + count);
+    for (ElementChange& element : change.changes)
         if (element.startOf != 0)
             KeepStart(element.startOf, element);
 }
@@ -110,7 +119,7 @@ bool UndoHistory::CloseChange()
 {
     if (!open)
         return false;
-    for (const NamedChange& change : undone) {
+    for (NamedChange& change : undone) {
         KeepStarts(change);
         bytes -= change.bytes;
     }
@@ -175,12 +184,14 @@ bool UndoHistory::Redo(Plan& plan, size_t count)
     return true;
 }
 
-std::vector<Element> UndoHistory::ChangedAtStart(const Plan& plan) const
+std::vector<Element> UndoHistory::TakeChangedAtStart(const Plan& plan)
 {
     const std::vector<Element>& now = plan.Elements();
-    // Each element's start values, pointed at where they are held.
+    // Each element's start values, pointed at where they are held; a text
+    // of the starts kept is moved out, the history's changes are left whole.
     struct Was {
         const std::optional<std::string>* text = nullptr;
+        std::optional<std::string>*       kept = nullptr;  // text, when it is one of the starts kept
         const Box*                        box = nullptr;
     };
     std::vector<Was> was(now.size());
@@ -193,8 +204,12 @@ std::vector<Element> UndoHistory::ChangedAtStart(const Plan& plan) const
         else
             at.text = &text;
     };
-    for (const Start& start : starts)
-        note(start.index, start.ofPlace, start.text, &start.box);
+    for (Start& start : starts) {
+        const Box* box = std::get_if<Box>(&start.value);
+        note(start.index, box != nullptr, box == nullptr ? std::get<0>(start.value) : noText, box);
+        if (box == nullptr && start.index >= 1 && (size_t)start.index <= was.size())
+            was[(size_t)start.index - 1].kept = &std::get<0>(start.value);
+    }
     auto noteAll = [&note](const NamedChange& change) {
         for (const ElementChange& element : change.changes)
             if (element.startOf != 0)
@@ -225,7 +240,9 @@ std::vector<Element> UndoHistory::ChangedAtStart(const Plan& plan) const
         const Element& element = now[i];
         const Was& at = was[i];
         Element before = element;
-        if (at.text != nullptr)
+        if (at.kept != nullptr && at.text == at.kept)
+            before.text = std::move(*at.kept);
+        else if (at.text != nullptr)
             before.text = *at.text;
         if (at.box != nullptr)
             before.box = *at.box;
@@ -234,6 +251,8 @@ std::vector<Element> UndoHistory::ChangedAtStart(const Plan& plan) const
         before.refusedWrites = 0;
         changed.push_back(std::move(before));
     }
+    starts.clear();
+    starts.shrink_to_fit();
     return changed;
 }
 

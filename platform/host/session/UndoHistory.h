@@ -88,8 +88,9 @@ public:
     // writeBacks or refusedWrites), each as it was at the start, in plan
     // order. Made from the changes the history holds and the start values it
     // kept of those it let go, so that a whole floor's session holds no
-    // second copy of its plan.
-    std::vector<Element> ChangedAtStart(const Plan& plan) const;
+    // second copy of its plan; those start values are handed over (the
+    // history's own changes are left whole): once, at the session's end.
+    std::vector<Element> TakeChangedAtStart(const Plan& plan);
 
     // The closed changes applied to the plan, oldest first.
     const NamedChanges& Closed() const { return closed; }
@@ -144,13 +145,12 @@ private:
     // (the oldest, past its bytes; one that could be redone, discarded) or
     // never held (made outside a named change).
     struct Start {
-        Int32                      index;
-        bool                       ofPlace;
-        std::optional<std::string> text;
-        Box                        box;
+        Int32                                          index;
+        std::variant<std::optional<std::string>, Box> value;  // a text's start, or a place's
     };
-    void KeepStart(Int32 index, const ElementChange& change);
-    void KeepStarts(const NamedChange& change);
+    void KeepStart(Int32 index, ElementChange& change);
+    // change is let go: the starts it holds are moved out of it.
+    void KeepStarts(NamedChange& change);
     unsigned char& Known(Int32 index);
 
     // Per element index, from 1: whether the start of its text (1) and of
