@@ -37,10 +37,10 @@ def main():
     elements = json.load(open(os.path.join(loaded, "result.json"), encoding="utf-8",
                               errors="surrogateescape"))["planAfter"]["elements"]
     steps = []
-    texts = [e["id"] for e in elements if e["editable"] and e["type"] in ("text", "label")]
+    texts = [e["id"] for e in elements if e.get("editable", True) and e["type"] in ("text", "label")]
     if texts:
         steps += [{"select": texts}, {"menu": "To Uppercase"}]
-    movable = [e for e in elements if e["editable"] and e["type"] != "type 0"]
+    movable = [e for e in elements if e.get("editable", True) and e["type"] != "type 0"]
     if movable:
         x = min(e["box"][0] for e in movable) - 100
         steps += [{"select": [e["id"] for e in movable]}, {"menu": "Align..."},

@@ -86,6 +86,17 @@ TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
     label.unterminated = true;
     record.planBefore.push_back(label);
     record.planAfter.push_back(label);
+    // Values off their defaults are written; at their defaults, left out.
+    host::Element arrow = Element("a1", API_LabelID, {0, 0, 1, 1});
+    arrow.text = "N";
+    arrow.labelKind = FourCC("ARRW");
+    arrow.testField = 7;
+    arrow.editable = false;
+    arrow.refusedWrites = 2;
+    record.planAfter.push_back(arrow);
+    host::Element written2 = Element("t2", API_TextID, {0, 0, 1, 1});
+    written2.writeBacks = 3;
+    record.planAfter.push_back(written2);
     record.calls = {{143, false, 0, 1, 2}, {152, true, (GSErr)0x81060001, 0, 3}, {70, false, 0, 3, 4}};
     record.callCounts = {{143, 1}, {152, 1}, {70, 1}};
     record.expectations = {{"/steps/1/expect/texts", 1, false, "t1 has \"a\""}, {"/expectAtEnd/leaks", 0, true, ""}};
@@ -99,11 +110,13 @@ TEST(Report, ResultFileIsLaidOutAsTheJsonLibraryLaysItOut)
     const std::string lines[] = {
         "\n    {\"element\": \"t1\", \"entry\": 143, \"result\": \"NoError\", \"step\": 2},\n",
         "\n    {\"entry\": 152, \"faulted\": true, \"result\": \"APIERR_GENERAL\", \"step\": 3},\n",
-        "\n      {\"box\": [11.0, 20.0, 15.0, 26.0], \"editable\": true, \"id\": \"t1\", \"index\": 0, "
-        "\"refusedWrites\": 0, \"text\": \"CAF\xEF\xBF\xBD \\u0001\", \"type\": \"text\", \"writeBacks\": 0},\n",
-        "\n      {\"box\": [0.1, -2.5, 1e+21, 3.0], \"editable\": true, \"id\": \"l1\", \"index\": 0, \"labelKind\": "
-        "\"TEXT\", \"refusedWrites\": 0, \"testField\": 0, \"text\": \"Exit\", \"type\": \"label\", \"unterminated\": "
-        "true, \"writeBacks\": 0}\n",
+        "\n      {\"box\": [11.0, 20.0, 15.0, 26.0], \"id\": \"t1\", \"text\": \"CAF\xEF\xBF\xBD \\u0001\", \"type\": "
+        "\"text\"},\n",
+        "\n      {\"box\": [0.1, -2.5, 1e+21, 3.0], \"id\": \"l1\", \"text\": \"Exit\", \"type\": \"label\", "
+        "\"unterminated\": true},\n",
+        "\n      {\"box\": [0.0, 0.0, 1.0, 1.0], \"editable\": false, \"id\": \"a1\", \"labelKind\": \"ARRW\", "
+        "\"refusedWrites\": 2, \"testField\": 7, \"text\": \"N\", \"type\": \"label\"},\n",
+        "\n      {\"box\": [0.0, 0.0, 1.0, 1.0], \"id\": \"t2\", \"text\": null, \"type\": \"text\", \"writeBacks\": 3}\n",
         "\n        {\"after\": \"A\", \"before\": \"a\", \"id\": \"t1\"}\n",
         "\n        {\"boxAfter\": [11.0, 20.0, 15.0, 26.0], \"boxBefore\": [10.0, 20.0, 14.0, 26.0], \"id\": \"t1\"}\n",
     };

@@ -38,7 +38,7 @@ void WritePlan(JsonWriter& out, const std::vector<Element>& elements, const std:
     out.Key("elements");
     out.BeginArray();
     for (const Element& element : elements)
-        WriteElement(out, element, page, JsonWriter::Layout::Line);
+        WriteElement(out, element, page, JsonWriter::Layout::Line, ElementFields::NotDefault);
     out.EndArray();
     out.Key("selection");
     out.BeginArray();

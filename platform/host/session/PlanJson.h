@@ -42,32 +42,48 @@ void WriteText(Writer& out, const std::optional<std::string>& text, CodePage pag
         out.String(ShownText(*text, page));
 }
 
+// Which of an element's values are written: every one (the page's state),
+// or those a scenario's plan would have to give, the rest being at their
+// defaults (the result file, whose plans are as large as the plan): no
+// `index` (the list is in plan order), `editable` only when false, a
+// label's `labelKind` only when not "TEXT" and `testField` only when not 0,
+// `writeBacks` and `refusedWrites` only when not 0.
+enum class ElementFields { All, NotDefault };
+
 // page: the code page the plan's texts are held in; layout, how the writer
 // lays the element out (the result file: one a line).
 template <typename Writer, typename Layout = int>
-void WriteElement(Writer& out, const Element& element, CodePage page, Layout layout = {})
+void WriteElement(Writer& out, const Element& element, CodePage page, Layout layout = {},
+                  ElementFields fields = ElementFields::All)
 {
     const bool hasText = TypeHasText(element.typeID);
     const bool isLabel = element.typeID == API_LabelID;
+    const bool all = fields == ElementFields::All;
     if constexpr (std::is_same<Layout, int>::value)
         out.BeginObject();
     else
         out.BeginObject(layout);
     out.Key("box");
     WriteBox(out, element.box);
-    out.Key("editable");
-    out.Bool(element.editable);
+    if (all || !element.editable) {
+        out.Key("editable");
+        out.Bool(element.editable);
+    }
     out.Key("id");
     out.String(element.id);
-    out.Key("index");
-    out.Int(element.index);
-    if (isLabel) {
+    if (all) {
+        out.Key("index");
+        out.Int(element.index);
+    }
+    if (isLabel && (all || element.labelKind != API_LabelKind_Text)) {
         out.Key("labelKind");
         out.String(FourCCText(element.labelKind));
     }
-    out.Key("refusedWrites");
-    out.Int(element.refusedWrites);
-    if (isLabel) {
+    if (all || element.refusedWrites != 0) {
+        out.Key("refusedWrites");
+        out.Int(element.refusedWrites);
+    }
+    if (isLabel && (all || element.testField != 0)) {
         out.Key("testField");
         out.Int(element.testField);
     }
@@ -81,11 +97,12 @@ void WriteElement(Writer& out, const Element& element, CodePage page, Layout lay
         out.Key("unterminated");
         out.Bool(true);
     }
-    out.Key("writeBacks");
-    out.Int(element.writeBacks);
+    if (all || element.writeBacks != 0) {
+        out.Key("writeBacks");
+        out.Int(element.writeBacks);
+    }
     out.EndObject();
 }
-
 
 // The element as WriteElement writes it, as a value.
 Json ElementJson(const Element& element, CodePage page);
