@@ -178,8 +178,10 @@ void CheckBoxes(const std::vector<BoxExpectation>& expected, CheckRun& check)
         const Box& actual = element->box;
         const bool held = Same(actual.xMin, box.box.xMin, box.exact) && Same(actual.yMin, box.box.yMin, box.exact) &&
                           Same(actual.xMax, box.box.xMax, box.exact) && Same(actual.yMax, box.box.yMax, box.exact);
-        check.Expect(held, NameText(box.id) + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
-                               (box.exact ? " exactly" : ""));
+        // The message is made only for a failure: a whole floor's boxes hold.
+        if (!held)
+            check.Fail(NameText(box.id) + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
+                       (box.exact ? " exactly" : ""));
     }
 }
 
