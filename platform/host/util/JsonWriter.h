@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -86,8 +87,35 @@ public:
         }
         BeforeValue();
         char digits[64];
-        const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+        const char* end = ShortNumber(digits, value);
+        if (end == nullptr)
+            end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
         out.append(digits, (size_t)(end - digits));
+    }
+
+    // A number of a plan's kind (a whole number or one of sixteenths, below
+    // 2^30) written as the library writes it, without its general search
+    // for the shortest digits: such a number's exact decimal digits are the
+    // shortest that read back as it (any shorter one is farther from it
+    // than half the spacing of doubles there). Null for any other number.
+    static char* ShortNumber(char* first, double value)
+    {
+        const double magnitude = std::fabs(value);
+        const double sixteenths = magnitude * 16;  // exact: a power of two
+        if (!(magnitude > 0 && magnitude < 1073741824.0) || sixteenths != std::floor(sixteenths))
+            return nullptr;
+        // magnitude = sixteenths * 625 / 10^4, below 2^34 * 625: 64 bits hold it.
+        unsigned long long number = (unsigned long long)sixteenths * 625;
+        int exponent = -4;
+        while (number % 10 == 0) {
+            number /= 10;
+            ++exponent;
+        }
+        if (std::signbit(value))
+            *first++ = '-';
+        const std::to_chars_result written = std::to_chars(first, first + 24, number);
+        return nlohmann::detail::dtoa_impl::format_buffer(first, (int)(written.ptr - first), exponent, -4,
+                                                          std::numeric_limits<double>::digits10);
     }
     void String(const std::string& text)
     {
