@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -104,19 +105,46 @@ public:
         const double sixteenths = magnitude * 16;  // exact: a power of two
         if (!(magnitude > 0 && magnitude < 1073741824.0) || sixteenths != std::floor(sixteenths))
             return nullptr;
-        // magnitude = sixteenths * 625 / 10^4, below 2^34 * 625: 64 bits hold it.
-        unsigned long long number = (unsigned long long)sixteenths * 625;
-        int exponent = -4;
-        while (number % 10 == 0) {
-            number /= 10;
-            ++exponent;
-        }
+        // In 32 bits (64-bit division is a call on the 32-bit host): the whole
+        // part, then the sixteenths as ten-thousandths, trailing zeros dropped.
+        const uint32_t whole = (uint32_t)magnitude;
+        uint32_t fraction = ((uint32_t)sixteenths - whole * 16) * 625;
         if (std::signbit(value))
             *first++ = '-';
-        const std::to_chars_result written = std::to_chars(first, first + 24, number);
-        return nlohmann::detail::dtoa_impl::format_buffer(first, (int)(written.ptr - first), exponent, -4,
+        char* at = first;
+        int exponent = 0;
+        if (fraction == 0) {
+            uint32_t digits = whole;
+            while (digits % 10 == 0) {
+                digits /= 10;
+                ++exponent;
+            }
+            at = std::to_chars(at, at + 12, digits).ptr;
+        } else {
+            int places = 4;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --places;
+            }
+            exponent = -places;
+            if (whole != 0) {
+                at = std::to_chars(at, at + 12, whole).ptr;
+                char padded[4];
+                uint32_t rest = fraction;
+                for (int place = places - 1; place >= 0; --place) {
+                    padded[place] = (char)('0' + rest % 10);
+                    rest /= 10;
+                }
+                std::memcpy(at, padded, (size_t)places);
+                at += places;
+            } else {
+                at = std::to_chars(at, at + 12, fraction).ptr;
+            }
+        }
+        return nlohmann::detail::dtoa_impl::format_buffer(first, (int)(at - first), exponent, -4,
                                                           std::numeric_limits<double>::digits10);
     }
+
     void String(const std::string& text)
     {
         BeforeValue();
