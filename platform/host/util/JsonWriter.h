@@ -249,8 +249,64 @@ private:
 
     static constexpr size_t chunk = 1 << 16;
 
+    // What is not handed to the stream yet: bytes put straight into place,
+    // each write a bounds check and a copy (a std::string's appends are
+    // calls into the library, several for every key and number).
+    class Buffer {
+    public:
+        Buffer() { Grow(0); }
+        Buffer& operator+=(char c)
+        {
+            Room(1);
+            *end++ = c;
+            return *this;
+        }
+        Buffer& operator+=(const char* text) { return append(text, std::strlen(text)); }
+        Buffer& operator+=(const std::string& text) { return append(text.data(), text.size()); }
+        Buffer& append(const char* bytes, size_t count)
+        {
+            Room(count);
+            std::memcpy(end, bytes, count);
+            end += count;
+            return *this;
+        }
+        Buffer& append(size_t count, char c)
+        {
+            Room(count);
+            std::memset(end, c, count);
+            end += count;
+            return *this;
+        }
+        Buffer& append(const std::string& text, size_t from, size_t count)
+        {
+            return append(text.data() + from, std::min(count, text.size() - from));
+        }
+        const char* data() const { return begin; }
+        size_t      size() const { return (size_t)(end - begin); }
+        void        clear() { end = begin; }
+
+    private:
+        void Room(size_t count)
+        {
+            if ((size_t)(limit - end) < count)
+                Grow(count);
+        }
+        void Grow(size_t count)
+        {
+            const size_t used = size();
+            storage.resize(std::max({storage.size() * 2, used + count, chunk + 4096}));
+            begin = storage.data();
+            end = begin + used;
+            limit = begin + storage.size();
+        }
+        std::vector<char> storage;
+        char*             begin = nullptr;
+        char*             end = nullptr;
+        char*             limit = nullptr;
+    };
+
     std::ostream&      stream;
-    std::string        out;  // what is not handed to the stream yet
+    Buffer             out;
     std::vector<Frame> frames;
     bool               afterKey = false;
 };
