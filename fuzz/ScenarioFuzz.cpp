@@ -3,11 +3,14 @@
 // scenario is wrong; any other exception would reach the user without a
 // place in the file. A file is parsed as it is read from its stream, so the
 // same text parsed whole and parsed from a stream must give the same
-// document, or the same refusal at the same place.
+// document, or the same refusal at the same place; and a plan element read
+// straight from its events must be the one its strict reader reads.
 #include "Finding.h"
+#include "run/ElementReader.h"
 #include "run/ScenarioReader.h"
 #include "scenario/ScenarioDocument.h"
 
+#include <cstring>
 #include <exception>
 #include <sstream>
 
@@ -31,6 +34,31 @@ Parsed Outcome(Parse parse)
         parsed.what = error.what();
     }
     return parsed;
+}
+
+// Each element of the plan read straight from its events, when it is, is
+// the element the strict reader reads of it.
+void CheckPlainElements(const host::Json& document)
+{
+    if (!document.is_object() || !document.contains("plan") || !document["plan"].is_array())
+        return;
+    const host::Json& plan = document["plan"];
+    for (size_t i = 0; i < plan.size(); ++i) {
+        host::Element plain;
+        if (!host::ReadPlainElement(host::JsonTape::Of(plan[i]), i, plain))
+            continue;
+        host::Element strict;
+        try {
+            strict = host::ReadElement(plan[i], "/plan", i);
+        } catch (const host::ScenarioError& error) {
+            fuzz::Fatal(std::string("an element read plainly that the strict reader refuses: ") + error.what());
+        }
+        if (plain.id != strict.id || plain.typeID != strict.typeID || plain.text != strict.text ||
+            plain.unterminated != strict.unterminated || plain.labelKind != strict.labelKind ||
+            plain.testField != strict.testField || plain.editable != strict.editable ||
+            std::memcmp(&plain.box, &strict.box, sizeof plain.box) != 0)
+            fuzz::Fatal("an element read plainly differs from the strict reader's");
+    }
 }
 
 }  // namespace
@@ -62,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         whole.where + ": " + whole.what);
         if (!whole.refused && whole.document != streamed.document)
             fuzz::Fatal("the stream's document differs from the whole parse's");
+        if (!whole.refused)
+            CheckPlainElements(whole.document);
     } catch (const std::exception& error) {
         fuzz::Fatal(std::string("parsing a scenario's text let through: ") + error.what());
     }

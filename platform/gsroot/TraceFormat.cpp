@@ -147,6 +147,33 @@ std::string ToChars(Float value, std::chars_format format, int precision)
     return text;
 }
 
+// "%.<precision>f" of a magnitude that is a whole number of sixteenths
+// below 2^48, with a precision of 4 or more: its decimal digits end within
+// four places, so they are written exactly without a general conversion (a
+// module's coordinates are such numbers). False for any other.
+template <typename Float>
+bool ExactFixed(std::string& body, Float magnitude, int precision)
+{
+    const Float sixteenths = magnitude * 16;  // exact: a power of two
+    if (precision < 4 || precision > 64 || !(magnitude < (Float)281474976710656.0) ||
+        sixteenths != std::floor(sixteenths))
+        return false;
+    const unsigned long long whole = (unsigned long long)sixteenths;
+    char text[96];
+    std::to_chars_result written = std::to_chars(text, text + 24, whole / 16);
+    char* at = written.ptr;
+    *at++ = '.';
+    const unsigned fraction = (unsigned)(whole % 16) * 625;  // ten-thousandths
+    *at++ = (char)('0' + fraction / 1000);
+    *at++ = (char)('0' + fraction / 100 % 10);
+    *at++ = (char)('0' + fraction / 10 % 10);
+    *at++ = (char)('0' + fraction % 10);
+    for (int place = 4; place < precision; ++place)
+        *at++ = '0';
+    body.assign(text, at);
+    return true;
+}
+
 // The exponent of value written as "%.<precision>e" writes it.
 template <typename Float>
 int ScientificExponent(Float value, int precision)
@@ -192,7 +219,8 @@ void FormatFloat(std::string& out, const Directive& directive, Float value)
     const char* prefix = "";
     switch (lower) {
     case 'f':
-        body = ToChars(magnitude, std::chars_format::fixed, directive.precision < 0 ? 6 : directive.precision);
+        if (!ExactFixed(body, magnitude, directive.precision < 0 ? 6 : directive.precision))
+            body = ToChars(magnitude, std::chars_format::fixed, directive.precision < 0 ? 6 : directive.precision);
         if (directive.alt)
             EnsurePoint(body, 'e');
         break;

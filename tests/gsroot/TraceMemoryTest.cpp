@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -118,6 +119,31 @@ TEST_F(Trace, DebugPrintWritesEveryConversionAlikeOnEveryTarget)
     db02Manager.DebugPrint("ab%ncd", &count);
     EXPECT_EQ(trace, "abcd");
     EXPECT_EQ(count, 2) << "%n stores the count written so far";
+}
+
+// A coordinate's "%f" (a whole number of sixteenths, written without a
+// general conversion) has the digits of the exact conversion, with every
+// precision, sign and flag.
+TEST_F(Trace, DebugPrintWritesCoordinatesAsTheExactConversionDoes)
+{
+    std::vector<double> values = {0.0625, -0.0625, 2940.25, 19980.0, 281474976710655.9375, 281474976710656.0,
+                                  1e20, 0.1, 1.0 / 32};
+    for (int k = -5000; k <= 5000; ++k)
+        values.push_back(k * 0.0625 + (k % 7) * 1048576.0);
+    for (double value : values)
+        for (int precision : {0, 3, 4, 5, 6, 12}) {
+            char exact[512];
+            const std::to_chars_result written =
+                std::to_chars(exact, exact + sizeof exact, std::fabs(value), std::chars_format::fixed, precision);
+            const std::string digits(exact, written.ptr);
+            const std::string sign = std::signbit(value) ? "-" : "+";
+            trace.clear();
+            db02Manager.DebugPrint("%.*f|%+.*f", precision, value, precision, value);
+            ASSERT_EQ(trace, (sign == "-" ? "-" : "") + digits + "|" + sign + digits) << value << " " << precision;
+        }
+    trace.clear();
+    db02Manager.DebugPrint("%#12.4f|%-9f|%010.5f", 1.5, -2.25, -0.0625);
+    EXPECT_EQ(trace, "      1.5000|-2.250000|-000.06250");
 }
 
 TEST_F(Trace, DebugPrintRefusesAFormatItCannotWriteAndSaysWhich)

@@ -3,6 +3,7 @@
 #include "report/PlanPicture.h"
 #include "report/Report.h"
 #include "report/ResultFile.h"
+#include "util/JsonWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -139,6 +140,33 @@ std::vector<std::array<double, 4>> Matches(const std::string& svg, const std::st
     for (auto it = std::sregex_iterator(svg.begin(), svg.end(), re); it != std::sregex_iterator(); ++it)
         found.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
     return found;
+}
+
+// Numbers of a plan's kind are written without the library's search for
+// the shortest digits, in exactly the library's form.
+TEST(Report, ShortNumbersAreWrittenAsTheJsonLibraryWritesThem)
+{
+    std::mt19937_64 random(24);
+    std::vector<double> values = {1073741823.9375, 1073741824.0, 1073741825.0, 0.0625, 1e-300, 5e-324, 0.1,
+                                  1e15, 123456789012345.0, 0.0001, 0.00001, 16.0 / 3};
+    for (int k = -70000; k <= 70000; ++k)
+        values.push_back(k / 16.0);
+    for (int i = 0; i < 200000; ++i) {
+        const int shift = (int)(random() % 30);
+        values.push_back((double)(random() % (1ull << (shift + 4))) / 16.0);
+        values.push_back(-(double)(random() % (1ull << 34)) / (double)(1ull << (random() % 5)));
+    }
+    int shortOnes = 0;
+    for (double value : values) {
+        char library[64], ours[64];
+        const std::string expected(library, nlohmann::detail::to_chars(library, library + sizeof library, value));
+        const char* end = host::JsonWriter::ShortNumber(ours, value);
+        if (end == nullptr)
+            continue;
+        ++shortOnes;
+        ASSERT_EQ(std::string(static_cast<const char*>(ours), end), expected) << value;
+    }
+    EXPECT_GT(shortOnes, 300000);
 }
 
 TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)

@@ -2,8 +2,11 @@
 
 #include "HostErrors.h"
 #include "HostRecords.h"
+#include "run/ElementReader.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -158,6 +161,16 @@ TEST(ScenarioReader, RefusesBadInteractiveStepsAndChecks)
          "no element \"zz\""},
         {WithPlan(R"("steps": [{"expect": {"boxes": {"t1": {"box": [2, 0, 1, 1]}}}}])"),
          "/steps/0/expect/boxes/t1/box", "xMin is greater than xMax"},
+        {WithPlan(R"("steps": [{"expect": {"boxes": {"t1": [0, 2, 1, 1]}}}])"), "/steps/0/expect/boxes/t1",
+         "yMin is greater than yMax"},
+        {WithPlan(R"("steps": [{"expect": {"boxes": {"t1": [0, 0, "1", 1]}}}])"), "/steps/0/expect/boxes/t1/2",
+         "must be a number, not a string"},
+        {WithPlan(R"("steps": [{"expect": {"boxes": {"t1": [0, 0, 1]}}}])"), "/steps/0/expect/boxes/t1",
+         "must be [xMin, yMin, xMax, yMax]"},
+        {WithPlan(R"("steps": [{"expect": {"texts": {"t1": 5}}}])"), "/steps/0/expect/texts/t1",
+         "must be a string, not a number"},
+        {WithPlan(R"("steps": [{"expect": {"texts": {"T1": "x"}}}])"), "/steps/0/expect/texts/T1",
+         "no element \"T1\" in the plan (did you mean \"t1\"?)"},
         {WithPlan(R"("steps": [{"expect": {"moves": {"t1": [1, 2, 3]}}}])"), "/steps/0/expect/moves/t1",
          "must be [dx, dy]"},
         {WithPlan(R"("steps": [{"expect": {"moves": {"t1": [[1, 2], {"by": [1]}]}}}])"),
@@ -375,6 +388,58 @@ TEST(ScenarioReader, SyntaxErrorsSayWhereAndHintAtWhatWasMeant)
             }
             EXPECT_LE(what.size(), 300u) << c.json.substr(0, 80);
         }
+    }
+}
+
+// A plan element read straight from its events is the one the strict reader
+// reads; anything the strict reader would refuse or that is not plainly an
+// element is left to it.
+TEST(ScenarioReader, PlainElementsAreReadAsTheStrictReaderReadsThem)
+{
+    struct ElementCase {
+        const char* json;
+        bool        plain;  // read straight from its events
+    };
+    const ElementCase cases[] = {
+        {R"({"id": "t1", "type": "text", "text": "Room", "box": [0, -1.5, 2e3, 4]})", true},
+        {R"({"type": "label", "id": "l1", "labelKind": "ABCD", "testField": -7, "text": null})", true},
+        {R"({"id": "w", "type": "wall", "editable": false, "box": [18446744073709551615, 0, 1.9e19, 1]})", true},
+        {R"({"id": "t", "type": "text", "text": "a\u0000b", "unterminated": true, "testField": 2147483647})", false},
+        {R"({"id": "l", "type": "label", "testField": 2147483648})", false},
+        {R"({"id": "l", "type": "label", "testField": 1.0})", false},
+        {R"({"id": "l", "type": "label", "labelKind": "TXT"})", false},
+        {R"({"id": "", "type": "text"})", false},
+        {R"({"id": "t", "type": "Text"})", false},
+        {R"({"id": "t", "type": "text", "unterminated": true})", false},
+        {R"({"id": "t", "type": "text", "unterminated": true, "text": null})", false},
+        {R"({"id": "w", "type": "wall", "text": null})", false},
+        {R"({"id": "t", "type": "text", "box": [1, 0, 0, 1]})", false},
+        {R"({"id": "t", "type": "text", "box": [0, 0, 1]})", false},
+        {R"({"id": "t", "type": "text", "box": [0, 0, 1, [1]]})", false},
+        {R"({"id": "t", "type": "text", "box": {"box": [0, 0, 1, 1]}})", false},
+        {R"({"id": "t", "type": "text", "id2": 1})", false},
+        {R"({"id": "t"})", false},
+        {R"({"id": ["t"], "type": "text"})", false},
+        {R"(["t", "text"])", false},
+        {R"("t")", false},
+    };
+    for (const ElementCase& test : cases) {
+        SCOPED_TRACE(test.json);
+        const host::Json value = host::Json::parse(test.json);
+        host::Element plain;
+        const bool read = host::ReadPlainElement(host::JsonTape::Of(value), 3, plain);
+        EXPECT_EQ(read, test.plain);
+        if (!read)
+            continue;
+        const host::Element strict = host::ReadElement(value, "/plan/3", 3);
+        EXPECT_EQ(plain.id, strict.id);
+        EXPECT_EQ(plain.typeID, strict.typeID);
+        EXPECT_EQ(plain.text, strict.text);
+        EXPECT_EQ(plain.unterminated, strict.unterminated);
+        EXPECT_EQ(plain.labelKind, strict.labelKind);
+        EXPECT_EQ(plain.testField, strict.testField);
+        EXPECT_EQ(plain.editable, strict.editable);
+        EXPECT_EQ(std::memcmp(&plain.box, &strict.box, sizeof plain.box), 0);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "HostTable.h"
 #include "entries/EntryTable.h"
+#include "run/ElementReader.h"
 #include "run/checks/Checks.h"
 #include "run/steps/Steps.h"
 #include "scenario/ScenarioDocument.h"
@@ -84,12 +85,16 @@ public:
 
     void PlanArray() override { planStreamed = true; }
 
-    void PlanElement(json& object, size_t i) override
+    void PlanElement(const JsonTape& tape, size_t i) override
     {
         if (planError)
             return;  // the first thing wrong is the one said
         try {
-            AddElement(object, "/plan", i);
+            // A plain element straight from its events; any other made a
+            // value, for the strict reader to say what is wrong with it.
+            if (!ReadPlainElement(tape, i, plain))
+                plain = ReadElement(tape.Value(), At("/plan", i), i);
+            AddElement(std::move(plain), "/plan", i);
         } catch (const ScenarioError& wrong) {
             planError = wrong;
         }
@@ -126,75 +131,18 @@ private:
         scenario.plan.reserve(plan.size());
         planIds.reserve(plan.size());
         for (size_t i = 0; i < plan.size(); ++i)
-            AddElement(plan[i], where, i);
+            AddElement(ReadElement(plan[i], At(where, i), i), where, i);
     }
 
-    // The plan's element i, read from object, added to the plan.
-    void AddElement(const json& object, const std::string& where, size_t i)
+    // The plan's element i, read, added to the plan.
+    void AddElement(Element element, const std::string& where, size_t i)
     {
-        Element element = ReadElement(object, At(where, i), i);
         auto [previous, added] = planIds.emplace(element.id, i);
         if (!added)
             Fail(At(At(where, i), "id"), "duplicate element id " + QuotedExcerpt(element.id) + " (also at " +
                                              At(where, previous->second) + ")");
         element.index = (Int32)i + 1;
         scenario.plan.push_back(std::move(element));
-    }
-
-    Element ReadElement(const json& object, const std::string& where, size_t position)
-    {
-        CheckObject(object, where,
-                    {"id", "type", "text", "unterminated", "labelKind", "testField", "box", "editable"});
-        Element element;
-        element.id = String(Required(object, where, "id"), At(where, "id"));
-        if (element.id.empty())
-            Fail(At(where, "id"), "must not be empty");
-        const std::string typeName = String(Required(object, where, "type"), At(where, "type"));
-        std::optional<Int32> typeID = ElementTypeNamed(typeName);
-        if (!typeID) {
-            std::string list;
-            for (const ElementTypeEntry& known : ElementTypeNames())
-                list += (list.empty() ? "" : ", ") + std::string(known.name);
-            Fail(At(where, "type"), "unknown element type " + QuotedExcerpt(typeName) + " (known: " + list + ")");
-        }
-        element.typeID = *typeID;
-        const bool hasText = TypeHasText(element.typeID);
-        const bool isLabel = element.typeID == API_LabelID;
-
-        for (const char* key : {"text", "unterminated"})
-            if (object.contains(key) && !hasText)
-                Fail(At(where, key), "only texts and labels have a text");
-        for (const char* key : {"labelKind", "testField"})
-            if (object.contains(key) && !isLabel)
-                Fail(At(where, key), "only labels have a " + std::string(key));
-
-        if (object.contains("text") && !object["text"].is_null())
-            element.text = String(object["text"], At(where, "text"));
-        if (object.contains("unterminated")) {
-            element.unterminated = Bool(object["unterminated"], At(where, "unterminated"));
-            if (element.unterminated && !element.text)
-                Fail(At(where, "unterminated"), "an element without a text cannot have it unterminated");
-        }
-        element.labelKind = API_LabelKind_Text;
-        if (object.contains("labelKind")) {
-            const std::string kind = String(object["labelKind"], At(where, "labelKind"));
-            if (kind.size() != 4)
-                Fail(At(where, "labelKind"), "must be 4 characters like \"TEXT\", not " + std::to_string(kind.size()));
-            element.labelKind = (Int32)(((UInt32)(UInt8)kind[0] << 24) | ((UInt32)(UInt8)kind[1] << 16) |
-                                        ((UInt32)(UInt8)kind[2] << 8) | (UInt32)(UInt8)kind[3]);
-        }
-        if (object.contains("testField"))
-            element.testField = (Int32)Integer(object["testField"], At(where, "testField"), INT32_MIN, INT32_MAX);
-        if (object.contains("box")) {
-            element.box = ReadBox(object["box"], At(where, "box"));
-        } else {
-            // Without a box, elements stand in a row in plan order.
-            const double x = 120.0 * (double)position;
-            element.box = {x, 0, x + 100, 40};
-        }
-        if (object.contains("editable"))
-            element.editable = Bool(object["editable"], At(where, "editable"));
-        return element;
     }
 
     void ReadHost(const json& object, const std::string& where)
@@ -299,6 +247,7 @@ private:
     bool        planRead = false;      // and it has ended, every element read
     std::optional<ScenarioError> planError;  // the first thing wrong in the plan
     std::optional<ScenarioError> stepError;  // in the steps read as they came
+    Element     plain;  // the element being read
 };
 
 // ---- a drawing given as the scenario -------------------------------------

@@ -44,18 +44,21 @@ public:
     bool string(string_t& value) override { return Scalar(std::move(value)); }
     bool binary(binary_t& value) override { return Scalar(json::binary(std::move(value))); }
 
-    bool start_object(std::size_t) override { return Open(json::object(), false); }
-    bool start_array(std::size_t) override { return Open(json::array(), true); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool start_array(std::size_t) override { return Open(true); }
     bool end_object() override { return Close(); }
     bool end_array() override { return Close(); }
 
     bool key(string_t& key) override
     {
-        Frame& frame = frames.back();
+        Frame& frame = Innermost();
         frame.key = key;
-        if (!frame.keys.insert(key).second)
+        if (!frame.AddKey(key))
             throw ScenarioError(Pointer(), "duplicate key " + QuotedExcerpt(key));
-        member = &(*stack.back())[key];
+        if (taping)
+            tape.Key(key);
+        else
+            member = &(*stack.back())[key];
         return true;
     }
 
@@ -72,13 +75,50 @@ public:
 private:
     // The arrays whose elements are handed to the parts.
     enum class Streamed { No, Plan, Steps };
+    // An object or array being read. Frames are kept for reuse as the
+    // document goes deeper and back, so that reading an element of a long
+    // list allocates nothing for its keys.
     struct Frame {
-        bool                            array;
-        size_t                          index;
+        bool                            array = false;
+        size_t                          index = 0;
         std::string                     key;
-        std::unordered_set<std::string> keys;
         Streamed                        streamed = Streamed::No;
+
+        void Reset(bool isArray, Streamed kind)
+        {
+            array = isArray;
+            index = 0;
+            key.clear();
+            streamed = kind;
+            few.clear();
+            many.clear();
+        }
+        // False when the object has the key already. A few keys are looked
+        // for one by one; beyond them, in a set.
+        bool AddKey(const std::string& name)
+        {
+            if (!many.empty())
+                return many.insert(name).second;
+            if (std::find(few.begin(), few.end(), name) != few.end())
+                return false;
+            if (few.size() < FewKeys) {
+                few.push_back(name);
+                return true;
+            }
+            many.insert(few.begin(), few.end());
+            few.clear();
+            return many.insert(name).second;
+        }
+
+    private:
+        static constexpr size_t         FewKeys = 16;
+        std::vector<std::string>        few;
+        std::unordered_set<std::string> many;
     };
+
+    Frame& Innermost() { return frames[depth - 1]; }
+    // The next value is an element of the plan's array.
+    bool AtPlanElement() const { return depth == 2 && frames[1].streamed == Streamed::Plan; }
 
     // Where the next value goes: the root, the end of the array being read,
     // or the member whose key came last.
@@ -96,26 +136,53 @@ private:
         return member;
     }
 
-    bool Scalar(json&& value)
+    template <typename Value>
+    bool Scalar(Value&& value)
     {
-        Place(std::move(value));
-        HandOver();
+        if (AtPlanElement()) {
+            tape.Clear();
+            Record(value);
+            parts->PlanElement(tape, frames[1].index);
+        } else if (taping) {
+            Record(value);
+        } else {
+            Place(json(std::forward<Value>(value)));
+            HandOver();
+        }
         NextInArray();
         return true;
     }
 
-    bool Open(json&& value, bool array)
+    void Record(std::nullptr_t) { tape.Null(); }
+    void Record(bool value) { tape.Boolean(value); }
+    void Record(number_integer_t value) { tape.Integer(value); }
+    void Record(number_unsigned_t value) { tape.Unsigned(value); }
+    void Record(number_float_t value) { tape.Float(value); }
+    void Record(const string_t& value) { tape.String(value); }
+    void Record(const json&) { tape.Null(); }  // binary: never in a text
+
+    bool Open(bool array)
     {
         CheckNesting();
         Streamed streamed = Streamed::No;
-        if (parts != nullptr && array && frames.size() == 1 && !frames[0].array) {
+        if (parts != nullptr && array && depth == 1 && !frames[0].array) {
             if (frames[0].key == "plan")
                 streamed = Streamed::Plan;
             else if (frames[0].key == "steps")
                 streamed = Streamed::Steps;
         }
-        stack.push_back(Place(std::move(value)));
-        frames.push_back({array, 0, "", {}, streamed});
+        if (AtPlanElement()) {
+            // A plan element is kept as its events, read when it ends.
+            taping = true;
+            tape.Clear();
+        }
+        if (taping)
+            tape.Begin(array);
+        else
+            stack.push_back(Place(array ? json::array() : json::object()));
+        if (depth == frames.size())
+            frames.emplace_back();
+        frames[depth++].Reset(array, streamed);
         if (streamed == Streamed::Plan)
             parts->PlanArray();
         return true;
@@ -123,9 +190,20 @@ private:
 
     bool Close()
     {
-        const Streamed ended = frames.back().streamed;
+        const Frame& closing = Innermost();
+        const Streamed ended = closing.streamed;
+        const bool array = closing.array;
+        --depth;
+        if (taping) {
+            tape.End(array);
+            if (AtPlanElement()) {
+                taping = false;
+                parts->PlanElement(tape, frames[1].index);
+            }
+            NextInArray();
+            return true;
+        }
         stack.pop_back();
-        frames.pop_back();
         if (ended == Streamed::Plan)
             parts->PlanEnd();
         HandOver();
@@ -133,44 +211,45 @@ private:
         return true;
     }
 
-    // A value just completed in a streamed array goes to the parts, and out
-    // of the document when they take it.
+    // A step just completed goes to the parts, and out of the document when
+    // they take it.
     void HandOver()
     {
-        if (frames.size() != 2 || frames[1].streamed == Streamed::No)
+        if (depth != 2 || frames[1].streamed != Streamed::Steps)
             return;
         json::array_t& array = stack.back()->get_ref<json::array_t&>();
-        const bool taken = frames[1].streamed == Streamed::Plan ? (parts->PlanElement(array.back(), frames[1].index), true)
-                                                                : parts->TakeStep(array.back(), frames[1].index);
-        if (taken)
+        if (parts->TakeStep(array.back(), frames[1].index))
             array.pop_back();
     }
 
     void CheckNesting() const
     {
-        if (frames.size() >= MaxNesting)
+        if (depth >= MaxNesting)
             throw ScenarioError(Pointer(), "nested more than " + std::to_string(MaxNesting) +
                                                " levels deep (objects and arrays)");
     }
 
     void NextInArray()
     {
-        if (!frames.empty() && frames.back().array)
-            ++frames.back().index;
+        if (depth > 0 && Innermost().array)
+            ++Innermost().index;
     }
 
     std::string Pointer() const
     {
         std::string pointer;
-        for (const Frame& frame : frames)
-            pointer = frame.array ? At(pointer, frame.index) : At(pointer, frame.key);
+        for (size_t i = 0; i < depth; ++i)
+            pointer = frames[i].array ? At(pointer, frames[i].index) : At(pointer, frames[i].key);
         return pointer;
     }
 
-    std::vector<json*> stack;  // the objects and arrays being read, innermost last
-    std::vector<Frame> frames;
+    std::vector<json*> stack;   // the objects and arrays being built, innermost last
+    std::vector<Frame> frames;  // the objects and arrays being read: the first depth of them
+    size_t             depth = 0;
     json*              member = nullptr;
     DocumentParts*     parts;
+    bool               taping = false;  // reading a plan element into the tape
+    JsonTape           tape;
 };
 
 // "line:column" of the byte at offset (from 0).
@@ -265,7 +344,7 @@ Json ParseScenarioStream(std::istream& in, DocumentParts* parts, const std::func
 {
     // Parts that keep nothing: the text read again only for its refusal.
     class Dropped : public DocumentParts {
-        void PlanElement(Json&, size_t) override {}
+        void PlanElement(const JsonTape&, size_t) override {}
         bool TakeStep(Json&, size_t) override { return true; }
     };
     try {

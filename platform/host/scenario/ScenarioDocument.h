@@ -5,6 +5,7 @@
 #ifndef ZARIK_HOST_SCENARIO_DOCUMENT_H
 #define ZARIK_HOST_SCENARIO_DOCUMENT_H
 
+#include "scenario/JsonTape.h"
 #include "scenario/Scenario.h"
 #include "util/JsonValue.h"
 
@@ -16,7 +17,8 @@ namespace host {
 
 // Parts of a scenario's document taken as they are read instead of kept in
 // it, so that a whole floor's plan is never held as a tree: each element of
-// the array at /plan, and each step of the array at /steps. What a part's
+// the array at /plan, as its events (a JsonTape, made a value only when
+// it is wrong), and each step of the array at /steps. What a part's
 // reader finds wrong it keeps, to be said once the whole text is known to
 // be JSON: a file's syntax is refused before anything it holds.
 class DocumentParts {
@@ -25,7 +27,7 @@ public:
     // /plan is an array: its elements come to PlanElement, in order, and it
     // stays empty in the document; PlanEnd when it has ended.
     virtual void PlanArray() {}
-    virtual void PlanElement(Json& element, size_t index) = 0;
+    virtual void PlanElement(const JsonTape& element, size_t index) = 0;
     virtual void PlanEnd() {}
     // Each element of the array at /steps: true when it is taken (it does not
     // stay in the document), false to keep it there.

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -86,9 +88,63 @@ public:
         }
         BeforeValue();
         char digits[64];
-        const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+        const char* end = ShortNumber(digits, value);
+        if (end == nullptr)
+            end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
         out.append(digits, (size_t)(end - digits));
     }
+
+    // A number of a plan's kind (a whole number or one of sixteenths, below
+    // 2^30) written as the library writes it, without its general search
+    // for the shortest digits: such a number's exact decimal digits are the
+    // shortest that read back as it (any shorter one is farther from it
+    // than half the spacing of doubles there). Null for any other number.
+    static char* ShortNumber(char* first, double value)
+    {
+        const double magnitude = std::fabs(value);
+        const double sixteenths = magnitude * 16;  // exact: a power of two
+        if (!(magnitude > 0 && magnitude < 1073741824.0) || sixteenths != std::floor(sixteenths))
+            return nullptr;
+        // In 32 bits (64-bit division is a call on the 32-bit host): the whole
+        // part, then the sixteenths as ten-thousandths, trailing zeros dropped.
+        const uint32_t whole = (uint32_t)magnitude;
+        uint32_t fraction = ((uint32_t)sixteenths - whole * 16) * 625;
+        if (std::signbit(value))
+            *first++ = '-';
+        char* at = first;
+        int exponent = 0;
+        if (fraction == 0) {
+            uint32_t digits = whole;
+            while (digits % 10 == 0) {
+                digits /= 10;
+                ++exponent;
+            }
+            at = std::to_chars(at, at + 12, digits).ptr;
+        } else {
+            int places = 4;
+            while (fraction % 10 == 0) {
+                fraction /= 10;
+                --places;
+            }
+            exponent = -places;
+            if (whole != 0) {
+                at = std::to_chars(at, at + 12, whole).ptr;
+                char padded[4];
+                uint32_t rest = fraction;
+                for (int place = places - 1; place >= 0; --place) {
+                    padded[place] = (char)('0' + rest % 10);
+                    rest /= 10;
+                }
+                std::memcpy(at, padded, (size_t)places);
+                at += places;
+            } else {
+                at = std::to_chars(at, at + 12, fraction).ptr;
+            }
+        }
+        return nlohmann::detail::dtoa_impl::format_buffer(first, (int)(at - first), exponent, -4,
+                                                          std::numeric_limits<double>::digits10);
+    }
+
     void String(const std::string& text)
     {
         BeforeValue();
@@ -193,8 +249,64 @@ private:
 
     static constexpr size_t chunk = 1 << 16;
 
+    // What is not handed to the stream yet: bytes put straight into place,
+    // each write a bounds check and a copy (a std::string's appends are
+    // calls into the library, several for every key and number).
+    class Buffer {
+    public:
+        Buffer() { Grow(0); }
+        Buffer& operator+=(char c)
+        {
+            Room(1);
+            *end++ = c;
+            return *this;
+        }
+        Buffer& operator+=(const char* text) { return append(text, std::strlen(text)); }
+        Buffer& operator+=(const std::string& text) { return append(text.data(), text.size()); }
+        Buffer& append(const char* bytes, size_t count)
+        {
+            Room(count);
+            std::memcpy(end, bytes, count);
+            end += count;
+            return *this;
+        }
+        Buffer& append(size_t count, char c)
+        {
+            Room(count);
+            std::memset(end, c, count);
+            end += count;
+            return *this;
+        }
+        Buffer& append(const std::string& text, size_t from, size_t count)
+        {
+            return append(text.data() + from, std::min(count, text.size() - from));
+        }
+        const char* data() const { return begin; }
+        size_t      size() const { return (size_t)(end - begin); }
+        void        clear() { end = begin; }
+
+    private:
+        void Room(size_t count)
+        {
+            if ((size_t)(limit - end) < count)
+                Grow(count);
+        }
+        void Grow(size_t count)
+        {
+            const size_t used = size();
+            storage.resize(std::max({storage.size() * 2, used + count, chunk + 4096}));
+            begin = storage.data();
+            end = begin + used;
+            limit = begin + storage.size();
+        }
+        std::vector<char> storage;
+        char*             begin = nullptr;
+        char*             end = nullptr;
+        char*             limit = nullptr;
+    };
+
     std::ostream&      stream;
-    std::string        out;  // what is not handed to the stream yet
+    Buffer             out;
     std::vector<Frame> frames;
     bool               afterKey = false;
 };

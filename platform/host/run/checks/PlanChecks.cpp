@@ -46,6 +46,16 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
     TextsExpectation texts;
     texts.reserve(object.size());  // a whole floor's, never grown by doubling
     for (auto it = object.begin(); it != object.end(); ++it) {
+        // A text of a text or label the plan has, taken as it is: a whole
+        // floor's are; anything else read strictly, for its refusal.
+        const Element* known = PlanElement(context, it.key());
+        if (known != nullptr && TypeHasText(known->typeID) && (it.value().is_null() || it.value().is_string())) {
+            if (it.value().is_null())
+                texts.emplace_back(it.key(), std::nullopt);
+            else
+                texts.emplace_back(it.key(), it.value().get_ref<const std::string&>());
+            continue;
+        }
         const std::string at = At(where, it.key());
         const std::string id = KnownId(context, it.key(), at);
         const Element& element = *PlanElement(context, id);
@@ -143,14 +153,40 @@ void CheckRedo(const std::vector<UndoExpectation>& expected, CheckRun& check)
 
 // ---- boxes ---------------------------------------------------------------------------
 
+// Four finite numbers, each minimum at most its maximum, as ReadBox reads
+// them; false for anything ReadBox would refuse.
+bool PlainBox(const Json& value, Box& box)
+{
+    if (!value.is_array() || value.size() != 4)
+        return false;
+    double corners[4];
+    for (size_t i = 0; i < 4; ++i) {
+        if (!value[i].is_number())
+            return false;
+        corners[i] = value[i].get<double>();
+        if (!std::isfinite(corners[i]))
+            return false;
+    }
+    box = {corners[0], corners[1], corners[2], corners[3]};
+    return box.xMin <= box.xMax && box.yMin <= box.yMax;
+}
+
 std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& context, const std::string& where)
 {
     RequireType(object, where, object.is_object(), "an object of element ids and boxes");
     std::vector<BoxExpectation> boxes;
     boxes.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const std::string at = At(where, it.key());
         BoxExpectation box;
+        // A plain [xMin, yMin, xMax, yMax] of an element the plan has, taken
+        // as it is: a whole floor's are; anything else read strictly, for
+        // its refusal.
+        if (PlanElement(context, it.key()) != nullptr && PlainBox(it.value(), box.box)) {
+            box.id = it.key();
+            boxes.push_back(box);
+            continue;
+        }
+        const std::string at = At(where, it.key());
         box.id = KnownId(context, it.key(), at);
         if (it.value().is_object()) {
             CheckObject(it.value(), at, {"box", "exact"});
@@ -178,8 +214,10 @@ void CheckBoxes(const std::vector<BoxExpectation>& expected, CheckRun& check)
         const Box& actual = element->box;
         const bool held = Same(actual.xMin, box.box.xMin, box.exact) && Same(actual.yMin, box.box.yMin, box.exact) &&
                           Same(actual.xMax, box.box.xMax, box.exact) && Same(actual.yMax, box.box.yMax, box.exact);
-        check.Expect(held, NameText(box.id) + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
-                               (box.exact ? " exactly" : ""));
+        // The message is made only for a failure: a whole floor's boxes hold.
+        if (!held)
+            check.Fail(NameText(box.id) + " is at " + BoxText(actual) + ", expected " + BoxText(box.box) +
+                       (box.exact ? " exactly" : ""));
     }
 }
 
