@@ -235,6 +235,27 @@ def align(server, taken):
     server.wait_state("the palette closed", lambda s: not s["dialogs"])
 
 
+def undo_at_once(server, taken):
+    """An undo of every change, sent the moment its command is sent (the
+    command queued, or taken and not yet run) or the moment the page is shown
+    the command's change, is taken at its turn: never refused for a change
+    the server had not counted yet."""
+    for i in range(6):
+        done = server.state()["undo"]["done"]
+        menu = {"menu": "To Uppercase" if i % 2 == 0 else "To Lowercase"}
+        server.post("/api/step", menu, 202)
+        taken.append(menu)
+        if i % 3 == 2:
+            server.wait_state("the change shown", lambda s, n=len(taken): len(s["taken"]) == n)
+        server.post("/api/step", {"undo": done + 1}, 202)
+        server.post("/api/step", {"redo": done + 1}, 202)
+        taken += [{"undo": done + 1}, {"redo": done + 1}]
+        state = server.wait_state("the undo and redo taken", lambda s, n=len(taken): len(s["taken"]) == n)
+        check(state["undo"]["done"] == done + 1 and not state["refused"][-1:] or
+              state["refused"][-1]["step"] not in ({"undo": done + 1}, {"redo": done + 1}),
+              f"the undo and redo of {done + 1}: {state['undo']['done']} done, refused {state['refused'][-1:]}")
+
+
 def check_saved(server, args, taken, start):
     name, saved = server.save()
     check(name == "session-plan-session.json", f"Save's file name is {name!r}")
@@ -351,6 +372,7 @@ def test():
         case_change(server, taken)
         align(server, taken)
         check_catch_up(server)
+        undo_at_once(server, taken)
         state = server.state()
         check(state["problems"] == [], f"problems: {state['problems']}")
         check_saved(server, args, taken, start)

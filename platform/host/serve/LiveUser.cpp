@@ -60,11 +60,12 @@ void LiveUser::CheckStep(const Json& step) const
     }
     if (key == "undo" || key == "redo") {
         const UndoRedo& undo = std::any_cast<const UndoRedo&>(value);
-        const size_t most = namedChanges + actions.size();
+        const size_t waiting = actions.size() + stepsInHand;
+        const size_t most = namedChanges + waiting;
         if (undo.count > most)
             Fail("/" + key, "the history cannot hold " + std::to_string(undo.count) + " named changes to " + key +
                                 " by this step's turn: it holds " + std::to_string(namedChanges) + ", and " +
-                                std::to_string(actions.size()) + " actions wait before it");
+                                std::to_string(waiting) + " actions wait before it");
     }
 }
 
@@ -137,6 +138,10 @@ PageAction LiveUser::Pop()
     PageAction action = std::move(actions.front());
     actions.pop_front();
     queuedBytes -= action.bytes;
+    // Taken from the queue but not yet run: it still counts as a step that
+    // may close a named change before a later undo's turn.
+    if (action.kind == PageAction::Kind::Step)
+        ++stepsInHand;
     return action;
 }
 
@@ -196,7 +201,9 @@ void LiveUser::Publish(StepRunner& run)
         publication.whole.emplace_back("calls", count.dump());
         callsShown = true;
     }
-    feed.Publish(std::move(publication));
+    // What the page's next steps are checked against is set before the page
+    // is shown the state it will send them from: a page that saw a named
+    // change and undid it at once was told the history held none.
     std::vector<std::string> items;
     for (const RegisteredMenu& menu : run.session->Menus())
         items.insert(items.end(), menu.items.begin(), menu.items.end());
@@ -207,7 +214,12 @@ void LiveUser::Publish(StepRunner& run)
         ready = true;
         menuItems = std::move(items);
         namedChanges = run.session->undo().Closed().size() + run.session->undo().Undone().size();
+        // A step taken at the top has ended when it is published; one the
+        // module's wait took may still close a named change.
+        if (run.Waiting() == nullptr)
+            stepsInHand = 0;
     }
+    feed.Publish(std::move(publication));
     if (first)
         started.notify_all();
 }

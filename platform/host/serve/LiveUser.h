@@ -132,6 +132,7 @@ private:
     size_t                  queuedBytes = 0;
     std::vector<std::string> menuItems;    // the registered menus' items, as last published
     size_t                  namedChanges = 0;  // applied and undone, as last published
+    size_t                  stepsInHand = 0;   // steps taken from the queue since the last publication at the top
 
     // The module's thread's own.
     // The steps being taken (a palette's click waits for the steps of its
