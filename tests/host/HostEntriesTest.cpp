@@ -232,7 +232,7 @@ TEST_F(HostEntries, ChangeReadsTheTextUpToItsNulAndNeverPastTheBlock)
     ASSERT_EQ(session->undo().Closed().size(), 1u);
     const host::NamedChange& edit = session->undo().Closed()[0];
     ASSERT_EQ(edit.changes.size(), 2u);
-    EXPECT_EQ(edit.changes[0].elementId, "t1");
+    EXPECT_EQ(edit.changes[0].Id(session->plan()), "t1");
     EXPECT_EQ(*edit.changes[0].before(), "a");
     EXPECT_EQ(*edit.changes[0].after(), "AB");
 
@@ -637,7 +637,7 @@ TEST_F(HostEntries, DragMovesEditableElementsAndRecordsEachMove)
     ASSERT_EQ(session->undo().Closed().size(), 1u);
     const auto& changes = session->undo().Closed()[0].changes;
     ASSERT_EQ(changes.size(), 2u);
-    EXPECT_EQ(changes[0].elementId, "t1");
+    EXPECT_EQ(changes[0].Id(session->plan()), "t1");
     ASSERT_TRUE(changes[0].boxBefore() && changes[0].boxAfter());
     EXPECT_EQ(changes[0].boxBefore()->xMin, 1);
     EXPECT_EQ(changes[0].boxAfter()->xMin, 3.5);

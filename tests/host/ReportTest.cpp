@@ -35,8 +35,8 @@ host::RunOutcome AlignRun()
     record.selectionBefore = {"t1"};
     record.planAfter = {Element("t1", API_TextID, {11, 20, 15, 26}), Element("w1", API_WallID, {0, 0, 4, 2})};
     record.selectionAfter = {"t1"};
-    record.undo = {{"To Uppercase", {host::ElementChange::OfText("t1", std::string("a"), std::string("A"))}},
-                   {"Align Vertical", {host::ElementChange::OfPlace("t1", Box{10, 20, 14, 26}, Box{11, 20, 15, 26})}}};
+    record.undo = {{"To Uppercase", {host::ElementChange::OfText(1, std::string("a"), std::string("A"))}},
+                   {"Align Vertical", {host::ElementChange::OfPlace(1, Box{10, 20, 14, 26}, Box{11, 20, 15, 26})}}};
     host::InputRequest point;
     point.prompt = "Enter First Point on the align line.";
     point.step = 3;
@@ -172,7 +172,7 @@ TEST(Report, ShortNumbersAreWrittenAsTheJsonLibraryWritesThem)
 TEST(Report, PlanPictureShowsSelectionLinesAcrossThePictureAndMoves)
 {
     const host::RunOutcome record = AlignRun();
-    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo), {}};
+    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo, record.planAfter), {}};
     ASSERT_EQ(view.moves.size(), 1u) << "text changes are no moves";
     const std::string svg = host::PlanSvg(view);
 
@@ -215,7 +215,7 @@ TEST(Report, RefusedLinesArrowsToTheEdgeAndTheLegend)
 {
     host::RunOutcome record = AlignRun();
     record.lines.push_back({{0, 0, 0}, {0.00001, 0, 0}, 5, true});
-    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo), {}};
+    host::PlanView view{"after", record.planAfter, record.selectionAfter, record.lines, host::MovesOf(record.undo, record.planAfter), {}};
     // A move from far left, so that its arrow crosses the new box's left edge.
     view.moves[0].before = Box{-20, 20, -16, 26};
     const std::string svg = host::PlanSvg(view);
@@ -244,7 +244,7 @@ TEST(Report, TextsAreShownAsUtf8FromThePlansCodePage)
     host::Element text = Element("t1", API_TextID, {0, 0, 1, 1});
     text.text = std::string("OBLIQUE 15\xB0 \x81");
     record.planBefore = record.planAfter = {text};
-    record.undo = {{"To Uppercase", {host::ElementChange::OfText("t1", std::string("caf\xE9"), std::string("CAF\xC9"))}}};
+    record.undo = {{"To Uppercase", {host::ElementChange::OfText(1, std::string("caf\xE9"), std::string("CAF\xC9"))}}};
     record.codePage = *host::CodePage::Named("ANSI_1252");
     json result = json::parse(host::ResultJson(record));
     EXPECT_EQ(result["planAfter"]["elements"][0]["text"], "OBLIQUE 15\u00b0 \\x81");

@@ -35,11 +35,11 @@ TEST(UndoHistory, UndoGoesBackThroughEveryChangeOfAnElementAndRedoForth)
     UndoHistory history;
     const Box first{0.1, 0.2, 1.1, 1.2}, second{0.30000000000000004, 0.2, 1.3, 1.2};
     ASSERT_TRUE(history.OpenChange("Twice"));
-    history.Record(*plan.FindById("t1"), ElementChange::OfText("t1", std::string("a"), std::string("b")));
-    history.Record(*plan.FindById("t1"), ElementChange::OfText("t1", std::string("b"), std::nullopt));
-    history.Record(*plan.FindById("t1"), ElementChange::OfPlace("t1", Box{0, 0, 1, 1}, first));
-    history.Record(*plan.FindById("t1"), ElementChange::OfPlace("t1", first, second));
-    history.Record(*plan.FindById("t2"), ElementChange::OfText("t2", std::string("a"), std::string("c")));
+    history.Record(ElementChange::OfText(plan.FindById("t1")->index, std::string("a"), std::string("b")));
+    history.Record(ElementChange::OfText(plan.FindById("t1")->index, std::string("b"), std::nullopt));
+    history.Record(ElementChange::OfPlace(plan.FindById("t1")->index, Box{0, 0, 1, 1}, first));
+    history.Record(ElementChange::OfPlace(plan.FindById("t1")->index, first, second));
+    history.Record(ElementChange::OfText(plan.FindById("t2")->index, std::string("a"), std::string("c")));
     plan.FindById("t1")->text.reset();
     plan.FindById("t1")->box = second;
     plan.FindById("t2")->text = "c";
@@ -86,7 +86,7 @@ TEST(UndoHistory, KeepsItsBytesByLettingGoOfTheOldestChangesNeverTheLatest)
         ASSERT_TRUE(history.OpenChange(title));
         const std::optional<std::string> before = plan.FindById("t1")->text;
         plan.FindById("t1")->text = text;
-        history.Record(*plan.FindById("t1"), ElementChange::OfText("t1", before, text));
+        history.Record(ElementChange::OfText(plan.FindById("t1")->index, before, text));
         ASSERT_TRUE(history.CloseChange());
     };
     change("One", big);
@@ -137,7 +137,7 @@ TEST(UndoHistory, KnowsEveryChangedElementAtTheStartWhateverItLetGo)
     UndoHistory history(1500);
     auto setText = [&](const char* id, const std::string& text) {
         Element& element = *plan.FindById(id);
-        history.Record(element, ElementChange::OfText(id, element.text, text));
+        history.Record(ElementChange::OfText(element.index, element.text, text));
         element.text = text;
         ++element.writeBacks;
     };
@@ -158,7 +158,7 @@ TEST(UndoHistory, KnowsEveryChangedElementAtTheStartWhateverItLetGo)
         ASSERT_TRUE(history.OpenChange("Move"));
         const Box before = t4.box;
         t4.box = host::Moved(before, 5, 0);
-        history.Record(t4, ElementChange::OfPlace("t4", before, t4.box));
+        history.Record(ElementChange::OfPlace(t4.index, before, t4.box));
         ASSERT_TRUE(history.CloseChange());
     }
 

@@ -81,7 +81,7 @@ EntryAnswer HostElementEdit(EntryCall& call, Int32 /*token*/,
             call.Problem("element " + NameText(element->id) + " moved outside a named change");
         const Box before = element->box;
         element->box = Moved(before, dx, dy);
-        undo.Record(*element, ElementChange::OfPlace(element->id, before, element->box));
+        undo.Record(ElementChange::OfPlace(element->index, before, element->box));
     }
     return call.Answer(result);
 }

@@ -201,7 +201,7 @@ EntryAnswer HostElementChange(EntryCall& call, Int32 /*token*/, API_Element* rec
         call.Problem("element " + NameText(element->id) + " changed outside a named change");
     // The text it had goes into the history, the new one into the element:
     // neither is copied again.
-    undo.Record(*element, ElementChange::OfText(element->id, std::move(element->text), text));
+    undo.Record(ElementChange::OfText(element->index, std::move(element->text), text));
     element->text = std::move(text);
     ++element->writeBacks;
     return call.Answer(NoError);

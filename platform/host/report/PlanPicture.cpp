@@ -14,7 +14,7 @@
 
 namespace host {
 
-std::vector<ElementMove> MovesOf(const NamedChanges& changes)
+std::vector<ElementMove> MovesOf(const NamedChanges& changes, const std::vector<Element>& plan)
 {
     size_t count = 0;
     for (const NamedChange& change : changes)
@@ -25,7 +25,7 @@ std::vector<ElementMove> MovesOf(const NamedChanges& changes)
     for (const NamedChange& change : changes)
         for (const ElementChange& element : change.changes)
             if (element.boxBefore() && element.boxAfter())
-                moves.push_back({element.elementId, *element.boxBefore(), *element.boxAfter()});
+                moves.push_back({element.Id(plan), *element.boxBefore(), *element.boxAfter()});
     return moves;
 }
 

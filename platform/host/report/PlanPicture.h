@@ -55,7 +55,7 @@ std::string PlanSvg(const PlanView& view);
 void        WritePlanSvg(std::ostream& stream, const PlanViewRef& view);
 
 // The moves recorded in the named changes, in order (changes of place only).
-std::vector<ElementMove> MovesOf(const NamedChanges& changes);
+std::vector<ElementMove> MovesOf(const NamedChanges& changes, const std::vector<Element>& plan);
 
 }  // namespace host
 

@@ -57,7 +57,7 @@ void WriteResults(const RunOutcome& record, const std::string& folder)
                           record.geometry.get()});
     });
     const std::string afterTitle = "scenario " + record.scenarioName + ": plan after";
-    const std::vector<ElementMove> moves = MovesOf(record.undo);
+    const std::vector<ElementMove> moves = MovesOf(record.undo, record.planAfter);
     WriteFileAtomically((base / "plan-after.svg").u8string(), [&](std::ostream& out) {
         WritePlanSvg(out, {afterTitle, record.planAfter, record.selectionAfter, record.lines, moves, record.codePage,
                           record.geometry.get()});

@@ -52,7 +52,7 @@ void WritePlan(JsonWriter& out, const std::vector<Element>& elements, const std:
     out.EndObject();
 }
 
-void WriteUndo(JsonWriter& out, const NamedChanges& undo, CodePage page)
+void WriteUndo(JsonWriter& out, const NamedChanges& undo, const std::vector<Element>& plan, CodePage page)
 {
     out.BeginArray();
     for (const NamedChange& change : undo) {
@@ -67,14 +67,14 @@ void WriteUndo(JsonWriter& out, const NamedChanges& undo, CodePage page)
                 out.Key("boxBefore");
                 WriteBox(out, *element.boxBefore());
                 out.Key("id");
-                out.String(element.elementId);
+                out.String(element.Id(plan));
             } else {
                 out.Key("after");
                 WriteText(out, element.after(), page);
                 out.Key("before");
                 WriteText(out, element.before(), page);
                 out.Key("id");
-                out.String(element.elementId);
+                out.String(element.Id(plan));
             }
             out.EndObject();
         }
@@ -216,12 +216,12 @@ void WriteResultFile(std::ostream& stream, const RunOutcome& record)
     const bool undoSteps = !record.undoSteps.empty();
     if (undoSteps) {
         out.Key("redo");
-        WriteUndo(out, record.redo, record.codePage);
+        WriteUndo(out, record.redo, record.planAfter, record.codePage);
     }
     out.Key("scenario");
     out.String(record.scenarioName);
     out.Key("undo");
-    WriteUndo(out, record.undo, record.codePage);
+    WriteUndo(out, record.undo, record.planAfter, record.codePage);
     if (undoSteps) {
         out.Key("undoSteps");
         WriteList(out, record.undoSteps, [](const UndoRedoTaken& taken) {

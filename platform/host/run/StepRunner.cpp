@@ -210,7 +210,7 @@ void StepRunner::ShowNamedChange(const std::string& heading, const NamedChange& 
 {
     out << "  " << heading << " " << QuotedExcerpt(change.title) << (change.changes.empty() ? ": no changes" : "") << "\n";
     auto show = [&](const ElementChange& element) {
-        out << "    " << element.elementId << ": ";
+        out << "    " << element.Id(session->plan()) << ": ";
         if (element.boxBefore() && element.boxAfter()) {
             const Box& from = back ? *element.boxAfter() : *element.boxBefore();
             const Box& to = back ? *element.boxBefore() : *element.boxAfter();

@@ -307,10 +307,10 @@ std::string MarkedText(HostSession& session, size_t mark)
     std::unordered_set<std::string_view> seen;
     auto add = [&](const NamedChange& change) {
         for (const ElementChange& element : change.changes)
-            if (element.boxBefore() && seen.insert(element.elementId).second) {
+            if (element.boxBefore() && seen.insert(element.Id(session.plan())).second) {
                 if (marked.size() > 1)
                     marked += ',';
-                AppendJsonString(marked, element.elementId);
+                AppendJsonString(marked, element.Id(session.plan()));
                 marked += ':';
                 AddBox(marked, *element.boxBefore());
             }
@@ -361,13 +361,14 @@ Json UndoJson(HostSession& session, CodePage page)
         Json changes = Json::array();
         for (size_t i = 0; i < change.changes.size() && i < UndoChangesShown && bytes < UndoBytesShown; ++i) {
             const ElementChange& element = change.changes[i];
-            Json each = {{"id", element.elementId}};
+            const std::string& id = element.Id(session.plan());
+            Json each = {{"id", id}};
             if (element.boxBefore() && element.boxAfter())
                 each["moved"] = {NumberJson(element.boxAfter()->xMin - element.boxBefore()->xMin),
                                  NumberJson(element.boxAfter()->yMin - element.boxBefore()->yMin)};
             else
                 each["before"] = TextJson(element.before(), page), each["after"] = TextJson(element.after(), page);
-            bytes += element.elementId.size() + 40 + (element.before() ? element.before()->size() : 0) +
+            bytes += id.size() + 40 + (element.before() ? element.before()->size() : 0) +
                      (element.after() ? element.after()->size() : 0);
             changes.push_back(std::move(each));
         }

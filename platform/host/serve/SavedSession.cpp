@@ -72,12 +72,12 @@ Ordered ExpectationsNow(StepRunner& run, std::vector<std::string>* left)
     if (!boxes.empty())
         expect["boxes"] = std::move(boxes);
 
-    auto changesJson = [](const NamedChanges& changes) {
+    auto changesJson = [&session](const NamedChanges& changes) {
         Ordered list = Ordered::array();
         for (const NamedChange& change : changes) {
             Ordered changed = Ordered::array();
             for (const ElementChange& element : change.changes)
-                changed.push_back(element.elementId);
+                changed.push_back(element.Id(session.plan()));
             list.push_back({{"title", change.title}, {"changes", std::move(changed)}});
         }
         return list;

@@ -13,7 +13,7 @@ namespace {
 // no record to apply.
 void Apply(Plan& plan, const ElementChange& change, bool back)
 {
-    Element* element = plan.FindById(change.elementId);
+    Element* element = plan.FindByIndex(change.elementIndex);
     if (element == nullptr)
         return;  // the plan never loses an element; nothing to do if it did
     if (change.boxBefore() && change.boxAfter())
@@ -36,18 +36,18 @@ size_t TextBytes(const std::optional<std::string>& text)
 
 }  // namespace
 
-ElementChange ElementChange::OfText(std::string id, std::optional<std::string> before, std::optional<std::string> after)
+ElementChange ElementChange::OfText(Int32 index, std::optional<std::string> before, std::optional<std::string> after)
 {
     ElementChange change;
-    change.elementId = std::move(id);
+    change.elementIndex = index;
     change.what = Texts{std::move(before), std::move(after)};
     return change;
 }
 
-ElementChange ElementChange::OfPlace(std::string id, const Box& before, const Box& after)
+ElementChange ElementChange::OfPlace(Int32 index, const Box& before, const Box& after)
 {
     ElementChange change;
-    change.elementId = std::move(id);
+    change.elementIndex = index;
     change.what = Places{before, after};
     return change;
 }
@@ -62,6 +62,12 @@ const std::optional<std::string>& ElementChange::after() const
 {
     const Texts* texts = std::get_if<Texts>(&what);
     return texts != nullptr ? texts->after : noText;
+}
+
+const std::string& ElementChange::Id(const std::vector<Element>& elements) const
+{
+    static const std::string none;
+    return elementIndex >= 1 && (size_t)elementIndex <= elements.size() ? elements[(size_t)elementIndex - 1].id : none;
 }
 
 const Box* ElementChange::boxBefore() const
@@ -84,12 +90,12 @@ bool UndoHistory::OpenChange(const std::string& title)
     return true;
 }
 
-void UndoHistory::KeepStart(Int32 index, ElementChange& change)
+void UndoHistory::KeepStart(ElementChange& change)
 {
     if (ElementChange::Places* places = std::get_if<ElementChange::Places>(&change.what))
-        starts.push_back({index, places->before});
+        starts.push_back({change.elementIndex, places->before});
     else
-        starts.push_back({index, std::move(std::get<ElementChange::Texts>(change.what).before)});
+        starts.push_back({change.elementIndex, std::move(std::get<ElementChange::Texts>(change.what).before)});
 }
 
 void UndoHistory::KeepStarts(NamedChange& change)
@@ -98,13 +104,13 @@ void UndoHistory::KeepStarts(NamedChange& change)
     // element, and the starts grown by doubling would hold up to twice that.
     size_t count = 0;
     for (const ElementChange& element : change.changes)
-        count += element.startOf != 0 ? 1 : 0;
+        count += element.holdsStart ? 1 : 0;
     if (count == 0)
         return;
     starts.reserve(starts.size() + count);
     for (ElementChange& element : change.changes)
-        if (element.startOf != 0)
-            KeepStart(element.startOf, element);
+        if (element.holdsStart)
+            KeepStart(element);
 }
 
 unsigned char& UndoHistory::Known(Int32 index)
@@ -136,22 +142,21 @@ bool UndoHistory::CloseChange()
     return true;
 }
 
-bool UndoHistory::Record(const Element& element, ElementChange change)
+bool UndoHistory::Record(ElementChange change)
 {
     // The first change of a text or a place holds its start; one made
     // outside a named change is held nowhere, so its start is kept here.
-    unsigned char& known = Known(element.index);
+    unsigned char& known = Known(change.elementIndex);
     const unsigned char field = change.boxBefore() != nullptr ? 2 : 1;
     const bool first = (known & field) == 0;
     known |= field;
     if (!open) {
         if (first)
-            KeepStart(element.index, change);
+            KeepStart(change);
         return false;
     }
-    if (first)
-        change.startOf = element.index;
-    open->bytes += sizeof(ElementChange) + change.elementId.size() + TextBytes(change.before()) + TextBytes(change.after());
+    change.holdsStart = first;
+    open->bytes += sizeof(ElementChange) + TextBytes(change.before()) + TextBytes(change.after());
     open->changes.push_back(std::move(change));
     return true;
 }
@@ -212,8 +217,8 @@ std::vector<Element> UndoHistory::TakeChangedAtStart(const Plan& plan)
     }
     auto noteAll = [&note](const NamedChange& change) {
         for (const ElementChange& element : change.changes)
-            if (element.startOf != 0)
-                note(element.startOf, element.boxBefore() != nullptr, element.before(), element.boxBefore());
+            if (element.holdsStart)
+                note(element.elementIndex, element.boxBefore() != nullptr, element.before(), element.boxBefore());
     };
     for (const NamedChange& change : closed)
         noteAll(change);

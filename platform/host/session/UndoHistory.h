@@ -21,10 +21,18 @@ namespace host {
 // The two share their room, so that a whole floor's history stays small.
 class ElementChange {
 public:
-    std::string elementId;
+    // The element by its plan index, from 1: a plan's elements keep their
+    // places, and an index is a fifth of the room of an id, for every
+    // element change of a whole floor's history.
+    Int32 elementIndex = 0;
 
-    static ElementChange OfText(std::string id, std::optional<std::string> before, std::optional<std::string> after);
-    static ElementChange OfPlace(std::string id, const Box& before, const Box& after);
+    static ElementChange OfText(Int32 index, std::optional<std::string> before, std::optional<std::string> after);
+    static ElementChange OfPlace(Int32 index, const Box& before, const Box& after);
+
+    // The element's id, from the plan (or its elements) the change was made
+    // on; empty if it has no such element.
+    const std::string& Id(const std::vector<Element>& elements) const;
+    const std::string& Id(const Plan& plan) const { return Id(plan.Elements()); }
 
     // A change of place's texts are none.
     const std::optional<std::string>& before() const;
@@ -34,7 +42,7 @@ public:
     const Box* boxAfter() const;
     // Whether before is what the element held at the start of the session:
     // the first change of its text (or of its place) the history recorded.
-    bool HoldsStart() const { return startOf != 0; }
+    bool HoldsStart() const { return holdsStart; }
 
 private:
     friend class UndoHistory;
@@ -45,7 +53,7 @@ private:
         Box before, after;
     };
     std::variant<Texts, Places> what;
-    Int32                       startOf = 0;  // the element's plan index when before is its start
+    bool                        holdsStart = false;
 };
 
 // The changes of one named change; a deque, so that a change of a whole
@@ -79,10 +87,10 @@ public:
     // Closing one discards the changes that could be redone.
     bool OpenChange(const std::string& title);
     bool CloseChange();
-    // Records a change of element (its id is the change's) in the open named
-    // change; false when none is open: the element is changed all the same,
-    // and the history keeps what it was at the start.
-    bool Record(const Element& element, ElementChange change);
+    // Records an element change in the open named change; false when none
+    // is open: the element is changed all the same, and the history keeps
+    // what it was at the start.
+    bool Record(ElementChange change);
 
     // The elements of plan that the session changed (their text, box,
     // writeBacks or refusedWrites), each as it was at the start, in plan
@@ -148,7 +156,7 @@ private:
         Int32                                          index;
         std::variant<std::optional<std::string>, Box> value;  // a text's start, or a place's
     };
-    void KeepStart(Int32 index, ElementChange& change);
+    void KeepStart(ElementChange& change);
     // change is let go: the starts it holds are moved out of it.
     void KeepStarts(NamedChange& change);
     unsigned char& Known(Int32 index);

@@ -117,10 +117,11 @@ std::vector<UndoExpectation> ReadUndo(const Json& list, const ReadContext& conte
 void CheckNamedChanges(const NamedChanges& actualChanges, const std::vector<UndoExpectation>& expected,
                        const std::string& what, CheckRun& check)
 {
-    auto idsOf = [](const NamedChange& change) {
+    const Plan& plan = check.session.plan();
+    auto idsOf = [&plan](const NamedChange& change) {
         std::vector<std::string> ids;
         for (const ElementChange& element : change.changes)
-            ids.push_back(element.elementId);
+            ids.push_back(element.Id(plan));
         return ids;
     };
     bool held = actualChanges.size() == expected.size();
@@ -293,9 +294,10 @@ void CheckMoves(const std::vector<ElementMovesExpectation>& expected, CheckRun& 
     std::vector<std::pair<std::string, std::vector<std::pair<double, double>>>> actual;
     std::unordered_map<std::string, size_t> actualAt;  // element id -> its place in actual
     for (const ElementChange* change : check.window.moves) {
-        auto [found, added] = actualAt.emplace(change->elementId, actual.size());
+        const std::string& id = change->Id(check.session.plan());
+        auto [found, added] = actualAt.emplace(id, actual.size());
         if (added)
-            actual.push_back({change->elementId, {}});
+            actual.push_back({id, {}});
         actual[found->second].second.emplace_back(change->boxAfter()->xMin - change->boxBefore()->xMin,
                                                   change->boxAfter()->yMin - change->boxBefore()->yMin);
     }
@@ -337,8 +339,8 @@ std::vector<std::string> ChangedElements(const CheckView& view, bool boxes)
     std::unordered_set<std::string> seen;
     for (const NamedChange& change : view.session.undo().Closed())
         for (const ElementChange& element : change.changes)
-            if (((element.boxBefore() != nullptr) == boxes) && seen.insert(element.elementId).second)
-                ids.push_back(element.elementId);
+            if (((element.boxBefore() != nullptr) == boxes) && seen.insert(element.Id(view.session.plan())).second)
+                ids.push_back(element.Id(view.session.plan()));
     return ids;
 }
 
@@ -368,7 +370,7 @@ std::optional<OrderedJson> ObserveTexts(const TextsExpectation* expected, const 
 
 // Each change with the elements it changed when the expect lists them (or
 // lists none at all), else by title.
-OrderedJson NamedChangesJson(const NamedChanges& changes, const std::vector<UndoExpectation>* expected)
+OrderedJson NamedChangesJson(const NamedChanges& changes, const Plan& plan, const std::vector<UndoExpectation>* expected)
 {
     const bool withChanges = expected == nullptr || expected->empty() ||
                              std::any_of(expected->begin(), expected->end(),
@@ -381,7 +383,7 @@ OrderedJson NamedChangesJson(const NamedChanges& changes, const std::vector<Undo
         }
         OrderedJson ids = OrderedJson::array();
         for (const ElementChange& element : change.changes)
-            ids.push_back(element.elementId);
+            ids.push_back(element.Id(plan));
         list.push_back({{"title", change.title}, {"changes", std::move(ids)}});
     }
     return list;
@@ -389,12 +391,12 @@ OrderedJson NamedChangesJson(const NamedChanges& changes, const std::vector<Undo
 
 std::optional<OrderedJson> ObserveUndo(const std::vector<UndoExpectation>* expected, const CheckView& view)
 {
-    return NamedChangesJson(view.session.undo().Closed(), expected);
+    return NamedChangesJson(view.session.undo().Closed(), view.session.plan(), expected);
 }
 
 std::optional<OrderedJson> ObserveRedo(const std::vector<UndoExpectation>* expected, const CheckView& view)
 {
-    return NamedChangesJson(view.session.undo().Undone(), expected);
+    return NamedChangesJson(view.session.undo().Undone(), view.session.plan(), expected);
 }
 
 OrderedJson BoxJson(const Box& box)
@@ -434,9 +436,10 @@ std::optional<OrderedJson> ObserveMoves(const std::vector<ElementMovesExpectatio
     for (const ElementChange* change : view.window.moves) {
         OrderedJson by = OrderedJson::array({change->boxAfter()->xMin - change->boxBefore()->xMin,
                                              change->boxAfter()->yMin - change->boxBefore()->yMin});
-        if (exact.count(change->elementId) != 0)
+        const std::string& id = change->Id(view.session.plan());
+        if (exact.count(id) != 0)
             by = OrderedJson{{"by", std::move(by)}, {"exact", true}};
-        OrderedJson& element = moves[change->elementId];
+        OrderedJson& element = moves[id];
         if (element.is_null()) {
             element = std::move(by);
         } else {

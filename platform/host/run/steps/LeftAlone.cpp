@@ -74,7 +74,7 @@ void ShowLeftAlone(StepContext& run, const WorkMark& before)
     for (size_t i = session.undo().ClosedSince(before.changes); i < closed.size(); ++i) {
         anyChange = true;
         for (const ElementChange& change : closed[i].changes) {
-            if (const Element* element = plan.FindById(change.elementId)) {
+            if (const Element* element = plan.FindByIndex(change.elementIndex)) {
                 if (changed.empty())
                     changed.resize(plan.Elements().size() + 1);
                 changed[(size_t)element->index] = 1;

@@ -56,7 +56,7 @@ void Run(const PictureName& name, const Step& step, StepContext& run)
     view.elements = session.plan().Elements();
     view.selection = session.plan().Selection();
     view.lines = session.Lines();
-    view.moves = MovesOf(changes);
+    view.moves = MovesOf(changes, session.plan().Elements());
     view.codePage = run.PlanCodePage();
     view.geometry = run.Geometry();
     std::vector<Picture> pictures = {{prefix + "plan.svg", PlanSvg(view)}};
