@@ -239,6 +239,7 @@ struct Scenario {
     Int32                       environmentCode = 0;
     std::vector<HostFault>      faults;
     std::vector<Element>        plan;   // indexes from 1 in plan order
+    std::vector<std::string>    layers{""};  // the names of its elements' layers (Element::layer), UTF-8; 0: none
     std::shared_ptr<const dxf::PlanDrawing> drawing;  // the drawing the plan was read from, if any
     std::shared_ptr<const PlanGeometry> geometry;     // a drawing's: what its elements look like
     CodePage                    codePage;  // the plan's texts': a drawing's page; else UTF-8, as the file gives them

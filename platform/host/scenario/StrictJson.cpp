@@ -233,10 +233,13 @@ std::vector<std::string> ChosenElements(const ReadContext& context, const Json& 
             Fail(At(where, key), "unknown element type " + QuotedExcerpt(name));
     }
     std::vector<std::string> ids;
+    const std::vector<std::string>& layers = context.scenario.layers;
+    const auto named = std::find(layers.begin() + (layers.empty() ? 0 : 1), layers.end(), name);
+    const Int32 layer = named != layers.end() ? (Int32)(named - layers.begin()) : -1;
     bool layerKnown = false;
     for (const Element& element : context.scenario.plan) {
-        layerKnown = layerKnown || element.layer == name;
-        if (byLayer ? element.layer == name : element.typeID == *typeID)
+        layerKnown = layerKnown || element.layer == layer;
+        if (byLayer ? element.layer == layer : element.typeID == *typeID)
             ids.push_back(element.id);
     }
     if (byLayer && !layerKnown)

@@ -21,11 +21,14 @@ struct Element {
     Int32                      index = 0;       // from 1 in plan order
     std::optional<std::string> text;            // texts and labels; none: no text at all
     bool                       unterminated = false;  // the text is kept without its NUL
+    bool                       editable = true;
     Int32                      labelKind = 0;   // labels
     Int32                      testField = 0;   // labels
     Box                        box;
-    bool                       editable = true;
-    std::string                layer;              // a drawing's layer; empty for a plan the scenario lists
+    // A drawing's layer, by its place in the plan's layer names
+    // (Scenario::layers; a drawing has few, and a whole floor's elements
+    // each held a copy of its name); 0: none, a plan the scenario lists.
+    Int32                      layer = 0;
     int                        writeBacks = 0;     // accepted changes (entry 152)
     int                        refusedWrites = 0;  // changes and drags refused: not editable
 };

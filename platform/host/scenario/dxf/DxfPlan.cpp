@@ -187,6 +187,7 @@ std::shared_ptr<PlanDrawing> PlanOfDrawing(Drawing read)
     plan->elements.reserve(most);
     plan->sources.reserve(most);
     Extents extents(drawing);
+    std::unordered_map<std::string_view, Int32> layerAt;  // layer as the drawing names it -> Element::layer
     size_t hidden = 0, locked = 0, paper = 0, unmapped = 0;
     std::map<std::string, std::vector<std::string>> unknown;  // type -> ids
     std::vector<std::string> unplaced;                        // "2C (LEADER: ...)"
@@ -217,7 +218,10 @@ std::shared_ptr<PlanDrawing> PlanOfDrawing(Drawing read)
         element.id = ElementId(drawing, i);
         // Scenarios name layers in UTF-8.
         const std::string_view layerName = drawing.LayerOf(entity);
-        element.layer = coding.utf8 ? std::string(layerName) : ShownText(layerName, coding.page);
+        auto [at, added] = layerAt.emplace(layerName, (Int32)plan->layers.size());
+        if (added)
+            plan->layers.push_back(coding.utf8 ? std::string(layerName) : ShownText(layerName, coding.page));
+        element.layer = at->second;
         ElementSource source;
         source.entity = i;
 

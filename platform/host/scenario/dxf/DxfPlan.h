@@ -29,6 +29,7 @@ struct PlanDrawing {
     TextCoding                 coding;    // how its texts are written and held
     std::vector<Element>       elements;  // in the drawing's order
     std::vector<ElementSource> sources;   // by element, in plan order: the element of index n has sources[n - 1]
+    std::vector<std::string>   layers{""};  // the elements' layer names, UTF-8 (Element::layer; 0: none)
     std::vector<std::string>   notes;     // for the summary
 };
 

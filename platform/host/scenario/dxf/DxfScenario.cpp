@@ -36,6 +36,7 @@ void ReadDrawingPlan(Scenario& scenario, PlanIds& planIds, const Json& plan, std
         }
         scenario.plan = std::move(drawing->elements);
         drawing->elements.clear();
+        scenario.layers = drawing->layers;
         planIds.reserve(scenario.plan.size());
         for (size_t i = 0; i < scenario.plan.size(); ++i) {
             scenario.plan[i].index = (Int32)i + 1;
