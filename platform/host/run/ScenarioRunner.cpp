@@ -316,7 +316,7 @@ struct ScenarioRunner::Impl {
         // the plan at the start is kept; the plan after is the session's
         // own, which it needs no more.
         record.planBefore = run.session->undo().TakeChangedAtStart(run.session->plan());
-        record.selectionAfter = run.session->plan().Selection();
+        record.selectionAfter = run.session->plan().TakeSelection();
         record.planAfter = run.session->plan().TakeElements();
         record.undo = run.session->undo().TakeClosed();
         record.redo = run.session->undo().TakeUndone();

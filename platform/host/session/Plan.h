@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -69,6 +70,8 @@ public:
     // The selection as element ids, in selection order.
     const std::vector<std::string>& Selection() const { return selection; }
     void SetSelection(std::vector<std::string> ids) { selection = std::move(ids); }
+    // The selection, handed over: nothing is selected afterwards.
+    std::vector<std::string> TakeSelection() { return std::exchange(selection, {}); }
 
 private:
     // Ids to positions: an open-addressed table of positions (from 1; 0 is
