@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -38,11 +39,54 @@ std::pair<std::string, std::string> TextsOrNone(const std::optional<std::string>
     return {actual ? QuotedExcerpt(*actual) : "no text", expected ? QuotedExcerpt(*expected) : "no text"};
 }
 
+// What was taken of an object as it was parsed, in the file's order, put
+// with what its reader read of the rest, in key order: the whole in the
+// order of the object's keys, as the document would hold it. (Its keys are
+// its own: a key given twice is refused as the document is parsed.)
+template <typename Entry, typename Id>
+void PutWithTaken(std::vector<Entry>& read, std::optional<std::vector<Entry>> taken, Id id)
+{
+    if (!taken)
+        return;
+    auto before = [&id](const Entry& a, const Entry& b) { return id(a) < id(b); };
+    if (!std::is_sorted(taken->begin(), taken->end(), before))
+        std::sort(taken->begin(), taken->end(), before);
+    if (read.empty()) {
+        read = std::move(*taken);
+        read.shrink_to_fit();  // grown an entry at a time; held for the run
+        return;
+    }
+    std::vector<Entry> all;
+    all.reserve(read.size() + taken->size());
+    std::merge(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()),
+               std::make_move_iterator(taken->begin()), std::make_move_iterator(taken->end()),
+               std::back_inserter(all), before);
+    read = std::move(all);
+}
+
 // ---- texts ---------------------------------------------------------------------
+
+// A text or null, as the document is parsed, of a text or label the plan
+// has: a whole floor's are.
+bool TakeText(TextsExpectation& texts, const std::string& id, const JsonTape& value, const ReadContext& context)
+{
+    const std::vector<JsonTape::Event>& events = value.Events();
+    if (events.size() != 1 || (events[0].kind != JsonTape::Kind::String && events[0].kind != JsonTape::Kind::Null))
+        return false;
+    const Element* known = PlanElement(context, id);
+    if (known == nullptr || !TypeHasText(known->typeID))
+        return false;
+    if (events[0].kind == JsonTape::Kind::Null)
+        texts.emplace_back(id, std::nullopt);
+    else
+        texts.emplace_back(id, std::string(value.Text(events[0])));
+    return true;
+}
 
 TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const std::string& where)
 {
     RequireType(object, where, object.is_object(), "an object of element ids and texts");
+    std::optional<TextsExpectation> taken = TakenPart<TextsExpectation>(context, where);
     TextsExpectation texts;
     texts.reserve(object.size());  // a whole floor's, never grown by doubling
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -67,6 +111,7 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
         else
             texts.emplace_back(id, String(it.value(), at));
     }
+    PutWithTaken(texts, std::move(taken), [](const auto& text) -> const std::string& { return text.first; });
     return texts;
 }
 
@@ -171,9 +216,30 @@ bool PlainBox(const Json& value, Box& box)
     return box.xMin <= box.xMax && box.yMin <= box.yMax;
 }
 
+// A plain box, as the document is parsed, of an element the plan has, as
+// PlainBox takes it: a whole floor's are.
+bool TakeBox(std::vector<BoxExpectation>& boxes, const std::string& id, const JsonTape& value,
+             const ReadContext& context)
+{
+    const std::vector<JsonTape::Event>& events = value.Events();
+    if (events.size() != 6 || events[0].kind != JsonTape::Kind::BeginArray ||
+        events[5].kind != JsonTape::Kind::EndArray)
+        return false;
+    double corners[4];
+    for (size_t i = 0; i < 4; ++i)
+        if (!JsonTape::Number(events[i + 1], corners[i]) || !std::isfinite(corners[i]))
+            return false;
+    const Box box{corners[0], corners[1], corners[2], corners[3]};
+    if (!(box.xMin <= box.xMax && box.yMin <= box.yMax) || PlanElement(context, id) == nullptr)
+        return false;
+    boxes.push_back({id, box, false});
+    return true;
+}
+
 std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& context, const std::string& where)
 {
     RequireType(object, where, object.is_object(), "an object of element ids and boxes");
+    std::optional<std::vector<BoxExpectation>> taken = TakenPart<std::vector<BoxExpectation>>(context, where);
     std::vector<BoxExpectation> boxes;
     boxes.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -200,6 +266,7 @@ std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& con
         }
         boxes.push_back(box);
     }
+    PutWithTaken(boxes, std::move(taken), [](const BoxExpectation& box) -> const std::string& { return box.id; });
     return boxes;
 }
 
@@ -454,8 +521,10 @@ std::optional<OrderedJson> ObserveMoves(const std::vector<ElementMovesExpectatio
 
 CheckKind TextsCheck()
 {
-    return Observing(MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts, CheckTexts),
-                     ObserveTexts);
+    return Taking(Observing(MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts,
+                                                            CheckTexts),
+                            ObserveTexts),
+                  TakeText);
 }
 
 CheckKind UndoCheck()
@@ -474,9 +543,10 @@ CheckKind RedoCheck()
 
 CheckKind BoxesCheck()
 {
-    return Observing(MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere, ReadBoxes,
-                                                                CheckBoxes),
-                     ObserveBoxes);
+    return Taking(Observing(MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere,
+                                                                       ReadBoxes, CheckBoxes),
+                            ObserveBoxes),
+                  TakeBox);
 }
 
 CheckKind MovesCheck()
