@@ -60,6 +60,8 @@ TEST(ScenarioReader, RefusesBadScenariosNamingWhereAndWhat)
          "without a text"},
         {WithPlan(R"("selection": ["t1", "x"], "steps": [])"), "/selection/1", "no element \"x\""},
         {WithPlan(R"("selection": ["t1", "t1"], "steps": [])"), "/selection/1", "listed twice"},
+        {WithPlan(R"("selection": ["t1", 5], "steps": [])"), "/selection/1", "must be a string, not a number"},
+        {WithPlan(R"("selection": "t1", "steps": [])"), "/selection", "must be an array"},
         {WithPlan(R"("host": {"faults": [{"entry": 391, "null": true}]}, "steps": [])"), "/host/faults/0/entry",
          "out of range 0..390"},
         {WithPlan(R"("host": {"faults": [{"entry": 143, "answer": "APIERR_NOPE"}]}, "steps": [])"),
@@ -312,6 +314,7 @@ TEST(ScenarioReader, ReadsAFullScenarioWithItsDefaults)
     EXPECT_EQ(scenario.plan[2].index, 3);
     EXPECT_LT(scenario.plan[0].box.xMax, scenario.plan[1].box.xMin) << "default boxes stand in a row";
 
+    EXPECT_EQ(scenario.selection, (std::vector<std::string>{"w1", "t1"}));
     EXPECT_EQ(scenario.environmentCode, 7);
     ASSERT_EQ(scenario.faults.size(), 3u);
     EXPECT_EQ(scenario.faults[0].answer, APIERR_BADINDEX);
