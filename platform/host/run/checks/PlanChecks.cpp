@@ -39,6 +39,15 @@ std::pair<std::string, std::string> TextsOrNone(const std::optional<std::string>
     return {actual ? QuotedExcerpt(*actual) : "no text", expected ? QuotedExcerpt(*expected) : "no text"};
 }
 
+// Taken entries name elements of the plan, each once: room for as many as
+// the plan has, made once, of which only the pages filled are touched.
+template <typename Entry>
+void ReserveForPlan(std::vector<Entry>& taken, const ReadContext& context)
+{
+    if (taken.capacity() == 0)
+        taken.reserve(context.scenario.plan.size());
+}
+
 // What was taken of an object as it was parsed, in the file's order, put
 // with what its reader read of the rest, in key order: the whole in the
 // order of the object's keys, as the document would hold it. (Its keys are
@@ -53,7 +62,8 @@ void PutWithTaken(std::vector<Entry>& read, std::optional<std::vector<Entry>> ta
         std::sort(taken->begin(), taken->end(), before);
     if (read.empty()) {
         read = std::move(*taken);
-        read.shrink_to_fit();  // grown an entry at a time; held for the run
+        if (read.capacity() - read.size() > read.size() / 8)
+            read.shrink_to_fit();  // held for the run: what it was given beyond its entries given back
         return;
     }
     std::vector<Entry> all;
@@ -76,6 +86,7 @@ bool TakeText(TextsExpectation& texts, const std::string& id, const JsonTape& va
     const Element* known = PlanElement(context, id);
     if (known == nullptr || !TypeHasText(known->typeID))
         return false;
+    ReserveForPlan(texts, context);
     if (events[0].kind == JsonTape::Kind::Null)
         texts.emplace_back(id, std::nullopt);
     else
@@ -232,6 +243,7 @@ bool TakeBox(std::vector<BoxExpectation>& boxes, const std::string& id, const Js
     const Box box{corners[0], corners[1], corners[2], corners[3]};
     if (!(box.xMin <= box.xMax && box.yMin <= box.yMax) || PlanElement(context, id) == nullptr)
         return false;
+    ReserveForPlan(boxes, context);
     boxes.push_back({id, box, false});
     return true;
 }
