@@ -6,6 +6,7 @@
 //   moves  the moves since the previous expect, all and only, per element in
 //          order (from the undo history: the change of a box's lower left corner)
 #include "run/checks/Checks.h"
+#include "run/checks/TakenMembers.h"
 
 #include "util/NumberText.h"
 #include "util/Text.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -39,60 +39,7 @@ std::pair<std::string, std::string> TextsOrNone(const std::optional<std::string>
     return {actual ? QuotedExcerpt(*actual) : "no text", expected ? QuotedExcerpt(*expected) : "no text"};
 }
 
-// Taken entries name elements of the plan, each once: room for as many as
-// the plan has, made once, of which only the pages filled are touched.
-template <typename Entry>
-void ReserveForPlan(std::vector<Entry>& taken, const ReadContext& context)
-{
-    if (taken.capacity() == 0)
-        taken.reserve(context.scenario.plan.size());
-}
-
-// What was taken of an object as it was parsed, in the file's order, put
-// with what its reader read of the rest, in key order: the whole in the
-// order of the object's keys, as the document would hold it. (Its keys are
-// its own: a key given twice is refused as the document is parsed.)
-template <typename Entry, typename Id>
-void PutWithTaken(std::vector<Entry>& read, std::optional<std::vector<Entry>> taken, Id id)
-{
-    if (!taken)
-        return;
-    auto before = [&id](const Entry& a, const Entry& b) { return id(a) < id(b); };
-    if (!std::is_sorted(taken->begin(), taken->end(), before))
-        std::sort(taken->begin(), taken->end(), before);
-    if (read.empty()) {
-        read = std::move(*taken);
-        if (read.capacity() - read.size() > read.size() / 8)
-            read.shrink_to_fit();  // held for the run: what it was given beyond its entries given back
-        return;
-    }
-    std::vector<Entry> all;
-    all.reserve(read.size() + taken->size());
-    std::merge(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()),
-               std::make_move_iterator(taken->begin()), std::make_move_iterator(taken->end()),
-               std::back_inserter(all), before);
-    read = std::move(all);
-}
-
 // ---- texts ---------------------------------------------------------------------
-
-// A text or null, as the document is parsed, of a text or label the plan
-// has: a whole floor's are.
-bool TakeText(TextsExpectation& texts, const std::string& id, const JsonTape& value, const ReadContext& context)
-{
-    const std::vector<JsonTape::Event>& events = value.Events();
-    if (events.size() != 1 || (events[0].kind != JsonTape::Kind::String && events[0].kind != JsonTape::Kind::Null))
-        return false;
-    const Element* known = PlanElement(context, id);
-    if (known == nullptr || !TypeHasText(known->typeID))
-        return false;
-    ReserveForPlan(texts, context);
-    if (events[0].kind == JsonTape::Kind::Null)
-        texts.emplace_back(id, std::nullopt);
-    else
-        texts.emplace_back(id, std::string(value.Text(events[0])));
-    return true;
-}
 
 TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const std::string& where)
 {
@@ -225,27 +172,6 @@ bool PlainBox(const Json& value, Box& box)
     }
     box = {corners[0], corners[1], corners[2], corners[3]};
     return box.xMin <= box.xMax && box.yMin <= box.yMax;
-}
-
-// A plain box, as the document is parsed, of an element the plan has, as
-// PlainBox takes it: a whole floor's are.
-bool TakeBox(std::vector<BoxExpectation>& boxes, const std::string& id, const JsonTape& value,
-             const ReadContext& context)
-{
-    const std::vector<JsonTape::Event>& events = value.Events();
-    if (events.size() != 6 || events[0].kind != JsonTape::Kind::BeginArray ||
-        events[5].kind != JsonTape::Kind::EndArray)
-        return false;
-    double corners[4];
-    for (size_t i = 0; i < 4; ++i)
-        if (!JsonTape::Number(events[i + 1], corners[i]) || !std::isfinite(corners[i]))
-            return false;
-    const Box box{corners[0], corners[1], corners[2], corners[3]};
-    if (!(box.xMin <= box.xMax && box.yMin <= box.yMax) || PlanElement(context, id) == nullptr)
-        return false;
-    ReserveForPlan(boxes, context);
-    boxes.push_back({id, box, false});
-    return true;
 }
 
 std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& context, const std::string& where)
