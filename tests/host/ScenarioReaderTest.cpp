@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -59,6 +60,8 @@ TEST(ScenarioReader, RefusesBadScenariosNamingWhereAndWhat)
          "without a text"},
         {WithPlan(R"("selection": ["t1", "x"], "steps": [])"), "/selection/1", "no element \"x\""},
         {WithPlan(R"("selection": ["t1", "t1"], "steps": [])"), "/selection/1", "listed twice"},
+        {WithPlan(R"("selection": ["t1", 5], "steps": [])"), "/selection/1", "must be a string, not a number"},
+        {WithPlan(R"("selection": "t1", "steps": [])"), "/selection", "must be an array"},
         {WithPlan(R"("host": {"faults": [{"entry": 391, "null": true}]}, "steps": [])"), "/host/faults/0/entry",
          "out of range 0..390"},
         {WithPlan(R"("host": {"faults": [{"entry": 143, "answer": "APIERR_NOPE"}]}, "steps": [])"),
@@ -311,6 +314,7 @@ TEST(ScenarioReader, ReadsAFullScenarioWithItsDefaults)
     EXPECT_EQ(scenario.plan[2].index, 3);
     EXPECT_LT(scenario.plan[0].box.xMax, scenario.plan[1].box.xMin) << "default boxes stand in a row";
 
+    EXPECT_EQ(scenario.selection, (std::vector<std::string>{"w1", "t1"}));
     EXPECT_EQ(scenario.environmentCode, 7);
     ASSERT_EQ(scenario.faults.size(), 3u);
     EXPECT_EQ(scenario.faults[0].answer, APIERR_BADINDEX);
@@ -440,6 +444,82 @@ TEST(ScenarioReader, PlainElementsAreReadAsTheStrictReaderReadsThem)
         EXPECT_EQ(plain.testField, strict.testField);
         EXPECT_EQ(plain.editable, strict.editable);
         EXPECT_EQ(std::memcmp(&plain.box, &strict.box, sizeof plain.box), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The texts and boxes of a scenario's expects, or its refusal, as one text.
+std::string ReadTextsAndBoxes(const std::string& json)
+{
+    std::string read;
+    try {
+        const host::Scenario scenario = ParseScenario(json, "case");
+        std::vector<const host::Expectations*> expects;
+        for (const host::Step& step : scenario.steps)
+            if (step.kind == "expect")
+                expects.push_back(&step.As<host::Expectations>());
+        if (scenario.expectAtEnd)
+            expects.push_back(&*scenario.expectAtEnd);
+        for (const host::Expectations* expect : expects) {
+            read += expect->where + "\n";
+            if (const host::CheckValue* texts = expect->Find("texts"))
+                for (const auto& [id, text] : texts->As<host::TextsExpectation>())
+                    read += texts->where + " " + id + "=" + (text ? "\"" + *text + "\"" : "null") + "\n";
+            if (const host::CheckValue* boxes = expect->Find("boxes"))
+                for (const host::BoxExpectation& box : boxes->As<std::vector<host::BoxExpectation>>()) {
+                    char corners[128];
+                    std::snprintf(corners, sizeof corners, "%a %a %a %a%s", box.box.xMin, box.box.yMin, box.box.xMax,
+                                  box.box.yMax, box.exact ? " exact" : "");
+                    read += boxes->where + " " + box.id + "=" + corners + "\n";
+                }
+        }
+    } catch (const ScenarioError& error) {
+        read = "refused at " + error.where + ": " + error.what();
+    }
+    return read;
+}
+
+// An expect's texts and boxes are taken member by member as the file is
+// parsed once the plan is read (steps after the plan), and read from the
+// document otherwise (steps before it): plain members and those refused,
+// in any order, give the same expectations in the same order, or the same
+// refusal at the same place, either way.
+TEST(ScenarioReader, TextsAndBoxesTakenAsParsedReadAsFromTheDocument)
+{
+    const char* plan = R"("plan": [{"id": "t1", "type": "text", "text": "Room"},
+                                   {"id": "l1", "type": "label", "text": "L"},
+                                   {"id": "w1", "type": "wall"}, {"id": "t0", "type": "text"}])";
+    const char* expects[] = {
+        R"({"texts": {"t1": "ROOM", "l1": null, "t0": "a\u0000b"}, "boxes": {"w1": [0, 0, 1e300, 2], "t1": [-1, 0, 0, 0]}})",
+        R"({"texts": {"t1": "A", "l1": {"text": "x"}}})",
+        R"({"texts": {"w1": null, "t1": "A"}})",
+        R"({"texts": {"zz": "A", "t1": "A", "aa": "B"}})",
+        R"({"texts": {"t1": "A", "T0": "x"}})",
+        R"({"texts": {"t1": ["A"]}})",
+        R"({"texts": []})",
+        R"({"texts": {}, "boxes": {}})",
+        R"({"boxes": {"w1": {"box": [0, 0, 1, 1], "exact": true}, "t1": [0, 0, 1, 1], "l1": [1, 0, 2, 1]}})",
+        R"({"boxes": {"t1": [0, 0, 1, 1], "l1": [2, 0, 1, 1]}})",
+        R"({"boxes": {"t1": [0, 0, 1, 1], "l1": [0, 0, 1, "1"]}})",
+        R"({"boxes": {"t1": [0, 0, 1], "l1": [0, 0, 1, 1, 1]}})",
+        R"({"boxes": {"t1": [0, 0, 1, [1]], "l1": 5}})",
+        R"({"boxes": {"t1": {"box": [0, 0, 1, 1], "exact": 1}}})",
+        R"({"boxes": {"t1": [0, 0, 1, 1]}, "calls": {"x": 1}})",
+        R"({"boxes": {"t1": [0, 0, 18446744073709551615, 1], "l1": [-9223372036854775808, 0, 0, 1]}})",
+        R"({"texts": {"t1": "A"}, "unknown": 1})",
+    };
+    for (const char* expect : expects) {
+        SCOPED_TRACE(expect);
+        for (const char* atEnd : {"", R"(, "expectAtEnd": )"}) {
+            const std::string steps = std::string(R"("steps": [{"menu": "To Uppercase"}, {"expect": )") + expect +
+                                      "}]" + (*atEnd != '\0' ? atEnd + std::string(expect) : "");
+            const std::string taken = ReadTextsAndBoxes("{" + std::string(plan) + ", " + steps + "}");
+            EXPECT_EQ(taken, ReadTextsAndBoxes("{" + steps + ", " + plan + "}"));
+            EXPECT_FALSE(taken.empty());
+        }
     }
 }
 

@@ -102,16 +102,8 @@ bool ReadPlainElement(const JsonTape& tape, size_t position, Element& element)
                 return false;
             double corners[4];
             for (int corner = 0; corner < 4; ++corner) {
-                const JsonTape::Event& number = events[i + (size_t)corner];
-                if (number.kind == Kind::Float)
-                    corners[corner] = number.number;
-                else if (number.kind == Kind::Integer)
-                    corners[corner] = (double)number.integer;
-                else if (number.kind == Kind::Unsigned)
-                    corners[corner] = (double)number.whole;
-                else
-                    return false;
-                if (!std::isfinite(corners[corner]))
+                if (!JsonTape::Number(events[i + (size_t)corner], corners[corner]) ||
+                    !std::isfinite(corners[corner]))
                     return false;
             }
             i += 5;

@@ -41,7 +41,7 @@ using json = Json;
 class Reader : public DocumentParts {
 public:
     Reader(Scenario& scenario, std::string folder)
-        : scenario(scenario), folder(std::move(folder)), context{scenario, false, &planIds} {}
+        : scenario(scenario), folder(std::move(folder)), context{scenario, false, &planIds, &taken} {}
 
     // Reads root, what the parts above left of the document, and lets go of
     // each large part of it once read, so that the document and the
@@ -78,7 +78,7 @@ public:
         }
         if (root.contains("expectAtEnd"))
             scenario.expectAtEnd =
-                ReadExpectations(root["expectAtEnd"], ReadContext{scenario, true, &planIds}, "/expectAtEnd");
+                ReadExpectations(root["expectAtEnd"], ReadContext{scenario, true, &planIds, &taken}, "/expectAtEnd");
     }
 
     // ---- the parts, as the document is parsed ----
@@ -120,6 +120,37 @@ public:
             }
         }
         return true;
+    }
+
+    // The object of an expectation's check that takes its members
+    // (/steps/i/expect/texts, /expectAtEnd/boxes), once the plan is read:
+    // its members are read as they come, and what the check's reader would
+    // refuse is left in the document for it.
+    bool TakesMembers(const std::string& where) override
+    {
+        taking = nullptr;
+        if (!planRead || stepError)
+            return false;
+        const size_t slash = where.rfind('/');
+        const std::string expect = where.substr(0, slash), key = where.substr(slash + 1);
+        const std::string steps = "/steps/", tail = "/expect";
+        const bool inStep = expect.size() > steps.size() + tail.size() && expect.compare(0, steps.size(), steps) == 0 &&
+                            expect.compare(expect.size() - tail.size(), tail.size(), tail) == 0 &&
+                            expect.find_first_not_of("0123456789", steps.size()) == expect.size() - tail.size();
+        if (!inStep && expect != "/expectAtEnd")
+            return false;
+        for (const CheckKind& kind : CheckKinds())
+            if (kind.key == key && kind.take) {
+                taking = &kind;
+                takenPart = &taken[where];
+                return true;
+            }
+        return false;
+    }
+
+    bool TakeMember(const std::string& key, const JsonTape& value) override
+    {
+        return taking->take(*takenPart, key, value, context);
     }
 
 private:
@@ -242,6 +273,9 @@ private:
     Scenario&   scenario;
     std::string folder;   // where the files the scenario names are
     PlanIds     planIds;  // filled by the plan, before anything that names elements is read
+    TakenParts  taken;    // of the checks' objects, as they came
+    const CheckKind* taking = nullptr;  // the check whose object's members are being taken
+    std::any*        takenPart = nullptr;  // and what it took of them
     ReadContext context;
     bool        planStreamed = false;  // /plan was an array, its elements read as they came
     bool        planRead = false;      // and it has ended, every element read

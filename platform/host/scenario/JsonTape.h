@@ -54,6 +54,21 @@ public:
     const std::vector<Event>& Events() const { return events; }
     std::string_view Text(const Event& event) const { return std::string_view(texts).substr(event.from, event.size); }
 
+    // A number event as the document's value gives it as a double (get<double>);
+    // false for any other event.
+    static bool Number(const Event& event, double& number)
+    {
+        if (event.kind == Kind::Float)
+            number = event.number;
+        else if (event.kind == Kind::Integer)
+            number = (double)event.integer;
+        else if (event.kind == Kind::Unsigned)
+            number = (double)event.whole;
+        else
+            return false;
+        return true;
+    }
+
     // The value as the parser's own document would hold it.
     Json Value() const;
 

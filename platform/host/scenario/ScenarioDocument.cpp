@@ -57,7 +57,7 @@ public:
             throw ScenarioError(Pointer(), "duplicate key " + QuotedExcerpt(key));
         if (taping)
             tape.Key(key);
-        else
+        else if (!InTakenObject())  // a taken object's member is placed once not taken
             member = &(*stack.back())[key];
         return true;
     }
@@ -119,6 +119,29 @@ private:
     Frame& Innermost() { return frames[depth - 1]; }
     // The next value is an element of the plan's array.
     bool AtPlanElement() const { return depth == 2 && frames[1].streamed == Streamed::Plan; }
+    // The next value is a member's of an object whose members are offered.
+    bool InTakenObject() const { return membersDepth != 0 && depth == membersDepth; }
+    // An object opened now would be a member's value in an object of a step
+    // (/steps/i/kind/key) or in an object at the top level (/part/key).
+    bool AtMembersPlace() const
+    {
+        if (parts == nullptr || membersDepth != 0 || taping || frames.empty() || frames[0].array)
+            return false;
+        if (depth == 2)
+            return !frames[1].array;
+        return depth == 4 && frames[1].streamed == Streamed::Steps && !frames[2].array && !frames[3].array;
+    }
+
+    // A member of the taken object, taped, given to the parts; kept in the
+    // document when they do not take it.
+    void OfferMember()
+    {
+        const std::string& key = Innermost().key;
+        if (parts->TakeMember(key, tape))
+            return;
+        member = &(*stack.back())[key];
+        *member = tape.Value();
+    }
 
     // Where the next value goes: the root, the end of the array being read,
     // or the member whose key came last.
@@ -145,6 +168,10 @@ private:
             parts->PlanElement(tape, frames[1].index);
         } else if (taping) {
             Record(value);
+        } else if (InTakenObject()) {
+            tape.Clear();
+            Record(value);
+            OfferMember();
         } else {
             Place(json(std::forward<Value>(value)));
             HandOver();
@@ -171,11 +198,13 @@ private:
             else if (frames[0].key == "steps")
                 streamed = Streamed::Steps;
         }
-        if (AtPlanElement()) {
-            // A plan element is kept as its events, read when it ends.
+        if (AtPlanElement() || InTakenObject()) {
+            // A plan element, or a taken object's member, is kept as its
+            // events, read when it ends.
             taping = true;
             tape.Clear();
         }
+        const bool takesMembers = !array && AtMembersPlace() && parts->TakesMembers(Pointer());
         if (taping)
             tape.Begin(array);
         else
@@ -183,6 +212,8 @@ private:
         if (depth == frames.size())
             frames.emplace_back();
         frames[depth++].Reset(array, streamed);
+        if (takesMembers)
+            membersDepth = depth;
         if (streamed == Streamed::Plan)
             parts->PlanArray();
         return true;
@@ -199,11 +230,16 @@ private:
             if (AtPlanElement()) {
                 taping = false;
                 parts->PlanElement(tape, frames[1].index);
+            } else if (InTakenObject()) {
+                taping = false;
+                OfferMember();
             }
             NextInArray();
             return true;
         }
         stack.pop_back();
+        if (depth + 1 == membersDepth)
+            membersDepth = 0;
         if (ended == Streamed::Plan)
             parts->PlanEnd();
         HandOver();
@@ -248,7 +284,8 @@ private:
     size_t             depth = 0;
     json*              member = nullptr;
     DocumentParts*     parts;
-    bool               taping = false;  // reading a plan element into the tape
+    bool               taping = false;  // reading a plan element or a taken member into the tape
+    size_t             membersDepth = 0;  // the depth of the object whose members are offered; 0: none
     JsonTape           tape;
 };
 

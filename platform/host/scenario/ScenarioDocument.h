@@ -32,6 +32,13 @@ public:
     // Each element of the array at /steps: true when it is taken (it does not
     // stay in the document), false to keep it there.
     virtual bool TakeStep(Json& step, size_t index) = 0;
+    // An object that is a member's value in an object of a step, or in an
+    // object at the top level ("/steps/2/expect/texts", "/expectAtEnd/boxes"):
+    // true to be given its members as they come, each value as its events,
+    // to TakeMember. A member it takes is left out of the object in the
+    // document (which stays, without it); one it does not is kept there.
+    virtual bool TakesMembers(const std::string&) { return false; }
+    virtual bool TakeMember(const std::string&, const JsonTape&) { return false; }
 };
 
 // The document of text; throws ScenarioError. With parts, the parts above

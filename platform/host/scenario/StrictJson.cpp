@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace host {
@@ -200,9 +201,44 @@ std::string KnownId(const ReadContext& context, const Json& value, const std::st
     return id;
 }
 
+namespace {
+
+// The ids of list when every one is a string naming an element of the plan
+// (listed once when unique), as a whole floor's selection is: found by
+// their places in the plan, without the places in the list a refusal would
+// name; none when any is not, for the strict reader to refuse.
+std::optional<std::vector<std::string>> PlainElementIds(const ReadContext& context, const Json& list, bool unique)
+{
+    if (context.planIds == nullptr || !list.is_array())
+        return std::nullopt;
+    const size_t planSize = context.scenario.plan.size();
+    std::vector<bool> listed(unique ? planSize : 0);
+    std::vector<std::string> ids;
+    ids.reserve(list.size());
+    for (const Json& item : list) {
+        if (!item.is_string())
+            return std::nullopt;
+        const std::string& id = item.get_ref<const std::string&>();
+        auto found = context.planIds->find(id);
+        if (found == context.planIds->end() || found->second >= planSize)
+            return std::nullopt;
+        if (unique) {
+            if (listed[found->second])
+                return std::nullopt;
+            listed[found->second] = true;
+        }
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
 std::vector<std::string> ElementIds(const ReadContext& context, const Json& list, const std::string& where,
                                     bool unique)
 {
+    if (std::optional<std::vector<std::string>> plain = PlainElementIds(context, list, unique))
+        return std::move(*plain);
     Array(list, where);
     std::vector<std::string> ids;
     ids.reserve(list.size());

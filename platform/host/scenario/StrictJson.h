@@ -8,9 +8,13 @@
 #include "scenario/Scenario.h"
 #include "util/JsonValue.h"
 
+#include <any>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -45,12 +49,35 @@ Box         ReadBox(const Json& value, const std::string& where);
 // The plan's element ids, each with its position in Scenario::plan.
 using PlanIds = std::unordered_map<std::string, size_t>;
 
+// What the scenario's reader took of a value as the document was parsed (a
+// whole floor's texts, each as it came), by the value's place; the
+// document holds the rest of the value, for the value's reader.
+using TakenParts = std::map<std::string, std::any>;
+
 // What a reader may look at besides its own value.
 struct ReadContext {
     const Scenario& scenario;  // the plan is read before anything that names elements
     bool            atEnd = false;  // reading expectAtEnd
     const PlanIds*  planIds = nullptr;  // the plan's ids; none: looked for in the plan itself
+    TakenParts*     taken = nullptr;  // none: nothing was taken
 };
+
+// What was taken of the value at where, moved out (a value is read once);
+// none when nothing was.
+template <typename Value>
+std::optional<Value> TakenPart(const ReadContext& context, const std::string& where)
+{
+    if (context.taken == nullptr)
+        return std::nullopt;
+    auto found = context.taken->find(where);
+    if (found == context.taken->end())
+        return std::nullopt;
+    std::optional<Value> part;
+    if (found->second.has_value())  // else nothing was offered: the object was empty
+        part.emplace(std::move(std::any_cast<Value&>(found->second)));
+    context.taken->erase(found);
+    return part;
+}
 
 // The plan's element with this id, or null.
 const Element*           PlanElement(const ReadContext& context, const std::string& id);

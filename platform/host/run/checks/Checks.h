@@ -10,6 +10,7 @@
 
 #include "report/RunOutcome.h"
 #include "run/Journal.h"
+#include "scenario/JsonTape.h"
 #include "scenario/StrictJson.h"
 #include "session/HostSession.h"
 #include "util/JsonValue.h"
@@ -65,6 +66,13 @@ struct CheckKind {
     // Reads the key's value at where; throws ScenarioError.
     std::function<std::any(const Json& value, const ReadContext& context, const std::string& where)> read;
     std::function<void(const std::any& value, CheckRun& check)> check;
+    // A member of the key's object as the document is parsed, added to taken
+    // (the read value's part, made when empty): true when plainly right, as
+    // read would read it and never refuse it; false leaves it in the
+    // document for read. Read finds what was taken by its place
+    // (TakenPart). Empty for a check whose value is small.
+    std::function<bool(std::any& taken, const std::string& key, const JsonTape& value, const ReadContext& context)>
+        take;
     // Checked with this value where the key is left out (no problems, no leaks).
     std::optional<std::any> always;
     // What the check sees now, written as its value (run --accept): of what
@@ -80,6 +88,20 @@ CheckKind Observing(CheckKind kind, std::optional<OrderedJson> (*observe)(const 
 {
     kind.observe = [observe](const std::any* expected, const CheckView& view) {
         return observe(expected != nullptr ? &std::any_cast<const Value&>(*expected) : nullptr, view);
+    };
+    return kind;
+}
+
+// kind, taking its object's plain members with take (see CheckKind::take) into
+// a Part, which its reader finds with TakenPart<Part>.
+template <typename Part>
+CheckKind Taking(CheckKind kind,
+                 bool (*take)(Part& taken, const std::string& key, const JsonTape& value, const ReadContext& context))
+{
+    kind.take = [take](std::any& taken, const std::string& key, const JsonTape& value, const ReadContext& context) {
+        if (!taken.has_value())
+            taken = Part();
+        return take(std::any_cast<Part&>(taken), key, value, context);
     };
     return kind;
 }

@@ -6,6 +6,7 @@
 //   moves  the moves since the previous expect, all and only, per element in
 //          order (from the undo history: the change of a box's lower left corner)
 #include "run/checks/Checks.h"
+#include "run/checks/TakenMembers.h"
 
 #include "util/NumberText.h"
 #include "util/Text.h"
@@ -43,6 +44,7 @@ std::pair<std::string, std::string> TextsOrNone(const std::optional<std::string>
 TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const std::string& where)
 {
     RequireType(object, where, object.is_object(), "an object of element ids and texts");
+    std::optional<TextsExpectation> taken = TakenPart<TextsExpectation>(context, where);
     TextsExpectation texts;
     texts.reserve(object.size());  // a whole floor's, never grown by doubling
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -67,6 +69,7 @@ TextsExpectation ReadTexts(const Json& object, const ReadContext& context, const
         else
             texts.emplace_back(id, String(it.value(), at));
     }
+    PutWithTaken(texts, std::move(taken), [](const auto& text) -> const std::string& { return text.first; });
     return texts;
 }
 
@@ -175,6 +178,7 @@ bool PlainBox(const Json& value, Box& box)
 std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& context, const std::string& where)
 {
     RequireType(object, where, object.is_object(), "an object of element ids and boxes");
+    std::optional<std::vector<BoxExpectation>> taken = TakenPart<std::vector<BoxExpectation>>(context, where);
     std::vector<BoxExpectation> boxes;
     boxes.reserve(object.size());
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -201,6 +205,7 @@ std::vector<BoxExpectation> ReadBoxes(const Json& object, const ReadContext& con
         }
         boxes.push_back(box);
     }
+    PutWithTaken(boxes, std::move(taken), [](const BoxExpectation& box) -> const std::string& { return box.id; });
     return boxes;
 }
 
@@ -457,8 +462,10 @@ std::optional<OrderedJson> ObserveMoves(const std::vector<ElementMovesExpectatio
 
 CheckKind TextsCheck()
 {
-    return Observing(MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts, CheckTexts),
-                     ObserveTexts);
+    return Taking(Observing(MakeCheckKind<TextsExpectation>("texts", CheckKind::Scope::Everywhere, ReadTexts,
+                                                            CheckTexts),
+                            ObserveTexts),
+                  TakeText);
 }
 
 CheckKind UndoCheck()
@@ -477,9 +484,10 @@ CheckKind RedoCheck()
 
 CheckKind BoxesCheck()
 {
-    return Observing(MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere, ReadBoxes,
-                                                                CheckBoxes),
-                     ObserveBoxes);
+    return Taking(Observing(MakeCheckKind<std::vector<BoxExpectation>>("boxes", CheckKind::Scope::Everywhere,
+                                                                       ReadBoxes, CheckBoxes),
+                            ObserveBoxes),
+                  TakeBox);
 }
 
 CheckKind MovesCheck()
