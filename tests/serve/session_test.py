@@ -251,8 +251,8 @@ def undo_at_once(server, taken):
         server.post("/api/step", {"redo": done + 1}, 202)
         taken += [{"undo": done + 1}, {"redo": done + 1}]
         state = server.wait_state("the undo and redo taken", lambda s, n=len(taken): len(s["taken"]) == n)
-        check(state["undo"]["done"] == done + 1 and not state["refused"][-1:] or
-              state["refused"][-1]["step"] not in ({"undo": done + 1}, {"redo": done + 1}),
+        ours = ({"undo": done + 1}, {"redo": done + 1})
+        check(state["undo"]["done"] == done + 1 and all(entry["step"] not in ours for entry in state["refused"]),
               f"the undo and redo of {done + 1}: {state['undo']['done']} done, refused {state['refused'][-1:]}")
 
 

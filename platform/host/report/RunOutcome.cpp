@@ -32,15 +32,6 @@ std::vector<Element> WholePlanBefore(const RunOutcome& record)
     return plan;
 }
 
-bool SameElement(const Element& a, const Element& b)
-{
-    return a.id == b.id && a.typeID == b.typeID && a.index == b.index && a.text == b.text &&
-           a.unterminated == b.unterminated && a.labelKind == b.labelKind && a.testField == b.testField &&
-           a.box.xMin == b.box.xMin && a.box.yMin == b.box.yMin && a.box.xMax == b.box.xMax &&
-           a.box.yMax == b.box.yMax && a.editable == b.editable && a.layer == b.layer &&
-           a.writeBacks == b.writeBacks && a.refusedWrites == b.refusedWrites;
-}
-
 std::string LeakText(const gsroot::HandleInfo& leak)
 {
     return "handle #" + std::to_string(leak.serial) + ", " + std::to_string(leak.size) + " bytes: " +

@@ -118,9 +118,6 @@ struct RunOutcome {
 // planBefore holds it.
 std::vector<Element> WholePlanBefore(const RunOutcome& record);
 
-// Whether two elements hold the same values.
-bool SameElement(const Element& a, const Element& b);
-
 // "handle #12, 24 bytes: memo of t1 (step 3)".
 std::string LeakText(const gsroot::HandleInfo& leak);
 

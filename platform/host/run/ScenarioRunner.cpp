@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace host {
 
@@ -252,14 +253,10 @@ struct ScenarioRunner::Impl {
         record.geometry = scenario.geometry;
         record.modulePath = modulePath;
 
-        Plan plan(spentPlan != nullptr ? std::move(*spentPlan) : scenario.plan);
-        if (spentPlan != nullptr)
-            *spentPlan = std::vector<Element>();
+        Plan plan(spentPlan != nullptr ? std::exchange(*spentPlan, {}) : scenario.plan);
         // The selection at the start is kept for the report; the session
         // works on its own.
-        record.selectionBefore = spentSelection != nullptr ? std::move(*spentSelection) : scenario.selection;
-        if (spentSelection != nullptr)
-            *spentSelection = std::vector<std::string>();
+        record.selectionBefore = spentSelection != nullptr ? std::exchange(*spentSelection, {}) : scenario.selection;
         plan.SetSelection(record.selectionBefore);
         Faults faults;
         for (const HostFault& fault : scenario.faults) {

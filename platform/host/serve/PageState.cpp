@@ -319,7 +319,7 @@ std::string MarkedText(HostSession& session, size_t mark)
     // included.
     const UndoHistory& history = session.undo();
     const NamedChanges& closed = history.Closed();
-    for (size_t i = mark > history.Dropped() ? mark - history.Dropped() : 0; i < closed.size(); ++i)
+    for (size_t i = history.ClosedSince(mark); i < closed.size(); ++i)
         add(closed[i]);
     if (const NamedChange* open = session.undo().Open())
         add(*open);

@@ -210,10 +210,13 @@ std::vector<Element> UndoHistory::TakeChangedAtStart(const Plan& plan)
             at.text = &text;
     };
     for (Start& start : starts) {
-        const Box* box = std::get_if<Box>(&start.value);
-        note(start.index, box != nullptr, box == nullptr ? std::get<0>(start.value) : noText, box);
-        if (box == nullptr && start.index >= 1 && (size_t)start.index <= was.size())
-            was[(size_t)start.index - 1].kept = &std::get<0>(start.value);
+        if (start.index < 1 || (size_t)start.index > was.size())
+            continue;
+        Was& at = was[(size_t)start.index - 1];
+        if (Box* box = std::get_if<Box>(&start.value))
+            at.box = box;
+        else
+            at.text = at.kept = &std::get<0>(start.value);
     }
     auto noteAll = [&note](const NamedChange& change) {
         for (const ElementChange& element : change.changes)

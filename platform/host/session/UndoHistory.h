@@ -40,9 +40,6 @@ public:
     // Null for a change of text.
     const Box* boxBefore() const;
     const Box* boxAfter() const;
-    // Whether before is what the element held at the start of the session:
-    // the first change of its text (or of its place) the history recorded.
-    bool HoldsStart() const { return holdsStart; }
 
 private:
     friend class UndoHistory;
@@ -53,6 +50,8 @@ private:
         Box before, after;
     };
     std::variant<Texts, Places> what;
+    // Whether before is what the element held at the start of the session:
+    // the first change of its text (or of its place) the history recorded.
     bool                        holdsStart = false;
 };
 

@@ -70,20 +70,19 @@ void ShowLeftAlone(StepContext& run, const WorkMark& before)
     // the plan's own ids.
     const NamedChanges& closed = session.undo().Closed();
     std::vector<unsigned char> changed;
-    bool moves = false, anyChange = false, anyChanged = false;
+    bool moves = false, anyChange = false;
     for (size_t i = session.undo().ClosedSince(before.changes); i < closed.size(); ++i) {
         anyChange = true;
         for (const ElementChange& change : closed[i].changes) {
-            if (const Element* element = plan.FindByIndex(change.elementIndex)) {
+            if (plan.FindByIndex(change.elementIndex) != nullptr) {
                 if (changed.empty())
                     changed.resize(plan.Elements().size() + 1);
-                changed[(size_t)element->index] = 1;
-                anyChanged = true;
+                changed[(size_t)change.elementIndex] = 1;
             }
             moves = moves || (change.boxBefore() && change.boxAfter());
         }
     }
-    const bool onlyRefused = anyChange && !anyChanged;
+    const bool onlyRefused = anyChange && changed.empty();
 
     // The first call about each element that the host answered with an
     // error: the reason for an element the host had no other for.
